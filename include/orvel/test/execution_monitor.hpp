@@ -1,0 +1,55 @@
+#ifndef ORVEL_TEST_EXECUTION_MONITOR_HPP
+#define ORVEL_TEST_EXECUTION_MONITOR_HPP
+
+#include <orvel/test/basic_cstring.hpp>
+
+namespace orvel {
+
+namespace unit_test {
+template <typename R>
+class callback0;
+}
+
+// The kind of an error caught by the execution monitor, by increasing severity.
+enum execution_error {
+    error_none = 0,
+    error_general = 200,
+    error_cpp_exception = 205,
+    error_system = 210,
+    error_timeout = 215,
+    error_general_fatal = 220,
+    error_system_fatal = 225
+};
+
+// One error of a guarded call: its kind and a human-readable explanation.
+class execution_exception {
+public:
+    execution_exception(execution_error kind, unit_test::const_string explanation)
+        : kind(kind), explanation(explanation) {}
+
+    execution_error code() const { return kind; }
+    unit_test::const_string what() const { return explanation; }
+
+    execution_error kind;
+    unit_test::const_string explanation;
+};
+
+// Thrown by a guarded callable to end quietly (after a failed critical check was recorded).
+struct execution_aborted {};
+
+// Runs callables so that exceptions, fatal signals and time-outs come back as execution_exception.
+class execution_monitor {
+public:
+    // Runs f and returns its result; a timeout of 0 or less sets no time limit.
+    int execute(unit_test::callback0<int> const& f, bool catch_system_errors, int timeout);
+
+    // The inner step of execute: runs f with the signal handlers and the alarm installed.
+    int catch_signals(unit_test::callback0<int> const& f, bool catch_system_errors, int timeout);
+};
+
+// Asks for memory-leak detection; this platform offers none, so it does nothing.
+void detect_memory_leak(long break_at_allocation);
+
+} // namespace orvel
+
+#endif

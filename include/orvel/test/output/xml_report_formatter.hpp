@@ -1,0 +1,26 @@
+#ifndef ORVEL_TEST_OUTPUT_XML_REPORT_FORMATTER_HPP
+#define ORVEL_TEST_OUTPUT_XML_REPORT_FORMATTER_HPP
+
+#include <orvel/test/results_reporter.hpp>
+
+namespace orvel {
+namespace unit_test {
+namespace output {
+
+// The report as XML: one element per unit, its counters as attributes.
+class xml_report_formatter : public results_reporter::format {
+public:
+    void results_report_start(std::ostream& out) override;
+    void results_report_finish(std::ostream& out) override;
+
+    void test_unit_report_start(test_unit const& tu, std::ostream& out) override;
+    void test_unit_report_finish(test_unit const& tu, std::ostream& out) override;
+
+    void do_confirmation_report(test_unit const& tu, std::ostream& out) override;
+};
+
+} // namespace output
+} // namespace unit_test
+} // namespace orvel
+
+#endif

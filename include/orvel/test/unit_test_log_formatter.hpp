@@ -1,0 +1,58 @@
+#ifndef ORVEL_TEST_UNIT_TEST_LOG_FORMATTER_HPP
+#define ORVEL_TEST_UNIT_TEST_LOG_FORMATTER_HPP
+
+#include <orvel/test/basic_cstring.hpp>
+#include <orvel/test/log_level.hpp>
+#include <orvel/test/unit_test_suite_fwd.hpp>
+
+#include <iosfwd>
+
+namespace orvel {
+namespace unit_test {
+
+// The entry being built: where it comes from and its level. The file name views text that lives
+// at least until the entry ends.
+struct log_entry_data {
+    const_string file_name;
+    unsigned long line_number = 0;
+    log_level entry_level = level_nothing;
+};
+
+// The last checkpoint (defined in log_checkpoint_data.hpp).
+struct log_checkpoint_data;
+
+// How the log is written; the log core decides what is written and when.
+class unit_test_log_formatter {
+public:
+    enum log_entry_types {
+        entry_info = 0,
+        entry_message = 1,
+        entry_warning = 2,
+        entry_error = 3,
+        entry_fatal_error = 4
+    };
+
+    virtual ~unit_test_log_formatter() = default;
+
+    virtual void log_start(std::ostream&, unsigned long case_count) = 0;
+    virtual void log_finish(std::ostream&) = 0;
+    virtual void log_build_info(std::ostream&) = 0;
+
+    virtual void test_unit_start(std::ostream&, test_unit const& tu) = 0;
+    // duration: microseconds.
+    virtual void test_unit_finish(std::ostream&, test_unit const& tu, unsigned long duration) = 0;
+    virtual void test_unit_skipped(std::ostream&, test_unit const& tu) = 0;
+
+    virtual void log_exception(std::ostream&, log_checkpoint_data const& checkpoint,
+                               const_string reason_text) = 0;
+
+    virtual void log_entry_start(std::ostream&, log_entry_data const& entry,
+                                 log_entry_types entry_kind) = 0;
+    virtual void log_entry_value(std::ostream&, const_string fragment) = 0;
+    virtual void log_entry_finish(std::ostream&) = 0;
+};
+
+} // namespace unit_test
+} // namespace orvel
+
+#endif

@@ -1,0 +1,36 @@
+#ifndef ORVEL_TEST_UNIT_TEST_MONITOR_HPP
+#define ORVEL_TEST_UNIT_TEST_MONITOR_HPP
+
+#include <orvel/test/execution_monitor.hpp>
+#include <orvel/test/singleton.hpp>
+#include <orvel/test/unit_test_suite_fwd.hpp>
+
+namespace orvel {
+namespace unit_test {
+
+enum run_status {
+    run_ok = 0,
+    run_exception = -2,
+    run_system_error = -3,
+    run_timeout = -4,
+    run_fatal_error = -5
+};
+
+// Runs one test case body under the execution monitor and turns its outcome into a status.
+class unit_test_monitor_t : public execution_monitor, public singleton<unit_test_monitor_t> {
+public:
+    run_status execute_and_translate(test_case const& tc);
+
+private:
+    friend class singleton<unit_test_monitor_t>;
+    unit_test_monitor_t() = default;
+};
+
+namespace {
+unit_test_monitor_t& unit_test_monitor = unit_test_monitor_t::instance();
+}
+
+} // namespace unit_test
+} // namespace orvel
+
+#endif

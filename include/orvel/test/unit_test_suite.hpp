@@ -1,0 +1,88 @@
+#ifndef ORVEL_TEST_UNIT_TEST_SUITE_HPP
+#define ORVEL_TEST_UNIT_TEST_SUITE_HPP
+
+#include <orvel/test/basic_cstring.hpp>
+#include <orvel/test/callback.hpp>
+#include <orvel/test/unit_test_suite_fwd.hpp>
+
+#include <list>
+#include <string>
+#include <vector>
+
+namespace orvel {
+namespace unit_test {
+
+class test_unit {
+public:
+    test_unit(const_string name, test_unit_type t);
+
+    // Records that this unit runs only when tu has passed.
+    void depends_on(test_unit* tu);
+    bool check_dependencies() const;
+
+    test_unit_type const unit_type;
+    const_string const type_name;
+    unit_id identifier;
+    std::string unit_name;
+    unsigned int time_limit;
+    unsigned long expected_failures;
+    std::list<unit_id> prerequisites;
+};
+
+class test_case : public test_unit {
+public:
+    test_case(const_string name, callback0<ut_detail::unused> const& body);
+
+    callback0<ut_detail::unused> body;
+};
+
+class test_suite : public test_unit {
+public:
+    explicit test_suite(const_string name);
+    virtual ~test_suite();
+
+    void add(test_unit* tu, unsigned long expected_failures = 0, unsigned int timeout = 0);
+    void add(test_unit_generator const& gen, unsigned int timeout = 0);
+
+    std::vector<unit_id> children;
+};
+
+class test_unit_generator {
+public:
+    virtual test_unit* generate_next() const = 0;
+
+protected:
+    ~test_unit_generator() = default;
+};
+
+class test_tree_visitor {
+public:
+    virtual void visit(test_case const&) {}
+    virtual bool test_suite_start(test_suite const&) { return true; }
+    virtual void test_suite_finish(test_suite const&) {}
+    virtual ~test_tree_visitor() = default;
+};
+
+// Counts the test cases of a subtree, nested suites included.
+class test_case_counter : public test_tree_visitor {
+public:
+    void visit(test_case const&) override { ++case_count; }
+
+    unsigned long case_count = 0;
+};
+
+void traverse_test_tree(test_case const& tc, test_tree_visitor& v);
+void traverse_test_tree(test_suite const& ts, test_tree_visitor& v);
+void traverse_test_tree(unit_id id, test_tree_visitor& v);
+
+namespace ut_detail {
+
+// The name without one leading '&', so that the spelled-out address of a function names a case.
+std::string normalize_test_case_name(const_string name);
+
+} // namespace ut_detail
+
+} // namespace unit_test
+} // namespace orvel
+
+#endif
