@@ -1,0 +1,36 @@
+#include <orvel/test/test_main.hpp>
+
+#include <orvel/test/callback.hpp>
+#include <orvel/test/test_tools.hpp>
+#include <orvel/test/unit_test_suite.hpp>
+#include <orvel/test/wrap_stringstream.hpp>
+
+// The body of the one test case: runs test_main and checks that it returned exit_success.
+struct test_main_caller {
+    test_main_caller(int argc, char** argv) : saved_argc(argc), saved_argv(argv) {}
+
+    orvel::unit_test::ut_detail::unused operator()() {
+        int const test_main_result = test_main(saved_argc, saved_argv);
+
+        // The adapter's check names this fixed place, whatever directory the library was built in.
+        orvel::wrap_stringstream description;
+        description << "test_main_result == 0 || test_main_result == orvel::exit_success";
+        orvel::test_tools::tt_detail::check_impl(
+            test_main_result == orvel::exit_success, description, "orvel/test/impl/test_main.ipp", 39,
+            orvel::test_tools::tt_detail::tl_check, orvel::test_tools::tt_detail::ct_condition, 0);
+        return orvel::unit_test::ut_detail::unused();
+    }
+
+    int saved_argc;
+    char** saved_argv;
+};
+
+orvel::unit_test::test_suite* init_unit_test_suite(int argc, char** argv) {
+    using namespace orvel::unit_test;
+
+    test_suite* const master = new test_suite("Test Program");
+    callback0<ut_detail::unused> const body = test_main_caller(argc, argv);
+    std::string const name = ut_detail::normalize_test_case_name("test_main_caller( argc, argv )");
+    master->add(new test_case(name, body), 0, 0);
+    return master;
+}
