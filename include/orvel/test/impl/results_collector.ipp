@@ -1,0 +1,173 @@
+#ifndef ORVEL_TEST_IMPL_RESULTS_COLLECTOR_IPP
+#define ORVEL_TEST_IMPL_RESULTS_COLLECTOR_IPP
+
+#include <orvel/test/framework.hpp>
+#include <orvel/test/results_collector.hpp>
+#include <orvel/test/test_tools.hpp>
+#include <orvel/test/unit_test_suite.hpp>
+#include <orvel/test/wrap_stringstream.hpp>
+
+#include <cstddef>
+#include <map>
+
+namespace orvel {
+namespace unit_test {
+
+namespace {
+
+// The records of the current run. Map nodes never move, so references to records stay valid
+// until the store is emptied.
+std::map<unit_id, test_results>& s_rc_impl() {
+    static std::map<unit_id, test_results> the_store;
+    return the_store;
+}
+
+// The source location the expected-failures check reports, independent of where the library is built.
+constexpr char const* rc_check_file = "orvel/test/impl/results_collector.ipp";
+constexpr std::size_t rc_check_line = 197;
+constexpr char const* rc_check_description = "Test case has less failures then expected";
+
+} // namespace
+
+namespace ut_detail {
+
+// Sums a finishing suite's members into its record: test cases one by one, nested suites whole,
+// since their own roll-up already holds their subtrees.
+class results_collect_helper : public test_tree_visitor {
+public:
+    results_collect_helper(test_results& record, test_suite const& suite) : record_(record), suite_(suite) {}
+
+    void visit(test_case const& tc) override {
+        test_results const& member = results_collector.results(tc.identifier);
+        record_ += member;
+        if (member.passed())
+            ++record_.test_cases_passed;
+        else if (member.skipped)
+            ++record_.test_cases_skipped;
+        else
+            ++record_.test_cases_failed;
+    }
+
+    bool test_suite_start(test_suite const& ts) override {
+        if (&ts == &suite_)
+            return true;
+        record_ += results_collector.results(ts.identifier);
+        return false;
+    }
+
+private:
+    test_results& record_;
+    test_suite const& suite_;
+};
+
+} // namespace ut_detail
+
+bool test_results::passed() const {
+    return !skipped && test_cases_failed == 0 && assertions_failed <= expected_failures && !aborted;
+}
+
+int test_results::result_code() const {
+    if (passed())
+        return 0;
+    if (assertions_failed > expected_failures || skipped)
+        return 201;
+    return 200;
+}
+
+void test_results::clear() {
+    assertions_passed = 0;
+    assertions_failed = 0;
+    expected_failures = 0;
+    test_cases_passed = 0;
+    test_cases_failed = 0;
+    test_cases_skipped = 0;
+    aborted = false;
+    skipped = true;
+}
+
+test_results& test_results::operator+=(test_results const& other) {
+    assertions_passed += other.assertions_passed;
+    assertions_failed += other.assertions_failed;
+    test_cases_passed += other.test_cases_passed;
+    test_cases_failed += other.test_cases_failed;
+    test_cases_skipped += other.test_cases_skipped;
+    return *this;
+}
+
+void results_collector_t::test_start(unsigned long) {
+    s_rc_impl().clear();
+    ut_detail::reset_passed_assertion_counter();
+}
+
+void results_collector_t::test_finish() {}
+
+void results_collector_t::test_aborted() {}
+
+void results_collector_t::test_unit_start(test_unit const& tu) {
+    test_results& record = s_rc_impl()[tu.identifier];
+    record.clear();
+    record.expected_failures = tu.expected_failures;
+    record.skipped = false;
+}
+
+namespace {
+
+// An aborted case, or one with at least as many failures as expected, counts one passed
+// assertion; one with fewer failures than expected gets a warning.
+void rc_check_expected_failures(test_results const& record) {
+    bool const met = record.aborted || record.assertions_failed >= record.expected_failures;
+    if (met && test_tools::tt_detail::pass_fast(rc_check_file, rc_check_line))
+        return;
+    wrap_stringstream description;
+    description << rc_check_description;
+    test_tools::tt_detail::check_impl(met, description, rc_check_file, rc_check_line,
+                                      test_tools::tt_detail::tl_warning,
+                                      test_tools::tt_detail::ct_message_check, 0);
+}
+
+} // namespace
+
+void results_collector_t::test_unit_finish(test_unit const& tu, unsigned long) {
+    test_results& record = s_rc_impl()[tu.identifier];
+    if (tu.unit_type == unit_type_suite) {
+        test_suite const& suite = static_cast<test_suite const&>(tu);
+        ut_detail::results_collect_helper helper(record, suite);
+        traverse_test_tree(suite, helper);
+    } else {
+        rc_check_expected_failures(record);
+    }
+}
+
+void results_collector_t::test_unit_skipped(test_unit const& tu) {
+    if (tu.unit_type != unit_type_suite)
+        return;
+    test_case_counter counter;
+    traverse_test_tree(static_cast<test_suite const&>(tu), counter);
+    test_results& record = s_rc_impl()[tu.identifier];
+    record.clear();
+    record.test_cases_skipped = counter.case_count;
+    record.skipped = true;
+}
+
+void results_collector_t::test_unit_aborted(test_unit const& tu) {
+    s_rc_impl()[tu.identifier].aborted = true;
+}
+
+void results_collector_t::assertion_result(bool passed) {
+    test_results& record = s_rc_impl()[framework::current_test_case().identifier];
+    if (passed)
+        ++record.assertions_passed;
+    else
+        ++record.assertions_failed;
+}
+
+void results_collector_t::exception_caught(execution_exception const&) {}
+
+test_results const& results_collector_t::results(unit_id id) const {
+    return s_rc_impl()[id];
+}
+
+} // namespace unit_test
+} // namespace orvel
+
+#endif

@@ -1,0 +1,131 @@
+#ifndef ORVEL_TEST_IMPL_RESULTS_REPORTER_IPP
+#define ORVEL_TEST_IMPL_RESULTS_REPORTER_IPP
+
+#include <orvel/test/format_state_saver.hpp>
+#include <orvel/test/framework.hpp>
+#include <orvel/test/output/plain_report_formatter.hpp>
+#include <orvel/test/output/xml_report_formatter.hpp>
+#include <orvel/test/results_collector.hpp>
+#include <orvel/test/results_reporter.hpp>
+#include <orvel/test/unit_test_suite.hpp>
+
+#include <iostream>
+#include <memory>
+
+namespace orvel {
+namespace unit_test {
+namespace results_reporter {
+
+namespace {
+
+// The reporter's state, and the visitor that writes a short or detailed report.
+struct results_reporter_impl : test_tree_visitor {
+    results_reporter_impl()
+        : output(&std::cerr), saver(new format_state_saver(std::cerr)), level(report_confirm),
+          formatter(new output::plain_report_formatter) {}
+
+    void visit(test_case const& tc) override {
+        formatter->test_unit_report_start(tc, *output);
+        formatter->test_unit_report_finish(tc, *output);
+    }
+
+    // Members are shown only in a detailed report, and never those of a skipped suite.
+    bool test_suite_start(test_suite const& ts) override {
+        formatter->test_unit_report_start(ts, *output);
+        if (level == report_detailed && !results_collector.results(ts.identifier).skipped)
+            return true;
+        formatter->test_unit_report_finish(ts, *output);
+        return false;
+    }
+
+    void test_suite_finish(test_suite const& ts) override { formatter->test_unit_report_finish(ts, *output); }
+
+    std::ostream* output;
+    std::unique_ptr<format_state_saver> saver;
+    report_level level;
+    std::unique_ptr<format> formatter;
+};
+
+results_reporter_impl& s_rr_impl() {
+    static results_reporter_impl the_impl;
+    return the_impl;
+}
+
+// Puts the stored level back when a report ends, also when an exception leaves it.
+class rr_level_restorer {
+public:
+    rr_level_restorer(report_level& stored, report_level report) : stored_(stored), saved_(stored) {
+        stored_ = report;
+    }
+    rr_level_restorer(rr_level_restorer const&) = delete;
+    rr_level_restorer& operator=(rr_level_restorer const&) = delete;
+    ~rr_level_restorer() { stored_ = saved_; }
+
+private:
+    report_level& stored_;
+    report_level saved_;
+};
+
+} // namespace
+
+void set_level(report_level l) {
+    if (l != report_level_unset)
+        s_rr_impl().level = l;
+}
+
+void set_stream(std::ostream& s) {
+    results_reporter_impl& impl = s_rr_impl();
+    std::unique_ptr<format_state_saver> fresh(new format_state_saver(s));
+    impl.output = &s;
+    impl.saver = std::move(fresh);
+}
+
+void set_format(format* f) {
+    results_reporter_impl& impl = s_rr_impl();
+    if (f != nullptr && f != impl.formatter.get())
+        impl.formatter.reset(f);
+}
+
+void set_format(output_format of) {
+    switch (of) {
+    case output_plain:
+        set_format(new output::plain_report_formatter);
+        break;
+    case output_xml:
+        set_format(new output::xml_report_formatter);
+        break;
+    }
+}
+
+void make_report(report_level l, unit_id id) {
+    results_reporter_impl& impl = s_rr_impl();
+    if (l == report_level_unset)
+        l = impl.level;
+    if (l == report_none)
+        return;
+    if (id == invalid_unit_id)
+        id = framework::master_test_suite().identifier;
+
+    impl.saver->reapply();
+    rr_level_restorer restorer(impl.level, l);
+
+    impl.formatter->results_report_start(*impl.output);
+    switch (l) {
+    case report_confirm:
+        impl.formatter->do_confirmation_report(framework::get<test_unit>(id), *impl.output);
+        break;
+    case report_short:
+    case report_detailed:
+        traverse_test_tree(id, impl);
+        break;
+    default:
+        break;
+    }
+    impl.formatter->results_report_finish(*impl.output);
+}
+
+} // namespace results_reporter
+} // namespace unit_test
+} // namespace orvel
+
+#endif

@@ -1,0 +1,1 @@
+#include <orvel/test/impl/output/plain_report_formatter.ipp>

@@ -1,0 +1,1 @@
+#include <orvel/test/impl/progress_monitor.ipp>

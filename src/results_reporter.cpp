@@ -1,0 +1,1 @@
+#include <orvel/test/impl/results_reporter.ipp>
