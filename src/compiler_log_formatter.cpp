@@ -1,0 +1,1 @@
+#include <orvel/test/impl/output/compiler_log_formatter.ipp>

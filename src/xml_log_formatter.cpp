@@ -1,0 +1,1 @@
+#include <orvel/test/impl/output/xml_log_formatter.ipp>
