@@ -1,0 +1,60 @@
+#ifndef ORVEL_TEST_IMPL_UNIT_TEST_MONITOR_IPP
+#define ORVEL_TEST_IMPL_UNIT_TEST_MONITOR_IPP
+
+#include <orvel/test/callback.hpp>
+#include <orvel/test/execution_monitor.hpp>
+#include <orvel/test/framework.hpp>
+#include <orvel/test/unit_test_monitor.hpp>
+#include <orvel/test/unit_test_parameters.hpp>
+#include <orvel/test/unit_test_suite.hpp>
+
+namespace orvel {
+namespace unit_test {
+namespace {
+
+// Adapts a test case body to the int-returning callable that the execution monitor runs.
+struct zero_return_wrapper {
+    explicit zero_return_wrapper(callback0<ut_detail::unused> const& body) : wrapped(body) {}
+
+    int operator()() const {
+        wrapped();
+        return 0;
+    }
+
+    callback0<ut_detail::unused> const& wrapped;
+};
+
+run_status utm_status_of(execution_error kind) {
+    switch (kind) {
+    case error_none:
+        return run_ok;
+    case error_system:
+        return run_system_error;
+    case error_timeout:
+        return run_timeout;
+    case error_general_fatal:
+    case error_system_fatal:
+        return run_fatal_error;
+    default:
+        return run_exception;
+    }
+}
+
+} // namespace
+
+run_status unit_test_monitor_t::execute_and_translate(test_case const& tc) {
+    try {
+        execute(callback0<int>(zero_return_wrapper(tc.body)), runtime_config::catch_sys_errors(),
+                static_cast<int>(tc.time_limit));
+    } catch (execution_exception const& ex) {
+        framework::exception_caught(ex);
+        framework::test_unit_aborted();
+        return utm_status_of(ex.kind);
+    }
+    return run_ok;
+}
+
+} // namespace unit_test
+} // namespace orvel
+
+#endif
