@@ -1,0 +1,330 @@
+#ifndef ORVEL_TEST_IMPL_FRAMEWORK_IPP
+#define ORVEL_TEST_IMPL_FRAMEWORK_IPP
+
+#include <orvel/test/framework.hpp>
+
+// The process-wide objects are bound in this order: log, unit test monitor, results collector,
+// progress monitor.
+#include <orvel/test/unit_test_log.hpp>
+#include <orvel/test/unit_test_monitor.hpp>
+#include <orvel/test/results_collector.hpp>
+#include <orvel/test/progress_monitor.hpp>
+
+#include <orvel/test/execution_monitor.hpp>
+#include <orvel/test/results_reporter.hpp>
+#include <orvel/test/test_main.hpp>
+#include <orvel/test/test_observer.hpp>
+#include <orvel/test/test_tools.hpp>
+#include <orvel/test/unit_test_parameters.hpp>
+#include <orvel/test/unit_test_suite.hpp>
+#include <orvel/test/wrap_stringstream.hpp>
+
+#include <cstdlib>
+#include <ctime>
+#include <list>
+#include <map>
+#include <stdexcept>
+
+namespace orvel {
+namespace unit_test {
+
+// The framework state: the registry of every test unit, the observers, and the visitor that
+// runs the tree.
+class framework_impl : public test_tree_visitor {
+public:
+    framework_impl() = default;
+    framework_impl(framework_impl const&) = delete;
+    framework_impl& operator=(framework_impl const&) = delete;
+    ~framework_impl() override;
+
+    void visit(test_case const& tc) override;
+    bool test_suite_start(test_suite const& ts) override;
+    void test_suite_finish(test_suite const& ts) override;
+
+    void set_current_case(unit_id id);
+    unsigned long* find_passed_assertion_counter() const;
+
+    unit_id master_suite_id = invalid_unit_id;
+    unit_id current_case_id = invalid_unit_id;
+    std::map<unit_id, test_unit*> unit_table;
+    unit_id next_case_id = 0x10000;
+    unit_id next_suite_id = 1;
+    bool run_in_progress = false;
+    std::list<test_observer*> observer_list;
+
+    // The cached result of find_passed_assertion_counter(), valid while counter_cached is set.
+    unsigned long* passed_counter = nullptr;
+    bool counter_cached = false;
+};
+
+namespace {
+
+framework_impl& s_frk_impl() {
+    static framework_impl the_state;
+    return the_state;
+}
+
+constexpr unit_id frk_first_case_id = 0x10000;
+constexpr unit_id frk_last_case_id_bound = invalid_unit_id - 1;
+constexpr unit_id frk_suite_id_bound = 0xFF00;
+
+// Where the shuffle seed message of a run appears to come from in the log.
+char const frk_seed_message_file[] = "orvel/test/impl/framework.ipp";
+constexpr std::size_t frk_time_seed_line = 314;
+constexpr std::size_t frk_given_seed_line = 319;
+
+template <typename Event>
+void frk_notify(Event event) {
+    for (test_observer* observer : s_frk_impl().observer_list)
+        event(*observer);
+}
+
+void frk_log_seed(unsigned int seed, std::size_t line) {
+    wrap_stringstream message;
+    message << "Test cases order is shuffled using seed: " << seed;
+    test_tools::tt_detail::check_impl(false, message, frk_seed_message_file, line,
+                                      test_tools::tt_detail::tl_warning,
+                                      test_tools::tt_detail::ct_log_message, 0);
+}
+
+// Seeds rand() for the shuffled order of every suite walk; seed 0 keeps the declared order.
+void frk_seed_shuffle() {
+    int const seed = runtime_config::random_seed();
+    if (seed == 0)
+        return;
+    if (seed == 1) {
+        unsigned int const now = static_cast<unsigned int>(std::time(nullptr));
+        frk_log_seed(now, frk_time_seed_line);
+        std::srand(now);
+        return;
+    }
+    unsigned int const given = static_cast<unsigned int>(seed);
+    frk_log_seed(given, frk_given_seed_line);
+    std::srand(given);
+}
+
+} // namespace
+
+framework_impl::~framework_impl() {
+    for (auto const& entry : unit_table) {
+        if (is_test_case_id(entry.first))
+            delete static_cast<test_case*>(entry.second);
+        else
+            delete static_cast<test_suite*>(entry.second);
+    }
+}
+
+void framework_impl::visit(test_case const& tc) {
+    if (!tc.check_dependencies()) {
+        frk_notify([&](test_observer& o) { o.test_unit_skipped(tc); });
+        return;
+    }
+    frk_notify([&](test_observer& o) { o.test_unit_start(tc); });
+
+    std::clock_t const start = std::clock();
+    unit_id const enclosing_case_id = current_case_id;
+    set_current_case(tc.identifier);
+
+    run_status const status = unit_test_monitor.execute_and_translate(tc);
+
+    std::clock_t const stop = std::clock();
+    unsigned long const elapsed = static_cast<unsigned long>(
+        static_cast<double>(stop - start) / CLOCKS_PER_SEC * 1000000.0);
+    bool const fatal = status <= run_fatal_error;
+    if (fatal)
+        frk_notify([](test_observer& o) { o.test_aborted(); });
+    frk_notify([&](test_observer& o) { o.test_unit_finish(tc, elapsed); });
+    set_current_case(enclosing_case_id);
+    if (fatal)
+        throw test_aborted();
+}
+
+bool framework_impl::test_suite_start(test_suite const& ts) {
+    if (!ts.check_dependencies()) {
+        frk_notify([&](test_observer& o) { o.test_unit_skipped(ts); });
+        return false;
+    }
+    frk_notify([&](test_observer& o) { o.test_unit_start(ts); });
+    return true;
+}
+
+void framework_impl::test_suite_finish(test_suite const& ts) {
+    frk_notify([&](test_observer& o) { o.test_unit_finish(ts, 0); });
+}
+
+void framework_impl::set_current_case(unit_id id) {
+    current_case_id = id;
+    counter_cached = false;
+}
+
+// Counting a passed assertion can bypass the observers only when the results collector is the one
+// observer that counts it: registered once, next to nothing but the log and the progress monitor.
+unsigned long* framework_impl::find_passed_assertion_counter() const {
+    if (current_case_id == invalid_unit_id)
+        return nullptr;
+    test_observer const* const collector = &results_collector;
+    test_observer const* const log = &unit_test_log;
+    test_observer const* const progress = &progress_monitor;
+    int collectors = 0;
+    for (test_observer const* observer : observer_list) {
+        if (observer == collector)
+            ++collectors;
+        else if (observer != log && observer != progress)
+            return nullptr;
+    }
+    if (collectors != 1)
+        return nullptr;
+    return &const_cast<test_results&>(results_collector.results(current_case_id)).assertions_passed;
+}
+
+namespace framework {
+
+void init(int argc, char** argv) {
+    runtime_config::init(&argc, argv);
+
+    unit_test_log.set_threshold_level(runtime_config::log_level());
+    unit_test_log.set_format(runtime_config::log_format());
+
+    results_reporter::set_level(runtime_config::report_level());
+    results_reporter::set_format(runtime_config::report_format());
+
+    register_observer(results_collector);
+    register_observer(unit_test_log);
+    if (runtime_config::show_progress())
+        register_observer(progress_monitor);
+
+    if (runtime_config::detect_memory_leak() > 0)
+        detect_memory_leak(runtime_config::detect_memory_leak());
+
+    test_suite const* const master = init_unit_test_suite(argc, argv);
+    if (!master)
+        throw std::logic_error("Fail to initialize test suite");
+    s_frk_impl().master_suite_id = master->identifier;
+}
+
+void register_test_unit(test_case* tc) {
+    framework_impl& state = s_frk_impl();
+    if (tc->identifier != invalid_unit_id)
+        throw std::logic_error("Test case already registered");
+    if (state.next_case_id == frk_last_case_id_bound)
+        throw std::logic_error("Too many test cases");
+    // Case identifiers only grow, so every new one goes to the end of the table.
+    state.unit_table.emplace_hint(state.unit_table.end(), state.next_case_id, tc);
+    tc->identifier = state.next_case_id++;
+}
+
+void register_test_unit(test_suite* ts) {
+    framework_impl& state = s_frk_impl();
+    if (ts->identifier != invalid_unit_id)
+        throw std::logic_error("Test suite already registered");
+    if (state.next_suite_id == frk_suite_id_bound)
+        throw std::logic_error("Too many test suites");
+    // Suite identifiers only grow and stay below every case identifier.
+    state.unit_table.emplace_hint(state.unit_table.lower_bound(frk_first_case_id), state.next_suite_id, ts);
+    ts->identifier = state.next_suite_id++;
+}
+
+test_unit const& get(unit_id id, test_unit_type t) {
+    framework_impl const& state = s_frk_impl();
+    auto const found = state.unit_table.find(id);
+    // An identifier that was never registered is reported like a unit of the wrong kind.
+    if (found == state.unit_table.end() || (found->second->unit_type & t) == 0)
+        throw std::logic_error("Invalid test unit type");
+    return *found->second;
+}
+
+template <>
+test_unit const& get<test_unit>(unit_id id) {
+    return get(id, unit_type_any);
+}
+
+template <>
+test_case const& get<test_case>(unit_id id) {
+    return static_cast<test_case const&>(get(id, unit_type_case));
+}
+
+template <>
+test_suite const& get<test_suite>(unit_id id) {
+    return static_cast<test_suite const&>(get(id, unit_type_suite));
+}
+
+test_case const& current_test_case() { return get<test_case>(s_frk_impl().current_case_id); }
+
+test_suite const& master_test_suite() { return get<test_suite>(s_frk_impl().master_suite_id); }
+
+void register_observer(test_observer& o) {
+    s_frk_impl().observer_list.push_back(&o);
+    ut_detail::reset_passed_assertion_counter();
+}
+
+void reset_observers() {
+    s_frk_impl().observer_list.clear();
+    ut_detail::reset_passed_assertion_counter();
+}
+
+void run(unit_id id, bool join_current_run) {
+    framework_impl& state = s_frk_impl();
+    if (id == invalid_unit_id)
+        id = state.master_suite_id;
+    if (id == invalid_unit_id)
+        throw std::logic_error("Test unit is initialized");
+
+    test_case_counter counter;
+    traverse_test_tree(id, counter);
+
+    bool const frames_run = !join_current_run || !state.run_in_progress;
+    bool const enclosing_run_in_progress = state.run_in_progress;
+    state.run_in_progress = true;
+
+    if (frames_run)
+        frk_notify([&](test_observer& o) { o.test_start(counter.case_count); });
+
+    frk_seed_shuffle();
+
+    try {
+        traverse_test_tree(id, state);
+    } catch (test_aborted const&) {
+        // A fatal error ended the run; every unit it reached has been finished.
+    }
+
+    if (frames_run)
+        frk_notify([](test_observer& o) { o.test_finish(); });
+    state.run_in_progress = enclosing_run_in_progress;
+}
+
+void run(test_unit const* tu, bool join_current_run) { run(tu->identifier, join_current_run); }
+
+void assertion_result(bool passed) {
+    frk_notify([=](test_observer& o) { o.assertion_result(passed); });
+}
+
+void exception_caught(execution_exception const& ex) {
+    frk_notify([&](test_observer& o) { o.exception_caught(ex); });
+}
+
+void test_unit_aborted() {
+    test_case const& tc = current_test_case();
+    frk_notify([&](test_observer& o) { o.test_unit_aborted(tc); });
+}
+
+} // namespace framework
+
+namespace ut_detail {
+
+unsigned long* passed_assertion_counter() {
+    framework_impl& state = s_frk_impl();
+    if (!state.counter_cached) {
+        state.passed_counter = state.find_passed_assertion_counter();
+        state.counter_cached = true;
+    }
+    return state.passed_counter;
+}
+
+void reset_passed_assertion_counter() { s_frk_impl().counter_cached = false; }
+
+} // namespace ut_detail
+
+} // namespace unit_test
+} // namespace orvel
+
+#endif

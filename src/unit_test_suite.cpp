@@ -1,0 +1,1 @@
+#include <orvel/test/impl/unit_test_suite.ipp>
