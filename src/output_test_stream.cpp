@@ -1,0 +1,1 @@
+#include <orvel/test/impl/output_test_stream.ipp>
