@@ -1,0 +1,10 @@
+# Collects into `out` the build-system targets defined in `dir` and in its subdirectories.
+function(orvel_test_targets_below out dir)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    orvel_test_targets_below(below "${subdir}")
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,165 @@
+#include "golden_normalise.hpp"
+
+#include <cctype>
+#include <cstddef>
+#include <stdexcept>
+
+namespace orvel {
+namespace golden {
+namespace {
+
+bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+std::size_t digits_end(std::string const& text, std::size_t pos) {
+    while (pos < text.size() && is_digit(text[pos]))
+        ++pos;
+    return pos;
+}
+
+bool has_at(std::string const& text, std::size_t pos, char const* word) {
+    return text.compare(pos, std::char_traits<char>::length(word), word) == 0;
+}
+
+// "; testing time: " then digits and "mks" or "ms": the digits and the unit become the placeholder.
+std::string normalise_testing_time(std::string const& text) {
+    static char const prefix[] = "; testing time: ";
+    std::string out;
+    std::size_t done = 0;
+    for (std::size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at)) {
+        std::size_t const value = at + sizeof prefix - 1;
+        std::size_t const unit = digits_end(text, value);
+        at = value;
+        if (unit == value)
+            continue;
+        std::size_t unit_length = has_at(text, unit, "mks") ? 3 : has_at(text, unit, "ms") ? 2 : 0;
+        if (unit_length == 0)
+            continue;
+        out.append(text, done, value - done).append(time_placeholder);
+        done = unit + unit_length;
+        at = done;
+    }
+    return out.append(text, done, std::string::npos);
+}
+
+// "<TestingTime>" digits "</TestingTime>": the digits become the placeholder.
+std::string normalise_xml_testing_time(std::string const& text) {
+    static char const open[] = "<TestingTime>";
+    std::string out;
+    std::size_t done = 0;
+    for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
+        std::size_t const value = at + sizeof open - 1;
+        std::size_t const end = digits_end(text, value);
+        at = value;
+        if (end == value || !has_at(text, end, "</TestingTime>"))
+            continue;
+        out.append(text, done, value - done).append(time_placeholder);
+        done = end;
+    }
+    return out.append(text, done, std::string::npos);
+}
+
+// Lines that start with a build information label keep the label; the rest of the line becomes
+// the placeholder.
+std::string normalise_build_lines(std::string const& text) {
+    static char const* const labels[] = {"Platform: ", "Compiler: ", "STL     : ", "Orvel   : "};
+    std::string out;
+    std::size_t line = 0;
+    while (line < text.size()) {
+        std::size_t const newline = text.find('\n', line);
+        std::size_t const end = newline == std::string::npos ? text.size() : newline;
+        std::size_t const next = newline == std::string::npos ? text.size() : newline + 1;
+        char const* label = nullptr;
+        for (char const* candidate : labels)
+            if (has_at(text, line, candidate))
+                label = candidate;
+        if (label != nullptr)
+            out.append(label).append(build_placeholder).append(text, end, next - end);
+        else
+            out.append(text, line, next - line);
+        line = next;
+    }
+    return out;
+}
+
+// In every BuildInfo element the values of the attributes platform, compiler, stl and orvel
+// become the placeholder.
+std::string normalise_build_element(std::string const& text) {
+    static char const open[] = "<BuildInfo";
+    static char const* const attributes[] = {" platform=\"", " compiler=\"", " stl=\"", " orvel=\""};
+    std::string out = text;
+    for (std::size_t at = out.find(open); at != std::string::npos; at = out.find(open, at + 1)) {
+        std::size_t const tag_end = out.find('>', at);
+        if (tag_end == std::string::npos)
+            break;
+        std::string element = out.substr(at, tag_end - at);
+        for (char const* attribute : attributes) {
+            std::size_t const value = element.find(attribute);
+            if (value == std::string::npos)
+                continue;
+            std::size_t const first = value + std::char_traits<char>::length(attribute);
+            std::size_t const last = element.find('"', first);
+            if (last != std::string::npos)
+                element.replace(first, last - first, build_placeholder);
+        }
+        out.replace(at, tag_end - at, element);
+    }
+    return out;
+}
+
+std::string replace_all(std::string const& text, std::string const& from, char const* to) {
+    if (from.empty())
+        return text;
+    std::string out;
+    std::size_t done = 0;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, done)) {
+        out.append(text, done, at - done).append(to);
+        done = at + from.size();
+    }
+    return out.append(text, done, std::string::npos);
+}
+
+} // namespace
+
+std::vector<normalise_rule> parse_normalise_rules(std::string const& text) {
+    std::vector<normalise_rule> rules;
+    std::size_t line_number = 0;
+    std::size_t line = 0;
+    while (line < text.size()) {
+        ++line_number;
+        std::size_t newline = text.find('\n', line);
+        if (newline == std::string::npos)
+            newline = text.size();
+        std::string const content = text.substr(line, newline - line);
+        line = newline + 1;
+        if (content.empty())
+            continue;
+        std::size_t const tab = content.find('\t');
+        if (tab == std::string::npos)
+            throw std::runtime_error("line " + std::to_string(line_number) +
+                                     ": expected REGEX<TAB>REPLACEMENT");
+        try {
+            rules.push_back({std::regex(content.substr(0, tab), std::regex::ECMAScript),
+                             content.substr(tab + 1)});
+        } catch (std::regex_error const& e) {
+            throw std::runtime_error("line " + std::to_string(line_number) +
+                                     ": invalid regular expression: " + e.what());
+        }
+    }
+    return rules;
+}
+
+std::string normalise_builtin(std::string const& text) {
+    return normalise_build_element(
+        normalise_build_lines(normalise_xml_testing_time(normalise_testing_time(text))));
+}
+
+std::string normalise(std::string const& text, std::string const& scratch_dir,
+                      std::vector<normalise_rule> const& rules) {
+    std::string out = replace_all(normalise_builtin(text), scratch_dir, scratch_placeholder);
+    for (normalise_rule const& rule : rules)
+        out = std::regex_replace(out, rule.pattern, rule.replacement);
+    return out;
+}
+
+} // namespace golden
+} // namespace orvel
