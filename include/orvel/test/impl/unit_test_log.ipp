@@ -78,6 +78,14 @@ void log_end_open_entry(log_state& s) {
     s.entry_open = false;
 }
 
+// Before a unit line or an exception report: the open entry ends and the stream gets back the
+// format it had when it was set, so that a test body's manipulators do not change how the log
+// writes its numbers.
+void log_prepare_record(log_state& s) {
+    log_end_open_entry(s);
+    s.saved_stream_format->reapply();
+}
+
 log_level log_level_of_error(execution_error code) {
     if (code <= execution_error::error_cpp_exception)
         return level_cpp_exception;
@@ -131,7 +139,7 @@ void unit_test_log_t::test_unit_start(test_unit const& tu) {
     log_state& s = s_log_impl();
     if (s.threshold > level_test_suite)
         return;
-    log_end_open_entry(s);
+    log_prepare_record(s);
     s.formatter->test_unit_start(*s.output_stream, tu);
 }
 
@@ -140,7 +148,7 @@ void unit_test_log_t::test_unit_finish(test_unit const& tu, unsigned long elapse
     if (s.threshold > level_test_suite)
         return;
     s.last_checkpoint.clear();
-    log_end_open_entry(s);
+    log_prepare_record(s);
     s.formatter->test_unit_finish(*s.output_stream, tu, elapsed);
 }
 
@@ -148,7 +156,7 @@ void unit_test_log_t::test_unit_skipped(test_unit const& tu) {
     log_state& s = s_log_impl();
     if (s.threshold > level_test_suite)
         return;
-    log_end_open_entry(s);
+    log_prepare_record(s);
     s.formatter->test_unit_skipped(*s.output_stream, tu);
 }
 
@@ -160,7 +168,7 @@ void unit_test_log_t::exception_caught(execution_exception const& ex) {
     log_state& s = s_log_impl();
     if (s.threshold > log_level_of_error(ex.kind))
         return;
-    log_end_open_entry(s);
+    log_prepare_record(s);
     s.formatter->log_exception(*s.output_stream, s.last_checkpoint, ex.explanation);
 }
 

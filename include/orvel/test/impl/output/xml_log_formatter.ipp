@@ -72,6 +72,10 @@ void xlf_write_hex_byte(std::ostream& os, unsigned char c) {
     os.write(text, 4);
 }
 
+void xlf_write_markup(std::ostream& os, const_string text) {
+    os.write(text.begin(), static_cast<std::streamsize>(text.size()));
+}
+
 void xlf_write_raw(std::ostream& os, unsigned char const* first, unsigned char const* last) {
     if (first != last)
         os.write(reinterpret_cast<char const*>(first), last - first);
@@ -97,9 +101,11 @@ void print_escaped(std::ostream& os, const_string text) {
             }
         }
         xlf_write_raw(os, run, p);
-        if (char const* const entity = xlf_char_type()[static_cast<char>(*p)])
-            os << '&' << entity << ';';
-        else
+        if (char const* const entity = xlf_char_type()[static_cast<char>(*p)]) {
+            os.put('&');
+            xlf_write_markup(os, entity);
+            os.put(';');
+        } else
             xlf_write_hex_byte(os, *p);
         run = ++p;
     }
@@ -117,10 +123,6 @@ const_string xlf_unit_element_name(test_unit const& tu) {
 const_string xlf_entry_tag(unit_test_log_formatter::log_entry_types kind) {
     static const_string const entry_tags[] = {"Info", "Message", "Warning", "Error", "FatalError"};
     return entry_tags[kind];
-}
-
-void xlf_write_markup(std::ostream& os, const_string text) {
-    os.write(text.begin(), static_cast<std::streamsize>(text.size()));
 }
 
 void xlf_write_attribute(std::ostream& os, char const* name, const_string value) {

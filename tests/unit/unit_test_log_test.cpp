@@ -1,0 +1,480 @@
+// The log core, observed through a formatter that records every call it receives.
+
+#include <orvel/test/execution_monitor.hpp>
+#include <orvel/test/log_checkpoint_data.hpp>
+#include <orvel/test/unit_test_log.hpp>
+#include <orvel/test/unit_test_log_formatter.hpp>
+#include <orvel/test/unit_test_suite.hpp>
+
+#include <gtest/gtest.h>
+
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The library's test_main adapter needs one; these tests never call it.
+int test_main(int, char**) { return 0; }
+
+namespace {
+
+using namespace orvel::unit_test;
+using orvel::execution_error;
+using orvel::execution_exception;
+
+// Writes one line per call into a shared list, with the stream's integer base and width as they
+// were at the call.
+class recording_formatter : public unit_test_log_formatter {
+public:
+    explicit recording_formatter(std::vector<std::string>& calls) : calls_(calls) {}
+
+    void log_start(std::ostream&, unsigned long case_count) override {
+        add("log_start " + std::to_string(case_count));
+    }
+    void log_finish(std::ostream&) override { add("log_finish"); }
+    void log_build_info(std::ostream&) override { add("log_build_info"); }
+    void test_unit_start(std::ostream& os, test_unit const& tu) override {
+        add("unit_start " + tu.unit_name + format_of(os));
+    }
+    void test_unit_finish(std::ostream& os, test_unit const& tu, unsigned long duration) override {
+        add("unit_finish " + tu.unit_name + " " + std::to_string(duration) + format_of(os));
+    }
+    void test_unit_skipped(std::ostream&, test_unit const& tu) override { add("unit_skipped " + tu.unit_name); }
+    void log_exception(std::ostream& os, log_checkpoint_data const& cp, const_string reason) override {
+        add("exception " + reason.to_string<std::string>() + " [" + cp.file_name + ":" +
+            std::to_string(cp.line_number) + " " + cp.message_text + "]" + format_of(os));
+    }
+    void log_entry_start(std::ostream& os, log_entry_data const& entry, log_entry_types kind) override {
+        add("entry_start " + std::to_string(kind) + " " + entry.file_name.to_string<std::string>() + ":" +
+            std::to_string(entry.line_number) + " level " + std::to_string(entry.entry_level) + format_of(os));
+    }
+    void log_entry_value(std::ostream& os, const_string fragment) override {
+        add("value " + fragment.to_string<std::string>());
+        os << fragment;
+    }
+    void log_entry_finish(std::ostream&) override { add("entry_finish"); }
+
+private:
+    static std::string format_of(std::ostream& os) {
+        std::string text;
+        if ((os.flags() & std::ios_base::basefield) == std::ios_base::hex)
+            text += " hex";
+        if (os.width() != 0)
+            text += " width " + std::to_string(os.width());
+        if (os.precision() != 6)
+            text += " precision " + std::to_string(os.precision());
+        return text;
+    }
+    void add(std::string call) { calls_.push_back(std::move(call)); }
+
+    std::vector<std::string>& calls_;
+};
+
+using calls_t = std::vector<std::string>;
+
+// Sends the log to a string through a recording formatter and puts the initial state back after.
+class log_core : public ::testing::Test {
+protected:
+    void SetUp() override {
+        unit_test_log << log::end();
+        unit_test_log.set_stream(output);
+        unit_test_log.set_formatter(new recording_formatter(calls));
+        unit_test_log.set_threshold_level(level_success);
+        clear_checkpoint();
+        calls.clear();
+    }
+
+    void TearDown() override {
+        unit_test_log << log::end();
+        clear_checkpoint();
+        unit_test_log.set_threshold_level(level_error);
+        unit_test_log.set_stream(std::cout);
+        unit_test_log.set_format(output_plain);
+    }
+
+    // The only way the log forgets a checkpoint is a unit finish written at test_suite level.
+    void clear_checkpoint() {
+        log_level const saved = unit_test_log.threshold_level();
+        unit_test_log.set_threshold_level(level_test_suite);
+        unit_test_log.test_unit_finish(some_case(), 0);
+        unit_test_log.set_threshold_level(saved);
+    }
+
+    static test_case& some_case() {
+        static test_case* const tc = new test_case("t1", callback0<ut_detail::unused>([] {}));
+        return *tc;
+    }
+
+    static test_suite& some_suite() {
+        static test_suite* const ts = new test_suite("s1");
+        return *ts;
+    }
+
+    // What the next exception report would name as the last checkpoint.
+    std::string reported_checkpoint() {
+        log_level const saved = unit_test_log.threshold_level();
+        unit_test_log.set_threshold_level(level_success);
+        std::size_t const before = calls.size();
+        unit_test_log.exception_caught(execution_exception(orvel::error_cpp_exception, "x"));
+        unit_test_log.set_threshold_level(saved);
+        std::string const report = calls.size() > before ? calls.back() : "";
+        calls.resize(before);
+        return report;
+    }
+
+    static void entry(log_level l, std::initializer_list<char const*> values, char const* file = "f.cpp",
+                      unsigned long line = 12) {
+        unit_test_log << log::begin() << log::file(file) << log::line(line) << l;
+        for (char const* v : values)
+            unit_test_log << const_string(v);
+        unit_test_log << log::end();
+    }
+
+    std::ostringstream output;
+    calls_t calls;
+};
+
+TEST_F(log_core, an_entry_opens_at_its_first_written_value_and_ends_once) {
+    unit_test_log.set_threshold_level(level_warning);
+    unit_test_log << log::begin() << log::file("f.cpp") << log::line(12) << level_error;
+    EXPECT_TRUE(calls.empty());
+    unit_test_log << const_string("") << const_string("a");
+    EXPECT_EQ(calls, (calls_t{"entry_start 3 f.cpp:12 level 4", "value a"}));
+    unit_test_log << const_string("b") << const_string("") << log::end() << log::end();
+    EXPECT_EQ(calls, (calls_t{"entry_start 3 f.cpp:12 level 4", "value a", "value b", "entry_finish"}));
+    EXPECT_EQ(output.str(), "ab");
+}
+
+TEST_F(log_core, entry_levels_map_to_kinds_and_the_threshold_decides) {
+    struct row {
+        log_level level;
+        log_level threshold;
+        char const* start;
+    };
+    row const rows[] = {
+        {level_success, level_success, "entry_start 0 f.cpp:12 level 0"},
+        {level_success, level_test_suite, nullptr},
+        {level_message, level_message, "entry_start 1 f.cpp:12 level 2"},
+        {level_warning, level_message, "entry_start 2 f.cpp:12 level 3"},
+        {level_warning, level_error, nullptr},
+        {level_error, level_error, "entry_start 3 f.cpp:12 level 4"},
+        {level_cpp_exception, level_error, "entry_start 3 f.cpp:12 level 5"},
+        {level_system_error, level_system_error, "entry_start 3 f.cpp:12 level 6"},
+        {level_fatal_error, level_fatal_error, "entry_start 4 f.cpp:12 level 7"},
+        {level_fatal_error, level_nothing, nullptr},
+        {level_error, level_fatal_error, nullptr},
+        // Levels without a kind never write anything, at any threshold.
+        {level_test_suite, level_success, nullptr},
+        {level_nothing, level_success, nullptr},
+        {level_nothing, level_nothing, nullptr},
+        {level_invalid, level_invalid, nullptr},
+    };
+    for (row const& r : rows) {
+        SCOPED_TRACE(testing::Message() << "level " << r.level << ", threshold " << r.threshold);
+        calls.clear();
+        unit_test_log.set_threshold_level(level_success);
+        unit_test_log.set_threshold_level(r.threshold);
+        entry(r.level, {"a", "b"});
+        calls_t const expected =
+            r.start ? calls_t{r.start, "value a", "value b", "entry_finish"} : calls_t{};
+        EXPECT_EQ(calls, expected);
+    }
+}
+
+TEST_F(log_core, an_entry_begun_without_a_level_writes_nothing) {
+    unit_test_log << log::begin() << log::file("f.cpp") << log::line(1) << const_string("a") << log::end();
+    unit_test_log(level_nothing) << const_string("b");
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(log_core, an_entry_of_empty_values_writes_not_even_its_end) {
+    entry(level_error, {"", "", ""});
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(output.str(), "");
+}
+
+TEST_F(log_core, settings_are_ignored_while_an_entry_is_open) {
+    std::ostringstream other;
+    unit_test_log << log::begin() << log::file("f.cpp") << log::line(1) << level_warning << const_string("a");
+    unit_test_log.set_threshold_level(level_fatal_error);
+    unit_test_log.set_stream(other);
+    unit_test_log.set_format(output_xml);
+    unit_test_log << const_string("b") << log::end();
+    EXPECT_EQ(calls, (calls_t{"entry_start 2 f.cpp:1 level 3", "value a", "value b", "entry_finish"}));
+    EXPECT_EQ(output.str(), "ab");
+    EXPECT_EQ(other.str(), "");
+    EXPECT_EQ(unit_test_log.threshold_level(), level_success);
+
+    unit_test_log.set_threshold_level(level_fatal_error);
+    EXPECT_EQ(unit_test_log.threshold_level(), level_fatal_error);
+    entry(level_warning, {"c"});
+    EXPECT_EQ(calls.size(), 4u);
+}
+
+TEST_F(log_core, an_invalid_threshold_is_ignored) {
+    unit_test_log.set_threshold_level(level_warning);
+    unit_test_log.set_threshold_level(level_invalid);
+    EXPECT_EQ(unit_test_log.threshold_level(), level_warning);
+}
+
+TEST_F(log_core, backslashes_in_file_names_become_slashes) {
+    entry(level_error, {"a"}, "dir\\sub\\f.cpp", 3);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0], "entry_start 3 dir/sub/f.cpp:3 level 4");
+
+    unit_test_log << log::file("c:\\x\\y.cpp") << log::line(9) << log::checkpoint("here");
+    EXPECT_EQ(reported_checkpoint(), "exception x [c:/x/y.cpp:9 here]");
+    EXPECT_EQ(set_unix_slash('\\'), '/');
+    EXPECT_EQ(set_unix_slash('a'), 'a');
+}
+
+TEST_F(log_core, the_entry_file_name_is_copied_only_when_an_entry_opens) {
+    // The view given with log::file may change before the entry opens; the copy is taken then.
+    char name[] = "old\\name.cpp";
+    unit_test_log << log::begin() << log::file(name) << log::line(5) << level_error;
+    name[0] = 'n';
+    unit_test_log << const_string("v");
+    name[1] = 'X';
+    unit_test_log << const_string("w") << log::end();
+    EXPECT_EQ(calls[0], "entry_start 3 nld/name.cpp:5 level 4");
+}
+
+TEST_F(log_core, begin_ends_the_open_entry_before_the_next_starts) {
+    unit_test_log << log::begin() << log::file("f.cpp") << log::line(1) << level_error << const_string("a");
+    unit_test_log << log::begin() << log::file("g.cpp") << log::line(2) << level_warning << const_string("b")
+                  << log::end();
+    EXPECT_EQ(calls, (calls_t{"entry_start 3 f.cpp:1 level 4", "value a", "entry_finish",
+                              "entry_start 2 g.cpp:2 level 3", "value b", "entry_finish"}));
+}
+
+TEST_F(log_core, the_last_collector_of_an_expression_ends_the_entry) {
+    unit_test_log << log::begin() << log::file("f.cpp") << log::line(1);
+    unit_test_log(level_warning) << const_string("a") << const_string("") << const_string("b");
+    EXPECT_EQ(calls, (calls_t{"entry_start 2 f.cpp:1 level 3", "value a", "value b", "entry_finish"}));
+
+    calls.clear();
+    unit_test_log << log::begin() << log::file("f.cpp") << log::line(2);
+    unit_test_log(level_error) << log::checkpoint("cp") << const_string("c");
+    EXPECT_EQ(calls, (calls_t{"entry_start 3 f.cpp:2 level 4", "value c", "entry_finish"}));
+    EXPECT_EQ(reported_checkpoint(), "exception x [f.cpp:2 cp]");
+}
+
+TEST_F(log_core, begin_restores_the_format_the_stream_had_when_it_was_set) {
+    unit_test_log << log::begin() << log::file("f.cpp") << log::line(1) << level_error;
+    output << std::hex << std::setprecision(3) << std::setw(7);
+    unit_test_log << const_string("a") << log::end();
+    unit_test_log << log::begin() << log::file("f.cpp") << log::line(2) << level_error << const_string("b")
+                  << log::end();
+    EXPECT_EQ(calls[0], "entry_start 3 f.cpp:1 level 4 hex width 7 precision 3");
+    EXPECT_EQ(calls[3], "entry_start 3 f.cpp:2 level 4");
+}
+
+TEST_F(log_core, unit_lines_and_exceptions_are_written_in_the_stream_s_own_format) {
+    output << std::hex << std::setw(4);
+    unit_test_log.set_threshold_level(level_test_suite);
+    unit_test_log.test_unit_start(some_case());
+    output << std::hex;
+    unit_test_log.exception_caught(execution_exception(orvel::error_cpp_exception, "e"));
+    output << std::setprecision(2);
+    unit_test_log.test_unit_finish(some_case(), 1000);
+    EXPECT_EQ(calls, (calls_t{"unit_start t1", "exception e [:0 ]", "unit_finish t1 1000"}));
+}
+
+TEST_F(log_core, replacing_the_stream_writes_back_the_old_stream_s_format) {
+    std::ostringstream other;
+    output << std::hex;
+    unit_test_log.set_stream(other);
+    EXPECT_NE(output.flags() & std::ios_base::hex, std::ios_base::hex);
+    other << std::hex;
+    unit_test_log.set_stream(output);
+    EXPECT_NE(other.flags() & std::ios_base::hex, std::ios_base::hex);
+}
+
+TEST_F(log_core, unit_lines_are_written_only_up_to_test_suite_level) {
+    for (log_level threshold : {level_success, level_test_suite, level_message, level_nothing}) {
+        SCOPED_TRACE(threshold);
+        calls.clear();
+        unit_test_log.set_threshold_level(threshold);
+        unit_test_log.test_unit_start(some_suite());
+        unit_test_log.test_unit_skipped(some_case());
+        unit_test_log.test_unit_finish(some_suite(), 0);
+        calls_t const expected = threshold <= level_test_suite
+                                     ? calls_t{"unit_start s1", "unit_skipped t1", "unit_finish s1 0"}
+                                     : calls_t{};
+        EXPECT_EQ(calls, expected);
+    }
+}
+
+TEST_F(log_core, unit_lines_and_exceptions_end_the_open_entry_first) {
+    unit_test_log.set_threshold_level(level_test_suite);
+    unit_test_log << log::begin() << log::file("f.cpp") << log::line(1) << level_error << const_string("a");
+    unit_test_log.test_unit_start(some_case());
+    unit_test_log << log::begin() << log::file("f.cpp") << log::line(2) << level_error << const_string("b");
+    unit_test_log.exception_caught(execution_exception(orvel::error_system, "sig"));
+    unit_test_log << log::begin() << log::file("f.cpp") << log::line(3) << level_error << const_string("c");
+    unit_test_log.test_unit_finish(some_case(), 7);
+    EXPECT_EQ(calls, (calls_t{"entry_start 3 f.cpp:1 level 4", "value a", "entry_finish", "unit_start t1",
+                              "entry_start 3 f.cpp:2 level 4", "value b", "entry_finish", "exception sig [:0 ]",
+                              "entry_start 3 f.cpp:3 level 4", "value c", "entry_finish",
+                              "unit_finish t1 7"}));
+}
+
+TEST_F(log_core, start_forgets_an_open_entry_and_finish_does_not_end_it) {
+    unit_test_log << log::begin() << log::file("f.cpp") << log::line(1) << level_error << const_string("a");
+    unit_test_log.test_start(3);
+    unit_test_log << log::end();
+    unit_test_log << log::begin() << log::file("f.cpp") << log::line(2) << level_error << const_string("b");
+    unit_test_log.test_finish();
+    EXPECT_EQ(calls, (calls_t{"entry_start 3 f.cpp:1 level 4", "value a", "log_start 3",
+                              "entry_start 3 f.cpp:2 level 4", "value b", "log_finish"}));
+}
+
+TEST_F(log_core, start_and_finish_are_written_at_every_threshold) {
+    unit_test_log.set_threshold_level(level_nothing);
+    unit_test_log.test_start(0);
+    unit_test_log.test_finish();
+    EXPECT_EQ(calls, (calls_t{"log_start 0", "log_finish"}));
+}
+
+TEST_F(log_core, the_checkpoint_is_cleared_only_by_a_unit_finish_that_is_written) {
+    struct row {
+        log_level threshold;
+        char const* reported;
+    };
+    row const rows[] = {
+        {level_success, "exception x [:0 ]"},
+        {level_test_suite, "exception x [:0 ]"},
+        {level_message, "exception x [cp.cpp:4 step]"},
+        {level_error, "exception x [cp.cpp:4 step]"},
+    };
+    for (row const& r : rows) {
+        SCOPED_TRACE(r.threshold);
+        clear_checkpoint();
+        unit_test_log.set_threshold_level(r.threshold);
+        unit_test_log << log::file("cp.cpp") << log::line(4) << log::checkpoint("step");
+        unit_test_log.test_unit_finish(some_case(), 0);
+        EXPECT_EQ(reported_checkpoint(), r.reported);
+    }
+}
+
+TEST_F(log_core, a_checkpoint_writes_nothing_and_keeps_the_entry_open) {
+    unit_test_log << log::begin() << log::file("f.cpp") << log::line(1) << level_error << const_string("a");
+    unit_test_log << log::checkpoint("cp") << const_string("b") << log::end();
+    EXPECT_EQ(calls, (calls_t{"entry_start 3 f.cpp:1 level 4", "value a", "value b", "entry_finish"}));
+}
+
+TEST_F(log_core, exceptions_are_written_by_the_level_of_their_code) {
+    struct row {
+        execution_error code;
+        log_level threshold;
+        bool written;
+    };
+    row const rows[] = {
+        {orvel::error_general, level_cpp_exception, true},
+        {orvel::error_cpp_exception, level_cpp_exception, true},
+        {orvel::error_cpp_exception, level_system_error, false},
+        {orvel::error_system, level_system_error, true},
+        {orvel::error_timeout, level_system_error, true},
+        {orvel::error_timeout, level_fatal_error, false},
+        {orvel::error_general_fatal, level_fatal_error, true},
+        {orvel::error_system_fatal, level_fatal_error, true},
+        {orvel::error_system_fatal, level_nothing, false},
+        {orvel::error_cpp_exception, level_success, true},
+    };
+    for (row const& r : rows) {
+        SCOPED_TRACE(testing::Message() << "code " << r.code << ", threshold " << r.threshold);
+        calls.clear();
+        unit_test_log.set_threshold_level(r.threshold);
+        unit_test_log.exception_caught(execution_exception(r.code, "why"));
+        EXPECT_EQ(calls, r.written ? calls_t{"exception why [:0 ]"} : calls_t{});
+    }
+}
+
+TEST_F(log_core, test_is_aborted_is_a_message_entry) {
+    for (log_level threshold : {level_success, level_message, level_warning}) {
+        SCOPED_TRACE(threshold);
+        calls.clear();
+        unit_test_log.set_threshold_level(threshold);
+        unit_test_log.test_aborted();
+        calls_t const expected = threshold <= level_message
+                                     ? calls_t{"entry_start 1 orvel/test/impl/unit_test_log.ipp:161 level 2",
+                                               "value Test is aborted", "entry_finish"}
+                                     : calls_t{};
+        EXPECT_EQ(calls, expected);
+    }
+}
+
+TEST_F(log_core, unit_aborts_and_assertion_results_write_nothing) {
+    unit_test_log.test_unit_aborted(some_case());
+    unit_test_log.assertion_result(true);
+    unit_test_log.assertion_result(false);
+    EXPECT_TRUE(calls.empty());
+}
+
+// The fast path of a passing check must leave the log exactly as the full protocol would.
+class unwritten_entry_equivalence : public log_core {
+protected:
+    // Runs `steps` once with the full protocol of an entry whose values all fall below the
+    // threshold, once with unwritten_entry, and returns both recordings.
+    template <typename Steps>
+    std::pair<calls_t, calls_t> both_ways(Steps steps) {
+        calls_t results[2];
+        std::string outputs[2];
+        for (int way = 0; way < 2; ++way) {
+            output.str("");
+            calls.clear();
+            clear_checkpoint();
+            calls.clear();
+            steps([way] {
+                if (way == 0)
+                    unit_test_log << log::begin() << log::file("dir\\p.cpp") << log::line(77) << level_success
+                                  << const_string("check ") << const_string("x") << const_string(" passed")
+                                  << log::end();
+                else
+                    unit_test_log.unwritten_entry("dir\\p.cpp", 77, level_success);
+            });
+            results[way] = calls;
+            outputs[way] = output.str();
+        }
+        EXPECT_EQ(outputs[0], outputs[1]);
+        return {results[0], results[1]};
+    }
+};
+
+TEST_F(unwritten_entry_equivalence, an_open_entry_is_ended) {
+    auto const ways = both_ways([](auto passing_check) {
+        unit_test_log.set_threshold_level(level_message);
+        unit_test_log << log::begin() << log::file("f.cpp") << log::line(1) << level_error << const_string("a");
+        passing_check();
+        unit_test_log << const_string("after") << log::end();
+    });
+    EXPECT_EQ(ways.first, ways.second);
+    EXPECT_EQ(ways.first, (calls_t{"entry_start 3 f.cpp:1 level 4", "value a", "entry_finish"}));
+}
+
+TEST_F(unwritten_entry_equivalence, the_stream_format_is_restored) {
+    auto const ways = both_ways([this](auto passing_check) {
+        unit_test_log.set_threshold_level(level_warning);
+        output << std::hex << std::setw(5) << std::setprecision(2);
+        passing_check();
+        unit_test_log.set_threshold_level(level_success);
+        unit_test_log << const_string("v") << log::end();
+    });
+    EXPECT_EQ(ways.first, ways.second);
+    // The value after the check opens an entry with the check's place, level and restored format.
+    EXPECT_EQ(ways.first, (calls_t{"entry_start 0 dir/p.cpp:77 level 0", "value v", "entry_finish"}));
+}
+
+TEST_F(unwritten_entry_equivalence, a_later_checkpoint_names_the_check_s_place) {
+    auto const ways = both_ways([this](auto passing_check) {
+        unit_test_log.set_threshold_level(level_error);
+        passing_check();
+        unit_test_log << log::checkpoint("after the check");
+        calls.push_back(reported_checkpoint());
+    });
+    EXPECT_EQ(ways.first, ways.second);
+    EXPECT_EQ(ways.first, (calls_t{"exception x [dir/p.cpp:77 after the check]"}));
+}
+
+} // namespace
