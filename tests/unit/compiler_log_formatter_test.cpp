@@ -1,0 +1,200 @@
+// Every line of the compiler-style log, with the places where the stream is flushed.
+
+#include <orvel/test/framework.hpp>
+#include <orvel/test/log_checkpoint_data.hpp>
+#include <orvel/test/output/compiler_log_formatter.hpp>
+#include <orvel/test/unit_test_suite.hpp>
+#include <orvel/test/version.hpp>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <regex>
+#include <streambuf>
+#include <string>
+
+// The library's test_main adapter needs one; these tests never call it.
+int test_main(int, char**) { return 0; }
+
+namespace {
+
+using namespace orvel::unit_test;
+using output::compiler_log_formatter;
+
+// Keeps what is written and marks every flush with '|'.
+class flush_marking_buffer : public std::streambuf {
+public:
+    std::string text;
+
+protected:
+    int_type overflow(int_type c) override {
+        if (c != traits_type::eof())
+            text += traits_type::to_char_type(c);
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(char const* s, std::streamsize n) override {
+        text.append(s, static_cast<std::size_t>(n));
+        return n;
+    }
+    int sync() override {
+        text += '|';
+        return 0;
+    }
+};
+
+// Runs `body` as the body of a test case named "t1", so that the formatter finds a running case.
+void inside_case_t1(std::function<void()> body) {
+    framework::reset_observers();
+    bool completed = false;
+    test_case* const tc = new test_case("t1", callback0<ut_detail::unused>([&] {
+                                            body();
+                                            completed = true;
+                                        }));
+    framework::run(tc->identifier, false);
+    EXPECT_TRUE(completed) << "the body of t1 did not run to its end";
+}
+
+test_suite& master_suite() {
+    static test_suite* const ts = new test_suite("Test Program");
+    return *ts;
+}
+
+log_checkpoint_data checkpoint(char const* file, unsigned long line, char const* message) {
+    log_checkpoint_data cp;
+    cp.file_name = file;
+    cp.line_number = line;
+    cp.message_text = message;
+    return cp;
+}
+
+struct line_case {
+    char const* what;
+    std::function<void(compiler_log_formatter&, std::ostream&)> write;
+    char const* expected;
+};
+
+void write_entry(compiler_log_formatter& f, std::ostream& os, unit_test_log_formatter::log_entry_types kind) {
+    log_entry_data entry;
+    entry.file_name = "dir/f.cpp";
+    entry.line_number = 42;
+    f.log_entry_start(os, entry, kind);
+    f.log_entry_value(os, "check ");
+    f.log_entry_value(os, "x");
+    f.log_entry_finish(os);
+}
+
+TEST(compiler_log_formatter, writes_every_line_exactly) {
+    using F = compiler_log_formatter;
+    using S = std::ostream;
+    using K = unit_test_log_formatter;
+    line_case const cases[] = {
+        {"no cases", [](F& f, S& os) { f.log_start(os, 0); }, ""},
+        {"one case", [](F& f, S& os) { f.log_start(os, 1); }, "Running 1 test case...\n"},
+        {"three cases", [](F& f, S& os) { f.log_start(os, 3); }, "Running 3 test cases...\n"},
+        {"finish", [](F& f, S& os) { f.log_finish(os); }, ""},
+        {"entering suite", [](F& f, S& os) { f.test_unit_start(os, master_suite()); },
+         "Entering test suite \"Test Program\"\n|"},
+        {"entering case", [](F& f, S& os) { f.test_unit_start(os, framework::current_test_case()); },
+         "Entering test case \"t1\"\n|"},
+        {"leaving after 999", [](F& f, S& os) { f.test_unit_finish(os, framework::current_test_case(), 999); },
+         "Leaving test case \"t1\"; testing time: 999mks\n|"},
+        {"leaving after 1000", [](F& f, S& os) { f.test_unit_finish(os, framework::current_test_case(), 1000); },
+         "Leaving test case \"t1\"; testing time: 1ms\n|"},
+        {"leaving after 1500", [](F& f, S& os) { f.test_unit_finish(os, framework::current_test_case(), 1500); },
+         "Leaving test case \"t1\"; testing time: 1500mks\n|"},
+        {"leaving after 2000", [](F& f, S& os) { f.test_unit_finish(os, framework::current_test_case(), 2000); },
+         "Leaving test case \"t1\"; testing time: 2ms\n|"},
+        {"leaving after 0", [](F& f, S& os) { f.test_unit_finish(os, framework::current_test_case(), 0); },
+         "Leaving test case \"t1\"\n|"},
+        {"leaving suite", [](F& f, S& os) { f.test_unit_finish(os, master_suite(), 0); },
+         "Leaving test suite \"Test Program\"\n|"},
+        {"skipped", [](F& f, S& os) { f.test_unit_skipped(os, framework::current_test_case()); },
+         "Test case \"t1\"is skipped\n|"},
+        {"info", [](F& f, S& os) { write_entry(f, os, K::entry_info); }, "dir/f.cpp(42): info: check x\n|"},
+        {"message", [](F& f, S& os) { write_entry(f, os, K::entry_message); }, "check x\n|"},
+        {"warning", [](F& f, S& os) { write_entry(f, os, K::entry_warning); },
+         "dir/f.cpp(42): warning in \"t1\": check x\n|"},
+        {"error", [](F& f, S& os) { write_entry(f, os, K::entry_error); },
+         "dir/f.cpp(42): error in \"t1\": check x\n|"},
+        {"fatal error", [](F& f, S& os) { write_entry(f, os, K::entry_fatal_error); },
+         "dir/f.cpp(42): fatal error in \"t1\": check x\n|"},
+        {"exception", [](F& f, S& os) { f.log_exception(os, log_checkpoint_data(), "std::runtime_error: boom"); },
+         "unknown location(0): fatal error in \"t1\": std::runtime_error: boom\n|"},
+        {"exception without explanation", [](F& f, S& os) { f.log_exception(os, log_checkpoint_data(), ""); },
+         "unknown location(0): fatal error in \"t1\": uncaught exception, system error or abort requested\n|"},
+        {"exception with checkpoint",
+         [](F& f, S& os) { f.log_exception(os, checkpoint("a/cp.cpp", 7, "before the throw"), "boom"); },
+         "unknown location(0): fatal error in \"t1\": boom\na/cp.cpp(7): last checkpoint: before the throw\n|"},
+        {"exception without explanation, with checkpoint",
+         [](F& f, S& os) { f.log_exception(os, checkpoint("a/cp.cpp", 7, "step"), ""); },
+         "unknown location(0): fatal error in \"t1\": uncaught exception, system error or abort requested\n"
+         "a/cp.cpp(7): last checkpoint: step\n|"},
+        {"checkpoint with an empty message is none",
+         [](F& f, S& os) { f.log_exception(os, checkpoint("a/cp.cpp", 7, ""), "boom"); },
+         "unknown location(0): fatal error in \"t1\": boom\n|"},
+    };
+    inside_case_t1([&] {
+        for (line_case const& c : cases) {
+            SCOPED_TRACE(c.what);
+            flush_marking_buffer buffer;
+            std::ostream os(&buffer);
+            compiler_log_formatter f;
+            c.write(f, os);
+            EXPECT_EQ(buffer.text, c.expected);
+        }
+    });
+}
+
+TEST(compiler_log_formatter, values_are_written_unchanged_whatever_width_is_left_on_the_stream) {
+    flush_marking_buffer buffer;
+    std::ostream os(&buffer);
+    compiler_log_formatter f;
+    log_entry_data entry;
+    f.log_entry_start(os, entry, unit_test_log_formatter::entry_message);
+    os.width(10);
+    f.log_entry_value(os, "a\tb");
+    f.log_entry_finish(os);
+    EXPECT_EQ(buffer.text, "a\tb\n|");
+}
+
+TEST(compiler_log_formatter, build_information_is_four_labelled_lines) {
+    flush_marking_buffer buffer;
+    std::ostream os(&buffer);
+    compiler_log_formatter().log_build_info(os);
+    std::string const version = std::to_string(ORVEL_TEST_VERSION_MAJOR) + "\\." +
+                                std::to_string(ORVEL_TEST_VERSION_MINOR) + "\\." +
+                                std::to_string(ORVEL_TEST_VERSION_PATCH);
+    std::regex const shape("Platform: linux\n"
+                           "Compiler: (GNU C\\+\\+|Clang) version [0-9]+\\.[0-9]+\\.[0-9]+\n"
+                           "STL     : (GNU libstdc\\+\\+ version [0-9]{8}|libc\\+\\+ version [0-9]+)\n"
+                           "Orvel   : " + version + "\n\\|");
+    EXPECT_TRUE(std::regex_match(buffer.text, shape)) << buffer.text;
+}
+
+// A derived formatter changes the location format of entries and exceptions alone.
+class bracket_location_formatter : public compiler_log_formatter {
+protected:
+    void print_prefix(std::ostream& os, const_string file_name, unsigned long line_number) override {
+        os << '[' << file_name << ':' << line_number << "] ";
+    }
+};
+
+TEST(compiler_log_formatter, entries_and_exceptions_write_their_location_through_print_prefix) {
+    flush_marking_buffer buffer;
+    std::ostream os(&buffer);
+    bracket_location_formatter f;
+    inside_case_t1([&] {
+        log_entry_data entry;
+        entry.file_name = "f.cpp";
+        entry.line_number = 3;
+        f.log_entry_start(os, entry, unit_test_log_formatter::entry_error);
+        f.log_entry_value(os, "v");
+        f.log_entry_finish(os);
+        f.log_exception(os, checkpoint("c.cpp", 4, "cp"), "e");
+    });
+    EXPECT_EQ(buffer.text, "[f.cpp:3] error in \"t1\": v\n|"
+                           "[unknown location:0] fatal error in \"t1\": e\n[c.cpp:4] last checkpoint: cp\n|");
+}
+
+} // namespace
