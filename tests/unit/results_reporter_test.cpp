@@ -1,0 +1,166 @@
+#include "results_test_support.hpp"
+
+#include <iomanip>
+#include <memory>
+#include <vector>
+
+// The library's test_main adapter comes in with framework::init; these tests never call it.
+int test_main(int, char**) { return 0; }
+
+namespace {
+
+using namespace results_test;
+using calls = std::vector<std::string>;
+
+// A report format that records the operations the reporter calls, and whether it was deleted.
+class recording_format : public results_reporter::format {
+public:
+    recording_format(calls& log, bool& deleted) : log_(log), deleted_(deleted) {}
+    ~recording_format() override { deleted_ = true; }
+
+    void results_report_start(std::ostream&) override { log_.push_back("open"); }
+    void results_report_finish(std::ostream&) override { log_.push_back("close"); }
+    void test_unit_report_start(test_unit const& tu, std::ostream&) override { log_.push_back("start " + tu.unit_name); }
+    void test_unit_report_finish(test_unit const& tu, std::ostream&) override {
+        log_.push_back("finish " + tu.unit_name);
+    }
+    void do_confirmation_report(test_unit const& tu, std::ostream&) override {
+        log_.push_back("confirm " + tu.unit_name);
+    }
+
+private:
+    calls& log_;
+    bool& deleted_;
+};
+
+class reporter : public report_fixture {
+protected:
+    void SetUp() override {
+        report_fixture::SetUp();
+        results_reporter::set_format(new recording_format(log, deleted));
+        results_reporter::set_stream(sink);
+
+        skipped_suite = make_suite("skipped", {make_case("hidden", [] {})});
+        skipped_suite->depends_on(never_run_case());
+        the_case = make_case("case", checks(1, 0));
+        inner = make_suite("inner", {make_case("nested", [] {})});
+        master = make_suite("master", {the_case, skipped_suite, inner});
+        run(*master);
+    }
+
+    void TearDown() override {
+        results_reporter::set_stream(std::cerr);
+        report_fixture::TearDown();
+    }
+
+    calls made(report_level level, test_unit const& tu) {
+        log.clear();
+        results_reporter::make_report(level, tu.identifier);
+        return log;
+    }
+
+    std::ostringstream sink;
+    calls log;
+    bool deleted = false;
+    test_suite* skipped_suite = nullptr;
+    test_case* the_case = nullptr;
+    test_suite* inner = nullptr;
+    test_suite* master = nullptr;
+};
+
+TEST_F(reporter, short_report_shows_the_unit_alone) {
+    EXPECT_EQ(made(report_short, *master), (calls{"open", "start master", "finish master", "close"}));
+    EXPECT_EQ(made(report_short, *the_case), (calls{"open", "start case", "finish case", "close"}));
+}
+
+TEST_F(reporter, detailed_report_walks_members_depth_first_except_those_of_skipped_suites) {
+    EXPECT_EQ(made(report_detailed, *master),
+              (calls{"open", "start master", "start case", "finish case", "start skipped", "finish skipped",
+                     "start inner", "start nested", "finish nested", "finish inner", "finish master", "close"}));
+}
+
+TEST_F(reporter, confirmation_report_is_one_call) {
+    EXPECT_EQ(made(report_confirm, *inner), (calls{"open", "confirm inner", "close"}));
+}
+
+TEST_F(reporter, level_none_writes_nothing_at_all) {
+    EXPECT_TRUE(made(report_none, *master).empty());
+    results_reporter::set_level(report_none);
+    EXPECT_TRUE(made(report_level_unset, *master).empty());
+}
+
+TEST_F(reporter, a_stored_level_outside_the_table_writes_only_opening_and_closing) {
+    results_reporter::set_level(static_cast<report_level>(7));
+    EXPECT_EQ(made(report_level_unset, *master), (calls{"open", "close"}));
+}
+
+TEST_F(reporter, unset_level_keeps_the_stored_one) {
+    results_reporter::set_level(report_short);
+    results_reporter::set_level(report_level_unset);
+    EXPECT_EQ(made(report_level_unset, *master), (calls{"open", "start master", "finish master", "close"}));
+}
+
+TEST_F(reporter, a_report_at_a_given_level_leaves_the_stored_level_in_force) {
+    results_reporter::set_level(report_confirm);
+    EXPECT_EQ(made(report_detailed, *inner).size(), 6u);
+    EXPECT_EQ(made(report_level_unset, *inner), (calls{"open", "confirm inner", "close"}));
+}
+
+TEST_F(reporter, a_null_format_or_the_one_held_changes_nothing) {
+    results_reporter::set_format(static_cast<results_reporter::format*>(nullptr));
+    EXPECT_EQ(made(report_confirm, *inner), (calls{"open", "confirm inner", "close"}));
+    EXPECT_FALSE(deleted);
+}
+
+TEST_F(reporter, a_new_format_replaces_and_deletes_the_old_one) {
+    calls other_log;
+    bool other_deleted = false;
+    results_reporter::set_format(new recording_format(other_log, other_deleted));
+    EXPECT_TRUE(deleted);
+    results_reporter::make_report(report_confirm, inner->identifier);
+    EXPECT_EQ(other_log, (calls{"open", "confirm inner", "close"}));
+    results_reporter::set_format(output_plain);
+    EXPECT_TRUE(other_deleted);
+}
+
+using reporter_stream = report_fixture;
+
+TEST_F(reporter_stream, replacing_the_stream_gives_the_old_one_back_its_format_state) {
+    std::ostringstream first;
+    first << std::hex << std::setprecision(3);
+    first.width(7);
+    results_reporter::set_stream(first);
+    first << std::oct << std::setprecision(11);
+    first.width(2);
+    std::ostringstream second;
+    results_reporter::set_stream(second);
+    EXPECT_EQ(first.flags() & std::ios_base::basefield, std::ios_base::hex);
+    EXPECT_EQ(first.precision(), 3);
+    EXPECT_EQ(first.width(), 7);
+    results_reporter::set_stream(std::cerr);
+}
+
+TEST_F(reporter_stream, a_stream_switched_to_hexadecimal_still_gets_decimal_numbers) {
+    test_case* tc = make_case("many", checks(11, 0));
+    run(*tc);
+    std::ostringstream out;
+    results_reporter::set_stream(out);
+    out << std::hex << std::showbase;
+    results_reporter::make_report(report_short, tc->identifier);
+    results_reporter::set_stream(std::cerr);
+    EXPECT_EQ(out.str(), "\nTest case \"many\" passed with:\n  12 assertions out of 12 passed\n\n");
+}
+
+TEST_F(reporter_stream, every_report_is_complete) {
+    test_case* tc = make_case("c", checks(0, 1));
+    run(*tc);
+    std::ostringstream out;
+    results_reporter::set_stream(out);
+    results_reporter::make_report(report_confirm, tc->identifier);
+    results_reporter::make_report(report_confirm, tc->identifier);
+    results_reporter::set_stream(std::cerr);
+    EXPECT_EQ(out.str(), "\n*** 1 failure detected in test case \"c\"\n"
+                         "\n*** 1 failure detected in test case \"c\"\n");
+}
+
+} // namespace

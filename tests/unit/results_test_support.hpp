@@ -1,0 +1,113 @@
+// Small test trees run in-process with the library's own observers, for the results tests.
+#ifndef ORVEL_TEST_TESTS_RESULTS_TEST_SUPPORT_HPP
+#define ORVEL_TEST_TESTS_RESULTS_TEST_SUPPORT_HPP
+
+#include <orvel/test/framework.hpp>
+#include <orvel/test/log_level.hpp>
+#include <orvel/test/results_collector.hpp>
+#include <orvel/test/results_reporter.hpp>
+#include <orvel/test/test_tools.hpp>
+#include <orvel/test/unit_test_log.hpp>
+#include <orvel/test/unit_test_suite.hpp>
+#include <orvel/test/wrap_stringstream.hpp>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace results_test {
+
+using namespace orvel::unit_test;
+
+// One assertion through the assertion engine, as a test program's check would make it.
+inline void check(bool holds) {
+    orvel::wrap_stringstream description;
+    description << "condition";
+    orvel::test_tools::tt_detail::check_impl(holds, description, "results_test.cpp", 1,
+                                             orvel::test_tools::tt_detail::tl_check,
+                                             orvel::test_tools::tt_detail::ct_condition, 0);
+}
+
+// A body making `passes` passing and then `failures` failing checks.
+inline std::function<void()> checks(int passes, int failures) {
+    return [=] {
+        for (int i = 0; i < passes; ++i)
+            check(true);
+        for (int i = 0; i < failures; ++i)
+            check(false);
+    };
+}
+
+inline std::function<void()> throws() {
+    return [] { throw std::runtime_error("thrown by the test body"); };
+}
+
+inline test_case* make_case(char const* name, std::function<void()> body, unsigned long expected_failures = 0) {
+    test_case* tc = new test_case(name, callback0<ut_detail::unused>(body));
+    tc->expected_failures = expected_failures;
+    return tc;
+}
+
+inline test_suite* make_suite(char const* name, std::initializer_list<test_unit*> members) {
+    test_suite* ts = new test_suite(name);
+    for (test_unit* member : members)
+        ts->add(member, 0, 0);
+    return ts;
+}
+
+// A case that is never run, so a unit depending on it is skipped without anything failing.
+inline test_case* never_run_case() {
+    return make_case("never run", [] {});
+}
+
+// Registers the observers as the framework's init does (the results collector, then the log),
+// sends the log to a string at the warning level and puts everything back afterwards.
+class run_fixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        framework::reset_observers();
+        framework::register_observer(results_collector);
+        framework::register_observer(unit_test_log);
+        unit_test_log.set_stream(log_output);
+        unit_test_log.set_threshold_level(level_warning);
+    }
+
+    void TearDown() override {
+        framework::reset_observers();
+        unit_test_log.set_threshold_level(level_error);
+        unit_test_log.set_stream(std::cout);
+    }
+
+    static void run(test_unit const& tu) { framework::run(tu.identifier, false); }
+
+    static test_results const& results_of(test_unit const& tu) { return results_collector.results(tu.identifier); }
+
+    std::ostringstream log_output;
+};
+
+// A run fixture whose report goes to a string, restored to the standard error stream afterwards.
+class report_fixture : public run_fixture {
+protected:
+    void TearDown() override {
+        results_reporter::set_stream(std::cerr);
+        results_reporter::set_format(output_plain);
+        results_reporter::set_level(report_confirm);
+        run_fixture::TearDown();
+    }
+
+    std::string report(report_level level, test_unit const& tu) {
+        std::ostringstream out;
+        results_reporter::set_stream(out);
+        results_reporter::make_report(level, tu.identifier);
+        results_reporter::set_stream(std::cerr);
+        return out.str();
+    }
+};
+
+} // namespace results_test
+
+#endif
