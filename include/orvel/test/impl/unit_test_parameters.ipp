@@ -31,26 +31,6 @@ using rtc_log_level_table = fixed_mapping<const_string, unit_test::log_level, ca
 using rtc_report_level_table = fixed_mapping<const_string, unit_test::report_level, case_ins_less<char const>>;
 using rtc_format_table = fixed_mapping<const_string, output_format, case_ins_less<char const>>;
 
-// Environment-variable name to command-line option name, for every parameter.
-rtc_name_table const& rtc_parameter_names() {
-    static rtc_name_table const table(const_string(), {
-        {"ORVEL_TEST_LOG_LEVEL", "--log_level"},
-        {"ORVEL_TEST_RESULT_CODE", "--result_code"},
-        {"ORVEL_TEST_REPORT_LEVEL", "--report_level"},
-        {"ORVEL_TESTS_TO_RUN", "--run_test"},
-        {"ORVEL_TEST_SAVE_PATTERN", "--save_pattern"},
-        {"ORVEL_TEST_BUILD_INFO", "--build_info"},
-        {"ORVEL_TEST_SHOW_PROGRESS", "--show_progress"},
-        {"ORVEL_TEST_CATCH_SYSTEM_ERRORS", "--catch_system_errors"},
-        {"ORVEL_TEST_REPORT_FORMAT", "--report_format"},
-        {"ORVEL_TEST_LOG_FORMAT", "--log_format"},
-        {"ORVEL_TEST_OUTPUT_FORMAT", "--output_format"},
-        {"ORVEL_TEST_DETECT_MEMORY_LEAK", "--detect_memory_leak"},
-        {"ORVEL_TEST_RANDOM", "--random"},
-    });
-    return table;
-}
-
 // Whether arg is "option=..." with the option name matched byte for byte.
 bool rtc_matches_option(char const* arg, const_string option) {
     if (arg == nullptr)
@@ -66,7 +46,23 @@ bool rtc_matches_option(char const* arg, const_string option) {
 // The value of one parameter: from the first "--name=value" argument, which is removed from argv,
 // or else from the environment; empty when neither gives one.
 const_string retrieve_framework_parameter(const_string parameter_name, int* argc, char** argv) {
-    const_string const option = rtc_parameter_names()[parameter_name];
+    // Environment-variable name to command-line option name, built on the first call.
+    static rtc_name_table const parameter_names(const_string(), {
+        {"ORVEL_TEST_LOG_LEVEL", "--log_level"},
+        {"ORVEL_TEST_RESULT_CODE", "--result_code"},
+        {"ORVEL_TEST_REPORT_LEVEL", "--report_level"},
+        {"ORVEL_TESTS_TO_RUN", "--run_test"},
+        {"ORVEL_TEST_SAVE_PATTERN", "--save_pattern"},
+        {"ORVEL_TEST_BUILD_INFO", "--build_info"},
+        {"ORVEL_TEST_SHOW_PROGRESS", "--show_progress"},
+        {"ORVEL_TEST_CATCH_SYSTEM_ERRORS", "--catch_system_errors"},
+        {"ORVEL_TEST_REPORT_FORMAT", "--report_format"},
+        {"ORVEL_TEST_LOG_FORMAT", "--log_format"},
+        {"ORVEL_TEST_OUTPUT_FORMAT", "--output_format"},
+        {"ORVEL_TEST_DETECT_MEMORY_LEAK", "--detect_memory_leak"},
+        {"ORVEL_TEST_RANDOM", "--random"},
+    });
+    const_string const option = parameter_names[parameter_name];
 
     if (argc != nullptr && argv != nullptr && !option.is_empty()) {
         for (int i = 1; i < *argc; ++i) {
@@ -85,8 +81,8 @@ const_string retrieve_framework_parameter(const_string parameter_name, int* argc
 
 // The decimal number in text, optionally negative. No character is rejected: each contributes its
 // byte value minus '0'. The sum is kept in unsigned long, so a number that does not fit in a long
-// wraps around modulo 2^N (N the width of long) instead of overflowing; for every number that
-// fits, the result is exactly the signed one.
+// wraps around modulo 2^N (N the width of long) instead of overflowing; wherever plain signed
+// arithmetic would not overflow, the result is the same as its result.
 long interpret_long(const_string text) {
     bool const negative = !text.is_empty() && text[0] == '-';
     if (negative)
