@@ -14,9 +14,10 @@ namespace {
 
 using namespace orvel::unit_test;
 
-// Uses up every suite identifier, so it has a process of its own.
+// Uses up every suite identifier, so it has a process of its own (a repeated run in the same
+// process finds them used up at once).
 TEST(FrameworkLimits, SuiteIdentifiersEndAtFEFF) {
-    unit_id last = 0;
+    unit_id last = 0xFEFF;
     std::string refusal;
     for (unsigned long attempt = 0; attempt < 0x10000 && refusal.empty(); ++attempt) {
         try {

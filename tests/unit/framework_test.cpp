@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -292,20 +293,47 @@ TEST_F(Framework, LookupChecksTheKindOfUnit) {
     EXPECT_EQ(logic_error_text([] { framework::get<test_unit>(0xFEFEu); }), "Invalid test unit type");
 }
 
-TEST_F(Framework, ExceptionFromAnObserverLeavesTheRun) {
-    class throwing_observer : public recording_observer {
-    public:
-        using recording_observer::recording_observer;
-        void test_unit_start(test_unit const& tu) override {
-            recording_observer::test_unit_start(tu);
+// Throws from the notification named by `at`, after writing it down.
+class throwing_observer : public recording_observer {
+public:
+    throwing_observer(event_list& events, std::string at) : recording_observer(events), at_(std::move(at)) {}
+    void test_unit_start(test_unit const& tu) override {
+        recording_observer::test_unit_start(tu);
+        throw_at("start");
+    }
+    void test_unit_finish(test_unit const& tu, unsigned long elapsed) override {
+        recording_observer::test_unit_finish(tu, elapsed);
+        throw_at("finish");
+    }
+
+private:
+    void throw_at(char const* event) const {
+        if (at_ == event)
             throw std::logic_error("observer trouble");
-        }
-    };
-    throwing_observer thrower(events);
-    framework::register_observer(thrower);
-    test_suite* const suite = make_suite("master", {make_case("never")});
-    EXPECT_EQ(logic_error_text([suite] { framework::run(suite, false); }), "observer trouble");
-    EXPECT_EQ(events, (event_list{"test_start 1", "start master"}));
+    }
+
+    std::string at_;
+};
+
+TEST_F(Framework, ExceptionFromAnObserverLeavesTheRunAndEndsIt) {
+    for (char const* at : {"start", "finish"}) {
+        events.clear();
+        framework::reset_observers();
+        throwing_observer thrower(events, at);
+        framework::register_observer(thrower);
+        test_case* const tc = make_case("never finished");
+        EXPECT_EQ(logic_error_text([tc] { framework::run(tc, false); }), "observer trouble") << at;
+        EXPECT_EQ(events.back(), std::string(at) + " never finished") << at;
+        EXPECT_EQ(std::count(events.begin(), events.end(), "test_finish"), 0) << at;
+
+        // The case is no longer current and the run no longer in progress: the next run frames its own.
+        EXPECT_EQ(logic_error_text([] { framework::current_test_case(); }), "Invalid test unit type") << at;
+        framework::reset_observers();
+        record_events();
+        events.clear();
+        framework::run(make_case("next"), true);
+        EXPECT_EQ(events, (event_list{"test_start 1", "start next", "finish next", "test_finish"})) << at;
+    }
 }
 
 // The order a walk gives the members of each suite, computed independently of the library: every

@@ -103,6 +103,40 @@ void frk_seed_shuffle() {
     std::srand(given);
 }
 
+// Makes id the current test case for the scope's lifetime; the enclosing case is current again
+// afterwards, also when an observer's exception leaves the scope.
+class frk_current_case_scope {
+public:
+    frk_current_case_scope(framework_impl& state, unit_id id) : state_(state), enclosing_(state.current_case_id) {
+        state_.set_current_case(id);
+    }
+    frk_current_case_scope(frk_current_case_scope const&) = delete;
+    frk_current_case_scope& operator=(frk_current_case_scope const&) = delete;
+    ~frk_current_case_scope() { state_.set_current_case(enclosing_); }
+
+private:
+    framework_impl& state_;
+    unit_id const enclosing_;
+};
+
+// Marks a run as in progress for the scope's lifetime, so that an exception leaving a run does not
+// leave the framework believing a run is still going on.
+class frk_run_scope {
+public:
+    explicit frk_run_scope(bool& run_in_progress) : flag_(run_in_progress), enclosing_(run_in_progress) {
+        flag_ = true;
+    }
+    frk_run_scope(frk_run_scope const&) = delete;
+    frk_run_scope& operator=(frk_run_scope const&) = delete;
+    ~frk_run_scope() { flag_ = enclosing_; }
+
+    bool enclosing() const { return enclosing_; }
+
+private:
+    bool& flag_;
+    bool const enclosing_;
+};
+
 } // namespace
 
 framework_impl::~framework_impl() {
@@ -121,20 +155,21 @@ void framework_impl::visit(test_case const& tc) {
     }
     frk_notify([&](test_observer& o) { o.test_unit_start(tc); });
 
-    std::clock_t const start = std::clock();
-    unit_id const enclosing_case_id = current_case_id;
-    set_current_case(tc.identifier);
+    bool fatal = false;
+    {
+        std::clock_t const start = std::clock();
+        frk_current_case_scope const running(*this, tc.identifier);
 
-    run_status const status = unit_test_monitor.execute_and_translate(tc);
+        run_status const status = unit_test_monitor.execute_and_translate(tc);
 
-    std::clock_t const stop = std::clock();
-    unsigned long const elapsed = static_cast<unsigned long>(
-        static_cast<double>(stop - start) / CLOCKS_PER_SEC * 1000000.0);
-    bool const fatal = status <= run_fatal_error;
-    if (fatal)
-        frk_notify([](test_observer& o) { o.test_aborted(); });
-    frk_notify([&](test_observer& o) { o.test_unit_finish(tc, elapsed); });
-    set_current_case(enclosing_case_id);
+        std::clock_t const stop = std::clock();
+        unsigned long const elapsed = static_cast<unsigned long>(
+            static_cast<double>(stop - start) / CLOCKS_PER_SEC * 1000000.0);
+        fatal = status <= run_fatal_error;
+        if (fatal)
+            frk_notify([](test_observer& o) { o.test_aborted(); });
+        frk_notify([&](test_observer& o) { o.test_unit_finish(tc, elapsed); });
+    }
     if (fatal)
         throw test_aborted();
 }
@@ -272,9 +307,8 @@ void run(unit_id id, bool join_current_run) {
     test_case_counter counter;
     traverse_test_tree(id, counter);
 
-    bool const frames_run = !join_current_run || !state.run_in_progress;
-    bool const enclosing_run_in_progress = state.run_in_progress;
-    state.run_in_progress = true;
+    frk_run_scope const in_progress(state.run_in_progress);
+    bool const frames_run = !join_current_run || !in_progress.enclosing();
 
     if (frames_run)
         frk_notify([&](test_observer& o) { o.test_start(counter.case_count); });
@@ -289,7 +323,6 @@ void run(unit_id id, bool join_current_run) {
 
     if (frames_run)
         frk_notify([](test_observer& o) { o.test_finish(); });
-    state.run_in_progress = enclosing_run_in_progress;
 }
 
 void run(test_unit const* tu, bool join_current_run) { run(tu->identifier, join_current_run); }
