@@ -22,7 +22,7 @@ void loops() {
 }
 
 void writes_through_null() {
-    int* volatile p = nullptr;
+    int volatile* volatile p = nullptr;
     *p = 1;
 }
 

@@ -41,8 +41,9 @@ void* operator new(std::size_t size) {
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// Kept out of line: inlined into a delete expression, the call of free would look mismatched.
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -308,7 +309,7 @@ private:
 };
 
 int write_through_null() {
-    int* volatile p = nullptr;
+    int volatile* volatile p = nullptr;
     *p = 1;
     return 0;
 }

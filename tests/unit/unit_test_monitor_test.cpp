@@ -66,7 +66,7 @@ test_case* make_case(char const* name, std::function<void()> body, unsigned int 
 }
 
 void write_through_null() {
-    int* volatile p = nullptr;
+    int volatile* volatile p = nullptr;
     *p = 1;
 }
 
