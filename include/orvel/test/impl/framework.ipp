@@ -19,6 +19,7 @@
 #include <orvel/test/unit_test_suite.hpp>
 #include <orvel/test/wrap_stringstream.hpp>
 
+#include <cstddef>
 #include <cstdlib>
 #include <ctime>
 #include <list>
@@ -27,6 +28,14 @@
 
 namespace orvel {
 namespace unit_test {
+namespace {
+
+constexpr unit_id frk_first_case_id = 0x10000;
+constexpr unit_id frk_first_suite_id = 1;
+constexpr unit_id frk_last_case_id_bound = invalid_unit_id - 1;
+constexpr unit_id frk_suite_id_bound = 0xFF00;
+
+} // namespace
 
 // The framework state: the registry of every test unit, the observers, and the visitor that
 // runs the tree.
@@ -47,8 +56,8 @@ public:
     unit_id master_suite_id = invalid_unit_id;
     unit_id current_case_id = invalid_unit_id;
     std::map<unit_id, test_unit*> unit_table;
-    unit_id next_case_id = 0x10000;
-    unit_id next_suite_id = 1;
+    unit_id next_case_id = frk_first_case_id;
+    unit_id next_suite_id = frk_first_suite_id;
     bool run_in_progress = false;
     std::list<test_observer*> observer_list;
 
@@ -63,10 +72,6 @@ framework_impl& s_frk_impl() {
     static framework_impl the_state;
     return the_state;
 }
-
-constexpr unit_id frk_first_case_id = 0x10000;
-constexpr unit_id frk_last_case_id_bound = invalid_unit_id - 1;
-constexpr unit_id frk_suite_id_bound = 0xFF00;
 
 // Where the shuffle seed message of a run appears to come from in the log.
 char const frk_seed_message_file[] = "orvel/test/impl/framework.ipp";
