@@ -46,9 +46,8 @@ struct order_case {
 
 TEST(BasicCstring, OrdersShorterFirstThenByFirstDifference) {
     order_case const cases[] = {
-        {"b", "ab", true},   {"ab", "b", false},  {"ab", "ac", true}, {"ac", "ab", false},
-        {"ab", "ab", false}, {"", "a", true},     {"", "", false},    {"no", "all", true},
-        {"B", "a", true},    {"a", "B", false},
+        {"b", "ab", true}, {"ab", "b", false}, {"ab", "ac", true},  {"ac", "ab", false}, {"ab", "ab", false},
+        {"", "a", true},   {"", "", false},    {"no", "all", true}, {"B", "a", true},    {"a", "B", false},
     };
     for (order_case const& c : cases)
         EXPECT_EQ(const_string(c.x) < const_string(c.y), c.less) << '"' << c.x << "\" < \"" << c.y << '"';
@@ -108,8 +107,8 @@ std::string streamed_as_string(stream_case const& c) {
 
 TEST(BasicCstring, StreamsLikeAStandardString) {
     stream_case const cases[] = {
-        {"abc", 0, ' ', false, "abc"},   {"abc", 6, ' ', false, "   abc"}, {"abc", 6, '*', true, "abc***"},
-        {"abc", 2, '*', false, "abc"},   {"", 3, '-', false, "---"},       {"", 0, ' ', false, ""},
+        {"abc", 0, ' ', false, "abc"}, {"abc", 6, ' ', false, "   abc"}, {"abc", 6, '*', true, "abc***"},
+        {"abc", 2, '*', false, "abc"}, {"", 3, '-', false, "---"},       {"", 0, ' ', false, ""},
         {"abc", 3, '*', false, "abc"},
     };
     for (stream_case const& c : cases) {

@@ -25,17 +25,17 @@ struct lookup_case {
 TEST(FixedMapping, CaseBlindTableFindsKeysInAnyLetterCase) {
     text_table const table = make_format_table();
     lookup_case const cases[] = {
-        {"XML", 1},       {"xml", 1}, {"XmL", 1}, {"HRF", 0}, {"clf", 2}, {"DETAILED", 7}, {"No", 3},
-        {"XM", -1},       {"XMLX", -1}, {"", -1}, {"yes", -1}, {"XMZ", -1}, {"detaile", -1},
+        {"XML", 1}, {"xml", 1},   {"XmL", 1}, {"HRF", 0},  {"clf", 2},  {"DETAILED", 7}, {"No", 3},
+        {"XM", -1}, {"XMLX", -1}, {"", -1},   {"yes", -1}, {"XMZ", -1}, {"detaile", -1},
     };
     for (lookup_case const& c : cases)
         EXPECT_EQ(table[c.key], c.value) << '"' << c.key << '"';
 }
 
 TEST(FixedMapping, PlainOrderingKeepsLetterCaseApart) {
-    fixed_mapping<const_string, const_string> const table(
-        "", {{"ORVEL_TEST_LOG_LEVEL", "--log_level"}, {"ORVEL_TESTS_TO_RUN", "--run_test"},
-             {"ORVEL_TEST_RANDOM", "--random"}});
+    fixed_mapping<const_string, const_string> const table("", {{"ORVEL_TEST_LOG_LEVEL", "--log_level"},
+                                                               {"ORVEL_TESTS_TO_RUN", "--run_test"},
+                                                               {"ORVEL_TEST_RANDOM", "--random"}});
     EXPECT_EQ(table["ORVEL_TEST_RANDOM"], const_string("--random"));
     EXPECT_EQ(table["ORVEL_TESTS_TO_RUN"], const_string("--run_test"));
     EXPECT_EQ(table["ORVEL_TEST_LOG_LEVEL"], const_string("--log_level"));
@@ -44,7 +44,8 @@ TEST(FixedMapping, PlainOrderingKeepsLetterCaseApart) {
 }
 
 TEST(FixedMapping, CharacterKeysWithNullDefault) {
-    fixed_mapping<char, char const*> const table(nullptr, {{'>', "gt"}, {'&', "amp"}, {'<', "lt"}, {'"', "quot"}});
+    fixed_mapping<char, char const*> const table(nullptr,
+                                                 {{'>', "gt"}, {'&', "amp"}, {'<', "lt"}, {'"', "quot"}});
     EXPECT_STREQ(table['<'], "lt");
     EXPECT_STREQ(table['&'], "amp");
     EXPECT_STREQ(table['"'], "quot");
@@ -67,9 +68,9 @@ struct less_case {
 
 TEST(CaseInsLess, OrdersByLengthThenUpperCasedCharacters) {
     less_case const cases[] = {
-        {"no", "all", true}, {"all", "no", false}, {"all", "ALL", false}, {"ALL", "all", false},
-        {"abc", "ABD", true}, {"ABD", "abc", false}, {"", "", false},    {"", "a", true},
-        {"a_", "aa", false}, {"aa", "a_", true},
+        {"no", "all", true},  {"all", "no", false},  {"all", "ALL", false}, {"ALL", "all", false},
+        {"abc", "ABD", true}, {"ABD", "abc", false}, {"", "", false},       {"", "a", true},
+        {"a_", "aa", false},  {"aa", "a_", true},
     };
     case_ins_less<char const> const less;
     for (less_case const& c : cases)

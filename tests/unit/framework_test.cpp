@@ -34,7 +34,8 @@ using event_list = std::vector<std::string>;
 // suite's finish shows its (always zero) elapsed time.
 class recording_observer : public test_observer {
 public:
-    explicit recording_observer(event_list& events, std::string tag = "") : events_(events), tag_(std::move(tag)) {}
+    explicit recording_observer(event_list& events, std::string tag = "")
+        : events_(events), tag_(std::move(tag)) {}
 
     void test_start(unsigned long case_count) override { note("test_start " + std::to_string(case_count)); }
     void test_finish() override { note("test_finish"); }
@@ -74,8 +75,12 @@ void init_parameters(std::initializer_list<char const*> options) {
     runtime_config::init(&argc, argv.data());
 }
 
-test_case* make_case(char const* name, std::function<void()> body = [] {}) {
+test_case* make_case(char const* name, std::function<void()> body) {
     return new test_case(name, callback0<ut_detail::unused>(body));
+}
+
+test_case* make_case(char const* name) {
+    return make_case(name, [] {});
 }
 
 test_suite* make_suite(char const* name, std::initializer_list<test_unit*> members) {
@@ -111,10 +116,11 @@ protected:
 
 TEST_F(Framework, OnePassingCaseIsStartedAndFinishedInsideItsSuite) {
     record_events();
-    test_suite* const suite = make_suite("master", {make_case("only", [] { framework::assertion_result(true); })});
+    test_suite* const suite =
+        make_suite("master", {make_case("only", [] { framework::assertion_result(true); })});
     framework::run(suite, false);
-    EXPECT_EQ(events, (event_list{"test_start 1", "start master", "start only", "assertion passed", "finish only",
-                                  "finish master 0", "test_finish"}));
+    EXPECT_EQ(events, (event_list{"test_start 1", "start master", "start only", "assertion passed",
+                                  "finish only", "finish master 0", "test_finish"}));
 }
 
 TEST_F(Framework, CaseWhosePrerequisiteFailedIsOnlySkipped) {
@@ -139,8 +145,8 @@ TEST_F(Framework, CaseWhosePrerequisitePassedRuns) {
     dependent->depends_on(prerequisite);
     framework::run(make_suite("master", {prerequisite, dependent}), false);
     EXPECT_EQ(events, (event_list{"test_start 2", "start master", "start prerequisite", "assertion passed",
-                                  "finish prerequisite", "start dependent", "assertion passed", "finish dependent",
-                                  "finish master 0", "test_finish"}));
+                                  "finish prerequisite", "start dependent", "assertion passed",
+                                  "finish dependent", "finish master 0", "test_finish"}));
 }
 
 TEST_F(Framework, SuiteWhosePrerequisiteFailedIsOnlySkippedWithItsMembersSilent) {
@@ -162,22 +168,21 @@ TEST_F(Framework, FatalErrorInSecondOfThreeCasesStopsTheRun) {
     test_suite* const suite =
         make_suite("master", {make_case("first"), make_case("second", fatal_body), make_case("third")});
     framework::run(suite, false);
-    EXPECT_EQ(events, (event_list{"test_start 3", "start master", "start first", "finish first", "start second",
-                                  "exception 225 fatal trouble", "aborted second", "test_aborted", "finish second",
-                                  "finish master 0", "test_finish"}));
+    EXPECT_EQ(events, (event_list{"test_start 3", "start master", "start first", "finish first",
+                                  "start second", "exception 225 fatal trouble", "aborted second",
+                                  "test_aborted", "finish second", "finish master 0", "test_finish"}));
 }
 
 TEST_F(Framework, FatalErrorFinishesEveryEnclosingSuiteAndSkipsNothingSilently) {
     record_events();
-    test_suite* const inner = make_suite("inner", {make_case("fatal", [] {
-                                                       throw execution_exception(orvel::error_general_fatal, "stop");
-                                                   }),
-                                                   make_case("after in inner")});
+    test_suite* const inner = make_suite(
+        "inner", {make_case("fatal", [] { throw execution_exception(orvel::error_general_fatal, "stop"); }),
+                  make_case("after in inner")});
     test_suite* const outer = make_suite("outer", {inner, make_case("after in outer")});
     framework::run(outer, false);
-    EXPECT_EQ(events, (event_list{"test_start 3", "start outer", "start inner", "start fatal", "exception 220 stop",
-                                  "aborted fatal", "test_aborted", "finish fatal", "finish inner 0",
-                                  "finish outer 0", "test_finish"}));
+    EXPECT_EQ(events, (event_list{"test_start 3", "start outer", "start inner", "start fatal",
+                                  "exception 220 stop", "aborted fatal", "test_aborted", "finish fatal",
+                                  "finish inner 0", "finish outer 0", "test_finish"}));
 }
 
 TEST_F(Framework, NonFatalErrorAbortsOnlyItsCase) {
@@ -200,24 +205,26 @@ TEST_F(Framework, RunOfASingleCaseHasNoSuiteEvents) {
 TEST_F(Framework, NestedRunJoinsTheCurrentRunUnlessToldOtherwise) {
     record_events();
     test_suite* const inner = make_suite("inner", {make_case("inner case")});
-    test_suite* const joined = make_suite("joined", {make_case("joining", [inner] { framework::run(inner, true); })});
+    test_suite* const joined =
+        make_suite("joined", {make_case("joining", [inner] { framework::run(inner, true); })});
     framework::run(joined, false);
-    EXPECT_EQ(events, (event_list{"test_start 1", "start joined", "start joining", "start inner", "start inner case",
-                                  "finish inner case", "finish inner 0", "finish joining", "finish joined 0",
-                                  "test_finish"}));
+    EXPECT_EQ(events, (event_list{"test_start 1", "start joined", "start joining", "start inner",
+                                  "start inner case", "finish inner case", "finish inner 0", "finish joining",
+                                  "finish joined 0", "test_finish"}));
 
     events.clear();
     test_suite* const framed =
         make_suite("framed", {make_case("framing", [inner] { framework::run(inner, false); })});
     framework::run(framed, true);
-    EXPECT_EQ(events, (event_list{"test_start 1", "start framed", "start framing", "test_start 1", "start inner",
-                                  "start inner case", "finish inner case", "finish inner 0", "test_finish",
-                                  "finish framing", "finish framed 0", "test_finish"}));
+    EXPECT_EQ(events, (event_list{"test_start 1", "start framed", "start framing", "test_start 1",
+                                  "start inner", "start inner case", "finish inner case", "finish inner 0",
+                                  "test_finish", "finish framing", "finish framed 0", "test_finish"}));
 }
 
 TEST_F(Framework, CurrentTestCaseIsTheInnermostRunningCase) {
     std::vector<unit_id> seen;
-    test_case* const inner = make_case("inner", [&seen] { seen.push_back(framework::current_test_case().identifier); });
+    test_case* const inner =
+        make_case("inner", [&seen] { seen.push_back(framework::current_test_case().identifier); });
     test_case* const outer = make_case("outer", [&seen, inner] {
         seen.push_back(framework::current_test_case().identifier);
         framework::run(inner, true);
@@ -235,7 +242,8 @@ TEST_F(Framework, ObserversAreToldInRegistrationOrderAndOncePerRegistration) {
     framework::register_observer(second);
     framework::register_observer(first);
     framework::assertion_result(true);
-    EXPECT_EQ(events, (event_list{"first: assertion passed", "second: assertion passed", "first: assertion passed"}));
+    EXPECT_EQ(events,
+              (event_list{"first: assertion passed", "second: assertion passed", "first: assertion passed"}));
 
     events.clear();
     framework::reset_observers();
@@ -287,9 +295,12 @@ TEST_F(Framework, LookupChecksTheKindOfUnit) {
     EXPECT_EQ(&framework::get<test_unit>(ts->identifier), ts);
     EXPECT_EQ(&framework::get(tc->identifier, unit_type_case), tc);
     EXPECT_EQ(&framework::get(ts->identifier, unit_type_any), ts);
-    EXPECT_EQ(logic_error_text([tc] { framework::get<test_suite>(tc->identifier); }), "Invalid test unit type");
-    EXPECT_EQ(logic_error_text([ts] { framework::get<test_case>(ts->identifier); }), "Invalid test unit type");
-    EXPECT_EQ(logic_error_text([ts] { framework::get(ts->identifier, unit_type_case); }), "Invalid test unit type");
+    EXPECT_EQ(logic_error_text([tc] { framework::get<test_suite>(tc->identifier); }),
+              "Invalid test unit type");
+    EXPECT_EQ(logic_error_text([ts] { framework::get<test_case>(ts->identifier); }),
+              "Invalid test unit type");
+    EXPECT_EQ(logic_error_text([ts] { framework::get(ts->identifier, unit_type_case); }),
+              "Invalid test unit type");
     EXPECT_EQ(logic_error_text([] { framework::get<test_unit>(0xFEFEu); }), "Invalid test unit type");
 }
 
@@ -493,7 +504,8 @@ TEST_F(PassedAssertionCounter, PointsIntoTheRunningCaseRecordWithTheLibraryObser
 
 TEST_F(PassedAssertionCounter, IsNullWhenAnotherObserverCountsAssertions) {
     std::vector<bool> nulls;
-    test_case* const tc = make_case("observed", [&nulls] { nulls.push_back(ut_detail::passed_assertion_counter() == nullptr); });
+    test_case* const tc = make_case(
+        "observed", [&nulls] { nulls.push_back(ut_detail::passed_assertion_counter() == nullptr); });
 
     framework::register_observer(results_collector);
     framework::register_observer(recorder);

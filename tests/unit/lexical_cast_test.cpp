@@ -31,7 +31,8 @@ TEST(LexicalCast, ReadsOnlyTheViewedCharacters) {
 
 TEST(LexicalCast, RejectsEverythingThatIsNotExactlyOneNumber) {
     char const* const rejected[] = {
-        "", " 12", "12 ", "12x", "x12", "\t12", "12\n", "1 2", "4294967296", "99999999999", "+", "-", "abc", "1.5",
+        "",    " 12",        "12 ",         "12x", "x12", "\t12", "12\n",
+        "1 2", "4294967296", "99999999999", "+",   "-",   "abc",  "1.5",
     };
     for (char const* text : rejected)
         EXPECT_THROW(lexical_cast<unsigned int>(const_string(text)), bad_lexical_cast) << '"' << text << '"';

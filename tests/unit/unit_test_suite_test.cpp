@@ -183,7 +183,7 @@ TEST_F(TestTree, WalkVisitsMembersInDeclaredOrderWithSuiteEventsAround) {
     root->add(make_case("c1"));
     root->add(sub);
     root->add(make_case("c2"));
-    std::vector<std::string> const expected = {"start root", "visit c1", "start sub", "visit s1",
+    std::vector<std::string> const expected = {"start root", "visit c1", "start sub",  "visit s1",
                                                "finish sub", "visit c2", "finish root"};
     for (int walk = 0; walk < 2; ++walk) {
         walk_recorder recorder;
@@ -214,7 +214,8 @@ TEST_F(TestTree, RefusedSuiteIsNeitherEnteredNorFinished) {
     walk_recorder refuse_sub;
     refuse_sub.refuse = "sub";
     traverse_test_tree(*root, refuse_sub);
-    EXPECT_EQ(refuse_sub.events, (std::vector<std::string>{"start root", "start sub", "visit c1", "finish root"}));
+    EXPECT_EQ(refuse_sub.events,
+              (std::vector<std::string>{"start root", "start sub", "visit c1", "finish root"}));
 }
 
 TEST_F(TestTree, AbortFinishesEveryStartedSuiteAndStopsTheWalk) {

@@ -5,10 +5,12 @@
 
 // The process-wide objects are bound in this order: log, unit test monitor, results collector,
 // progress monitor.
+// clang-format off
 #include <orvel/test/unit_test_log.hpp>
 #include <orvel/test/unit_test_monitor.hpp>
 #include <orvel/test/results_collector.hpp>
 #include <orvel/test/progress_monitor.hpp>
+// clang-format on
 
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/results_reporter.hpp>
@@ -112,7 +114,8 @@ void frk_seed_shuffle() {
 // afterwards, also when an observer's exception leaves the scope.
 class frk_current_case_scope {
 public:
-    frk_current_case_scope(framework_impl& state, unit_id id) : state_(state), enclosing_(state.current_case_id) {
+    frk_current_case_scope(framework_impl& state, unit_id id)
+        : state_(state), enclosing_(state.current_case_id) {
         state_.set_current_case(id);
     }
     frk_current_case_scope(frk_current_case_scope const&) = delete;
@@ -168,8 +171,8 @@ void framework_impl::visit(test_case const& tc) {
         run_status const status = unit_test_monitor.execute_and_translate(tc);
 
         std::clock_t const stop = std::clock();
-        unsigned long const elapsed = static_cast<unsigned long>(
-            static_cast<double>(stop - start) / CLOCKS_PER_SEC * 1000000.0);
+        unsigned long const elapsed =
+            static_cast<unsigned long>(static_cast<double>(stop - start) / CLOCKS_PER_SEC * 1000000.0);
         fatal = status <= run_fatal_error;
         if (fatal)
             frk_notify([](test_observer& o) { o.test_aborted(); });

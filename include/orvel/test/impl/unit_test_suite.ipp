@@ -15,12 +15,8 @@ namespace orvel {
 namespace unit_test {
 
 test_unit::test_unit(const_string name, test_unit_type t)
-    : unit_type(t),
-      type_name(t == unit_type_case ? "case" : "suite"),
-      identifier(invalid_unit_id),
-      unit_name(name.begin(), name.end()),
-      time_limit(0),
-      expected_failures(0) {}
+    : unit_type(t), type_name(t == unit_type_case ? "case" : "suite"), identifier(invalid_unit_id),
+      unit_name(name.begin(), name.end()), time_limit(0), expected_failures(0) {}
 
 void test_unit::depends_on(test_unit* tu) { prerequisites.push_back(tu->identifier); }
 
