@@ -8,12 +8,18 @@
 #include <orvel/test/wrap_stringstream.hpp>
 
 #include <atomic>
+#include <cctype>
+#include <cmath>
 #include <cstdarg>
 #include <cstring>
 #include <cwchar>
-#include <cctype>
+#include <exception>
+#include <limits>
 #include <locale>
 #include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace orvel {
 namespace test_tools {
@@ -170,6 +176,122 @@ bool tt_decide_outcome(predicate_result const& outcome, tool_level severity, tt_
     }
 }
 
+
+unit_test::const_string tt_file_of(check_site const& site) {
+    return unit_test::const_string(site.file, site.file_length);
+}
+
+// Prints an operand without letting its printer's stream settings (the hexadecimal base of a
+// character printer) reach the text that follows it.
+void tt_print_operand(std::ostream& out, log_operand operand) {
+    std::ios_base::fmtflags const flags = out.flags();
+    std::streamsize const precision = out.precision();
+    operand.print(out, operand.value);
+    out.flags(flags);
+    out.precision(precision);
+}
+
+std::string tt_text_of(log_operand operand) {
+    wrap_stringstream text;
+    tt_print_operand(text.stream(), operand);
+    return text.text();
+}
+
+template <typename F>
+void tt_print_exact(std::ostream& out, F value) {
+    int precision = std::numeric_limits<F>::digits10;
+    if (std::isfinite(value)) {
+        for (; precision < std::numeric_limits<F>::max_digits10; ++precision) {
+            std::ostringstream probe;
+            probe.flags(out.flags());
+            probe.precision(precision);
+            probe << value;
+            std::istringstream back(probe.str());
+            F read_back = F();
+            if (back >> read_back && read_back == value)
+                break;
+        }
+    }
+    std::streamsize const previous = out.precision(precision);
+    out << value;
+    out.precision(previous);
+}
+
+void tt_print_wide(std::ostream& out, wchar_t const* text, std::size_t length) {
+    auto const& narrower = std::use_facet<std::ctype<wchar_t>>(out.getloc());
+    for (std::size_t i = 0; i < length; ++i)
+        out << narrower.narrow(text[i], '?');
+}
+
+char const* tt_negated_operator(comparison c) {
+    switch (c) {
+    case cmp_ne:
+        return " == ";
+    case cmp_lt:
+        return " >= ";
+    case cmp_le:
+        return " > ";
+    case cmp_gt:
+        return " <= ";
+    case cmp_ge:
+        return " < ";
+    }
+    return " ? ";
+}
+
+// Splits the text of macro arguments at the commas that separate them: those outside brackets
+// and literals (and, when angle is set, outside angle brackets too), trimming blanks.
+std::vector<std::string> tt_split_at_commas(char const* text, bool angle) {
+    std::vector<std::string> pieces(1);
+    int depth = 0;
+    char quote = 0;
+    for (char const* p = text; *p; ++p) {
+        char const c = *p;
+        if (quote) {
+            if (c == '\\' && p[1]) {
+                pieces.back() += c;
+                pieces.back() += *++p;
+                continue;
+            }
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '(' || c == '[' || c == '{' || (angle && c == '<')) {
+            ++depth;
+        } else if (c == ')' || c == ']' || c == '}' || (angle && c == '>')) {
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            pieces.emplace_back();
+            continue;
+        }
+        pieces.back() += c;
+    }
+    for (std::string& piece : pieces) {
+        std::size_t const first = piece.find_first_not_of(' ');
+        std::size_t const last = piece.find_last_not_of(' ');
+        piece = first == std::string::npos ? std::string() : piece.substr(first, last - first + 1);
+    }
+    return pieces;
+}
+
+// The predicate and argument texts of a predicate call of count pieces in all.
+std::vector<std::string> tt_split_arguments(char const* text, std::size_t count) {
+    std::vector<std::string> pieces = tt_split_at_commas(text, false);
+    if (pieces.size() != count) {
+        std::vector<std::string> with_angles = tt_split_at_commas(text, true);
+        if (with_angles.size() == count)
+            pieces.swap(with_angles);
+    }
+    pieces.resize(count);
+    return pieces;
+}
+
+void tt_separate_mismatch(std::ostream& out) {
+    if (out.tellp() > 0)
+        out << "; ";
+}
+
 } // namespace
 
 wrap_stringstream& shared_message::get_or_create() {
@@ -265,9 +387,7 @@ void print_log_value<wchar_t const*>::operator()(std::ostream& out, wchar_t cons
         out << "null string";
         return;
     }
-    auto const& narrower = std::use_facet<std::ctype<wchar_t>>(out.getloc());
-    for (; *value; ++value)
-        out << narrower.narrow(*value, '?');
+    tt_print_wide(out, value, std::wcslen(value));
 }
 
 predicate_result equal_impl(char const* lhs, char const* rhs) {
@@ -280,6 +400,282 @@ predicate_result equal_impl(wchar_t const* lhs, wchar_t const* rhs) {
 
 bool is_defined_impl(unit_test::const_string name, unit_test::const_string expansion) {
     return expansion.trim_left(2) != name;
+}
+
+void print_bool(std::ostream& out, bool value) {
+    out << value;
+}
+
+void print_signed(std::ostream& out, long long value) {
+    out << value;
+}
+
+void print_unsigned(std::ostream& out, unsigned long long value) {
+    out << value;
+}
+
+void print_plain_char(std::ostream& out, char value) {
+    out << value;
+}
+
+void print_plain(std::ostream& out, double value) {
+    out << value;
+}
+
+void print_plain(std::ostream& out, long double value) {
+    out << value;
+}
+
+void print_exact(std::ostream& out, float value) {
+    tt_print_exact(out, value);
+}
+
+void print_exact(std::ostream& out, double value) {
+    tt_print_exact(out, value);
+}
+
+void print_exact(std::ostream& out, long double value) {
+    tt_print_exact(out, value);
+}
+
+void print_pointer(std::ostream& out, void const* value) {
+    out << value;
+}
+
+void print_text(std::ostream& out, char const* text, std::size_t length) {
+    out << unit_test::const_string(text, length);
+}
+
+void print_wide_text(std::ostream& out, wchar_t const* text, std::size_t length) {
+    tt_print_wide(out, text, length);
+}
+
+void print_unprintable(std::ostream& out) {
+    out << "<unprintable>";
+}
+
+message_builder& message_builder::operator<<(char const* text) {
+    print_log_value<char const*>()(stream().stream(), text);
+    return *this;
+}
+
+message_builder& message_builder::operator<<(std::ostream& (*manipulator)(std::ostream&)) {
+    stream().stream() << manipulator;
+    return *this;
+}
+
+message_builder& message_builder::operator<<(std::ios_base& (*manipulator)(std::ios_base&)) {
+    stream().stream() << manipulator;
+    return *this;
+}
+
+wrap_stringstream& message_builder::stream() {
+    if (!stream_)
+        stream_ = new wrap_stringstream;
+    return *stream_;
+}
+
+void message_builder::append(log_operand value) {
+    value.print(stream().stream(), value.value);
+}
+
+void message_builder::destroy() {
+    delete stream_;
+}
+
+int compare_c_strings(char const* lhs, char const* rhs) {
+    if (lhs && rhs)
+        return std::strcmp(lhs, rhs);
+    return lhs ? 1 : rhs ? -1 : 0;
+}
+
+int compare_c_strings(wchar_t const* lhs, wchar_t const* rhs) {
+    if (lhs && rhs)
+        return std::wcscmp(lhs, rhs);
+    return lhs ? 1 : rhs ? -1 : 0;
+}
+
+void report_condition(predicate_result const& outcome, check_site const& site, char const* expression) {
+    wrap_stringstream description;
+    description << expression;
+    check_impl(outcome, description, tt_file_of(site), site.line, site.level, ct_condition, 0);
+}
+
+void report_message(predicate_result const& outcome, check_site const& site, check_type form,
+                    message_builder& message) {
+    check_impl(outcome, message.stream(), tt_file_of(site), site.line, site.level, form, 0);
+}
+
+void report_equal(bool holds, check_site const& site, char const* left_expression,
+                  char const* right_expression, log_operand left, log_operand right) {
+    wrap_stringstream description;
+    std::string left_text;
+    std::string right_text;
+    if (!holds) {
+        left_text = tt_text_of(left);
+        right_text = tt_text_of(right);
+    }
+    check_impl(predicate_result(holds), description, tt_file_of(site), site.line, site.level,
+               ct_equality, 4, left_expression, left_text.c_str(), right_expression, right_text.c_str());
+}
+
+void report_compare(bool holds, check_site const& site, comparison c, char const* description_text,
+                    log_operand left, log_operand right) {
+    predicate_result outcome(holds);
+    if (!holds) {
+        std::ostream& message = outcome.message().stream();
+        message << '[';
+        tt_print_operand(message, left);
+        message << tt_negated_operator(c);
+        tt_print_operand(message, right);
+        message << ']';
+    }
+    wrap_stringstream description;
+    description << description_text;
+    check_impl(outcome, description, tt_file_of(site), site.line, site.level, ct_condition, 0);
+}
+
+void report_close(bool holds, check_site const& site, char const* left_expression,
+                  char const* right_expression, char const* tolerance_expression, log_operand left,
+                  log_operand right, log_operand tolerance) {
+    wrap_stringstream description;
+    std::string const left_text = tt_text_of(left);
+    std::string const right_text = tt_text_of(right);
+    std::string const tolerance_text = tt_text_of(tolerance);
+    check_impl(predicate_result(holds), description, tt_file_of(site), site.line, site.level,
+               ct_closeness, 6, left_expression, left_text.c_str(), right_expression,
+               right_text.c_str(), tolerance_expression, tolerance_text.c_str());
+}
+
+void report_small(bool holds, check_site const& site, char const* expression,
+                  char const* tolerance_expression, log_operand value, log_operand tolerance) {
+    wrap_stringstream description;
+    std::string const value_text = tt_text_of(value);
+    std::string const tolerance_text = tt_text_of(tolerance);
+    check_impl(predicate_result(holds), description, tt_file_of(site), site.line, site.level,
+               ct_smallness, 4, expression, value_text.c_str(), tolerance_expression,
+               tolerance_text.c_str());
+}
+
+void report_bitwise(check_site const& site, char const* left_expression, char const* right_expression,
+                    unsigned long long left, unsigned long long right, unsigned int width) {
+    unsigned long long const mask = width >= 64 ? ~0ull : (1ull << width) - 1;
+    unsigned long long const differing = (left ^ right) & mask;
+    predicate_result outcome(differing == 0);
+    if (differing != 0) {
+        wrap_stringstream& message = outcome.message();
+        message << "Mismatching bit positions:";
+        char const* separator = " ";
+        for (unsigned int bit = 0; bit < width; ++bit) {
+            if (differing >> bit & 1u) {
+                message << separator << bit;
+                separator = ", ";
+            }
+        }
+    }
+    wrap_stringstream description;
+    check_impl(outcome, description, tt_file_of(site), site.line, site.level, ct_bitwise, 2,
+               left_expression, right_expression);
+}
+
+void report_predicate(predicate_result const& outcome, check_site const& site, char const* texts,
+                      std::size_t count, log_operand const* values) {
+    std::vector<std::string> const expressions = tt_split_arguments(texts, count + 1);
+    std::string value_texts[5];
+    if (!outcome.holds())
+        for (std::size_t i = 0; i < count && i < 5; ++i)
+            value_texts[i] = tt_text_of(values[i]);
+    char const* expression_of[5] = {};
+    for (std::size_t i = 0; i < 5; ++i)
+        expression_of[i] = i + 1 < expressions.size() ? expressions[i + 1].c_str() : "";
+    wrap_stringstream description;
+    description << expressions[0];
+    check_impl(outcome, description, tt_file_of(site), site.line, site.level, ct_predicate_call, count,
+               expression_of[0], value_texts[0].c_str(), expression_of[1], value_texts[1].c_str(),
+               expression_of[2], value_texts[2].c_str(), expression_of[3], value_texts[3].c_str(),
+               expression_of[4], value_texts[4].c_str());
+}
+
+void collection_mismatch(message_builder& message, std::size_t position, log_operand left,
+                         log_operand right) {
+    std::ostream& out = message.stream().stream();
+    tt_separate_mismatch(out);
+    out << "Mismatch at position " << position << ": ";
+    tt_print_operand(out, left);
+    out << " != ";
+    tt_print_operand(out, right);
+}
+
+void collection_size_mismatch(message_builder& message, std::size_t left_size, std::size_t right_size) {
+    std::ostream& out = message.stream().stream();
+    tt_separate_mismatch(out);
+    out << "Collections size mismatch: " << left_size << " != " << right_size;
+}
+
+void report_collections(bool holds, check_site const& site, char const* left_begin,
+                        char const* left_end, char const* right_begin, char const* right_end,
+                        message_builder& message) {
+    predicate_result outcome(holds);
+    if (!holds)
+        outcome.message() << message.stream().text();
+    wrap_stringstream description;
+    check_impl(outcome, description, tt_file_of(site), site.line, site.level, ct_range_equality, 4,
+               left_begin, left_end, right_begin, right_end);
+}
+
+void report_throw(throw_outcome outcome, check_site const& site, char const* statement,
+                  char const* exception, char const* predicate) {
+    wrap_stringstream description;
+    description << statement;
+    switch (outcome) {
+    case to_nothing_thrown:
+        description << " does not throw " << exception;
+        break;
+    case to_thrown:
+        description << " throws " << exception;
+        if (predicate)
+            description << " satisfying " << predicate;
+        break;
+    case to_thrown_predicate_failed:
+        description << " throws " << exception << " not satisfying " << predicate;
+        break;
+    case to_no_throw_expected:
+        description << " throws no exception";
+        break;
+    }
+    bool const holds = outcome == to_thrown || outcome == to_no_throw_expected;
+    check_impl(predicate_result(holds), description, tt_file_of(site), site.line, site.level,
+               ct_message_check, 0);
+}
+
+void report_unexpected_exception(check_site const& site, char const* statement) {
+    predicate_result outcome(false);
+    try {
+        throw;
+    } catch (execution_aborted const&) {
+        // A failed critical check inside the statement ends the test case as it would elsewhere.
+        throw;
+    } catch (std::exception const& e) {
+        outcome.message() << "what(): " << e.what();
+    } catch (...) {
+    }
+    wrap_stringstream description;
+    description << statement << " throws an exception";
+    check_impl(outcome, description, tt_file_of(site), site.line, site.level, ct_message_check, 0);
+}
+
+bool is_close(long double left, long double right, long double tolerance_percent) {
+    if (left == right)
+        return true;
+    if (!std::isfinite(left) || !std::isfinite(right))
+        return false;
+    long double const difference = std::fabs(left - right);
+    long double const fraction = tolerance_percent / 100;
+    return difference <= fraction * std::fabs(left) && difference <= fraction * std::fabs(right);
+}
+
+bool is_small(long double value, long double tolerance) {
+    return std::fabs(value) <= tolerance;
 }
 
 } // namespace tt_detail
