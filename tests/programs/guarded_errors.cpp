@@ -13,7 +13,8 @@ int volatile s_zero = 0;
 void passes() {}
 void throws() { throw std::runtime_error("boom"); }
 void aborts() { std::abort(); }
-void divides_by_zero() { s_zero = 7 / s_zero; }
+// Left to the processor even in a build with the undefined-behaviour sanitizer.
+__attribute__((no_sanitize("integer-divide-by-zero"))) void divides_by_zero() { s_zero = 7 / s_zero; }
 
 void loops() {
     long volatile spins = 0;

@@ -314,10 +314,8 @@ int write_through_null() {
     return 0;
 }
 
-#if defined(__clang__)
-__attribute__((no_sanitize("integer-divide-by-zero")))
-#endif
-int divide_by_zero() {
+// Left to the processor even in a build with the undefined-behaviour sanitizer.
+__attribute__((no_sanitize("integer-divide-by-zero"))) int divide_by_zero() {
     int volatile result = 7 / s_zero;
     return result;
 }
@@ -383,9 +381,11 @@ TEST_F(ExecutionMonitor, StackOverflowIsCaughtInANestedCallAndWithTheProgramsOwn
     EXPECT_EQ(sizeof own_stack, after.ss_size);
 }
 
+// The previous disposition is the default one here even where a sanitizer has installed its own.
 void write_through_null_unguarded() {
     rlimit const no_core = {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
+    signal(SIGSEGV, SIG_DFL);
     run_guarded(write_through_null, false, 0);
     std::_Exit(0);
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
@@ -177,9 +178,11 @@ TEST_F(UnitTestMonitor, AMemoryAccessViolationStopsTheRun) {
                                   "finish second", "finish master", "test_finish"}));
 }
 
+// The previous disposition is the default one here even where a sanitizer has installed its own.
 void run_null_write_without_catching() {
     rlimit const no_core = {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
+    signal(SIGSEGV, SIG_DFL);
     init_parameters({"--catch_system_errors=no"});
     framework::run(make_case("crash", write_through_null), false);
     std::_Exit(0);
