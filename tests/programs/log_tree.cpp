@@ -23,14 +23,15 @@ void every_entry_kind() {
     check(false, tl_warning, ct_condition, "size() > 0", 12);
     check(false, tl_check, ct_condition, "a && b", 13);
     orvel::wrap_stringstream description;
-    check_impl(false, description, "log\\dir\\tree.cpp", 14, tl_check, ct_equality, 0, "left", "\"1\"", "right",
-               "'2'");
+    check_impl(false, description, "log\\dir\\tree.cpp", 14, tl_check, ct_equality, 0, "left", "\"1\"",
+               "right", "'2'");
 }
 
 void hostile_text() {
     check(false, tl_check, ct_message_check, "colour \x1b[31mred\x1b[0m, tab\there, bell \x07", 20);
     check(false, tl_check, ct_message_check,
-          "U+FFFE \xef\xbf\xbe, lone \x80, overlong \xc0\xaf, surrogate \xed\xa0\x80, \xff, fine \xc3\xa9\xe2\x82\xac",
+          "U+FFFE \xef\xbf\xbe, lone \x80, overlong \xc0\xaf, surrogate \xed\xa0\x80, \xff, fine "
+          "\xc3\xa9\xe2\x82\xac",
           21);
 }
 

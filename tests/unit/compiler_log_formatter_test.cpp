@@ -97,13 +97,17 @@ TEST(compiler_log_formatter, writes_every_line_exactly) {
          "Entering test suite \"Test Program\"\n|"},
         {"entering case", [](F& f, S& os) { f.test_unit_start(os, framework::current_test_case()); },
          "Entering test case \"t1\"\n|"},
-        {"leaving after 999", [](F& f, S& os) { f.test_unit_finish(os, framework::current_test_case(), 999); },
+        {"leaving after 999",
+         [](F& f, S& os) { f.test_unit_finish(os, framework::current_test_case(), 999); },
          "Leaving test case \"t1\"; testing time: 999mks\n|"},
-        {"leaving after 1000", [](F& f, S& os) { f.test_unit_finish(os, framework::current_test_case(), 1000); },
+        {"leaving after 1000",
+         [](F& f, S& os) { f.test_unit_finish(os, framework::current_test_case(), 1000); },
          "Leaving test case \"t1\"; testing time: 1ms\n|"},
-        {"leaving after 1500", [](F& f, S& os) { f.test_unit_finish(os, framework::current_test_case(), 1500); },
+        {"leaving after 1500",
+         [](F& f, S& os) { f.test_unit_finish(os, framework::current_test_case(), 1500); },
          "Leaving test case \"t1\"; testing time: 1500mks\n|"},
-        {"leaving after 2000", [](F& f, S& os) { f.test_unit_finish(os, framework::current_test_case(), 2000); },
+        {"leaving after 2000",
+         [](F& f, S& os) { f.test_unit_finish(os, framework::current_test_case(), 2000); },
          "Leaving test case \"t1\"; testing time: 2ms\n|"},
         {"leaving after 0", [](F& f, S& os) { f.test_unit_finish(os, framework::current_test_case(), 0); },
          "Leaving test case \"t1\"\n|"},
@@ -119,13 +123,16 @@ TEST(compiler_log_formatter, writes_every_line_exactly) {
          "dir/f.cpp(42): error in \"t1\": check x\n|"},
         {"fatal error", [](F& f, S& os) { write_entry(f, os, K::entry_fatal_error); },
          "dir/f.cpp(42): fatal error in \"t1\": check x\n|"},
-        {"exception", [](F& f, S& os) { f.log_exception(os, log_checkpoint_data(), "std::runtime_error: boom"); },
+        {"exception",
+         [](F& f, S& os) { f.log_exception(os, log_checkpoint_data(), "std::runtime_error: boom"); },
          "unknown location(0): fatal error in \"t1\": std::runtime_error: boom\n|"},
         {"exception without explanation", [](F& f, S& os) { f.log_exception(os, log_checkpoint_data(), ""); },
-         "unknown location(0): fatal error in \"t1\": uncaught exception, system error or abort requested\n|"},
+         "unknown location(0): fatal error in \"t1\": uncaught exception, system error or abort "
+         "requested\n|"},
         {"exception with checkpoint",
          [](F& f, S& os) { f.log_exception(os, checkpoint("a/cp.cpp", 7, "before the throw"), "boom"); },
-         "unknown location(0): fatal error in \"t1\": boom\na/cp.cpp(7): last checkpoint: before the throw\n|"},
+         "unknown location(0): fatal error in \"t1\": boom\na/cp.cpp(7): last checkpoint: before the "
+         "throw\n|"},
         {"exception without explanation, with checkpoint",
          [](F& f, S& os) { f.log_exception(os, checkpoint("a/cp.cpp", 7, "step"), ""); },
          "unknown location(0): fatal error in \"t1\": uncaught exception, system error or abort requested\n"
@@ -168,7 +175,8 @@ TEST(compiler_log_formatter, build_information_is_four_labelled_lines) {
     std::regex const shape("Platform: linux\n"
                            "Compiler: (GNU C\\+\\+|Clang) version [0-9]+\\.[0-9]+\\.[0-9]+\n"
                            "STL     : (GNU libstdc\\+\\+ version [0-9]{8}|libc\\+\\+ version [0-9]+)\n"
-                           "Orvel   : " + version + "\n\\|");
+                           "Orvel   : " +
+                           version + "\n\\|");
     EXPECT_TRUE(std::regex_match(buffer.text, shape)) << buffer.text;
 }
 

@@ -58,14 +58,17 @@ public:
     void test_unit_finish(std::ostream& os, test_unit const& tu, unsigned long duration) override {
         add("unit_finish " + tu.unit_name + " " + std::to_string(duration) + format_of(os));
     }
-    void test_unit_skipped(std::ostream&, test_unit const& tu) override { add("unit_skipped " + tu.unit_name); }
+    void test_unit_skipped(std::ostream&, test_unit const& tu) override {
+        add("unit_skipped " + tu.unit_name);
+    }
     void log_exception(std::ostream& os, log_checkpoint_data const& cp, const_string reason) override {
         add("exception " + reason.to_string<std::string>() + " [" + cp.file_name + ":" +
             std::to_string(cp.line_number) + " " + cp.message_text + "]" + format_of(os));
     }
     void log_entry_start(std::ostream& os, log_entry_data const& entry, log_entry_types kind) override {
         add("entry_start " + std::to_string(kind) + " " + entry.file_name.to_string<std::string>() + ":" +
-            std::to_string(entry.line_number) + " level " + std::to_string(entry.entry_level) + format_of(os));
+            std::to_string(entry.line_number) + " level " + std::to_string(entry.entry_level) +
+            format_of(os));
     }
     void log_entry_value(std::ostream& os, const_string fragment) override {
         add("value " + fragment.to_string<std::string>());
@@ -136,7 +139,7 @@ protected:
         std::size_t const before = calls.size();
         unit_test_log.exception_caught(execution_exception(orvel::error_cpp_exception, "x"));
         unit_test_log.set_threshold_level(saved);
-        std::string const report = calls.size() > before ? calls.back() : "";
+        std::string report = calls.size() > before ? calls.back() : "";
         calls.resize(before);
         return report;
     }
@@ -194,8 +197,7 @@ TEST_F(log_core, entry_levels_map_to_kinds_and_the_threshold_decides) {
         unit_test_log.set_threshold_level(level_success);
         unit_test_log.set_threshold_level(r.threshold);
         entry(r.level, {"a", "b"});
-        calls_t const expected =
-            r.start ? calls_t{r.start, "value a", "value b", "entry_finish"} : calls_t{};
+        calls_t const expected = r.start ? calls_t{r.start, "value a", "value b", "entry_finish"} : calls_t{};
         EXPECT_EQ(calls, expected);
     }
 }
@@ -332,10 +334,10 @@ TEST_F(log_core, unit_lines_and_exceptions_end_the_open_entry_first) {
     unit_test_log.exception_caught(execution_exception(orvel::error_system, "sig"));
     unit_test_log << log::begin() << log::file("f.cpp") << log::line(3) << level_error << const_string("c");
     unit_test_log.test_unit_finish(some_case(), 7);
-    EXPECT_EQ(calls, (calls_t{"entry_start 3 f.cpp:1 level 4", "value a", "entry_finish", "unit_start t1",
-                              "entry_start 3 f.cpp:2 level 4", "value b", "entry_finish", "exception sig [:0 ]",
-                              "entry_start 3 f.cpp:3 level 4", "value c", "entry_finish",
-                              "unit_finish t1 7"}));
+    EXPECT_EQ(calls,
+              (calls_t{"entry_start 3 f.cpp:1 level 4", "value a", "entry_finish", "unit_start t1",
+                       "entry_start 3 f.cpp:2 level 4", "value b", "entry_finish", "exception sig [:0 ]",
+                       "entry_start 3 f.cpp:3 level 4", "value c", "entry_finish", "unit_finish t1 7"}));
 }
 
 TEST_F(log_core, start_forgets_an_open_entry_and_finish_does_not_end_it) {
@@ -463,7 +465,8 @@ protected:
 TEST_F(unwritten_entry_equivalence, an_open_entry_is_ended) {
     auto const ways = both_ways([](auto passing_check) {
         unit_test_log.set_threshold_level(level_message);
-        unit_test_log << log::begin() << log::file("f.cpp") << log::line(1) << level_error << const_string("a");
+        unit_test_log << log::begin() << log::file("f.cpp") << log::line(1) << level_error
+                      << const_string("a");
         passing_check();
         unit_test_log << const_string("after") << log::end();
     });

@@ -71,7 +71,7 @@ test_suite& master_suite() {
     return *ts;
 }
 
-log_checkpoint_data checkpoint(std::string file, unsigned long line, std::string message) {
+log_checkpoint_data checkpoint(std::string const& file, unsigned long line, std::string const& message) {
     log_checkpoint_data cp;
     cp.file_name = file;
     cp.line_number = line;
@@ -170,7 +170,8 @@ TEST(xml_log_formatter, writes_the_markup_of_every_operation_without_newlines_or
          "<TestCase name=\"t&lt;1&gt;\">"},
         {"case finish", [](F& f, S& os) { f.test_unit_finish(os, framework::current_test_case(), 1500); },
          "<TestingTime>1500</TestingTime></TestCase>"},
-        {"case finish in no time", [](F& f, S& os) { f.test_unit_finish(os, framework::current_test_case(), 0); },
+        {"case finish in no time",
+         [](F& f, S& os) { f.test_unit_finish(os, framework::current_test_case(), 0); },
          "<TestingTime>0</TestingTime></TestCase>"},
         {"suite finish", [](F& f, S& os) { f.test_unit_finish(os, master_suite(), 0); }, "</TestSuite>"},
         {"skipped suite", [](F& f, S& os) { f.test_unit_skipped(os, master_suite()); },
@@ -192,9 +193,11 @@ TEST(xml_log_formatter, writes_the_markup_of_every_operation_without_newlines_or
              write_entry(f, os, K::entry_error);
              write_entry(f, os, K::entry_info);
          },
-         "<Error file=\"dir/f.cpp\" line=\"42\">check a&lt;b</Error><Info file=\"dir/f.cpp\" line=\"42\">check "
+         "<Error file=\"dir/f.cpp\" line=\"42\">check a&lt;b</Error><Info file=\"dir/f.cpp\" "
+         "line=\"42\">check "
          "a&lt;b</Info>"},
-        {"entry file name", [](F& f, S& os) {
+        {"entry file name",
+         [](F& f, S& os) {
              log_entry_data entry;
              entry.file_name = "a&b\".cpp";
              f.log_entry_start(os, entry, K::entry_info);
@@ -202,8 +205,10 @@ TEST(xml_log_formatter, writes_the_markup_of_every_operation_without_newlines_or
          },
          "<Info file=\"a&amp;b&quot;.cpp\" line=\"0\"></Info>"},
         {"exception without explanation or checkpoint",
-         [](F& f, S& os) { f.log_exception(os, log_checkpoint_data(), ""); }, "<Exception name=\"t&lt;1&gt;\"></Exception>"},
-        {"exception", [](F& f, S& os) { f.log_exception(os, log_checkpoint_data(), "std::runtime_error: 'x'"); },
+         [](F& f, S& os) { f.log_exception(os, log_checkpoint_data(), ""); },
+         "<Exception name=\"t&lt;1&gt;\"></Exception>"},
+        {"exception",
+         [](F& f, S& os) { f.log_exception(os, log_checkpoint_data(), "std::runtime_error: 'x'"); },
          "<Exception name=\"t&lt;1&gt;\">std::runtime_error: &apos;x&apos;</Exception>"},
         {"exception with checkpoint",
          [](F& f, S& os) { f.log_exception(os, checkpoint("d/c&.cpp", 7, "step \"2\""), "boom"); },
@@ -229,7 +234,8 @@ TEST(xml_log_formatter, build_information_is_one_empty_element) {
                                 std::to_string(ORVEL_TEST_VERSION_MINOR) + "\\." +
                                 std::to_string(ORVEL_TEST_VERSION_PATCH);
     std::regex const shape("<BuildInfo platform=\"linux\" compiler=\"(GNU C\\+\\+|Clang) version [0-9.]+\" "
-                           "stl=\"(GNU libstdc\\+\\+|libc\\+\\+) version [0-9]+\" orvel=\"" + version + "\"/>");
+                           "stl=\"(GNU libstdc\\+\\+|libc\\+\\+) version [0-9]+\" orvel=\"" +
+                           version + "\"/>");
     EXPECT_TRUE(std::regex_match(os.str(), shape)) << os.str();
     EXPECT_EQ(xmllint_problems("<TestLog>" + os.str() + "</TestLog>"), "");
 }
@@ -257,13 +263,19 @@ std::vector<escape_case> escape_cases() {
         {"U+FFFD", "\xef\xbf\xbd", "\xef\xbf\xbd"},
         {"four-byte UTF-8", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
         {"U+10FFFF", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
-        {"U+FFFE", "a\xef\xbf\xbe" "b", "a\\xef\\xbf\\xbeb"},
+        {"U+FFFE",
+         "a\xef\xbf\xbe"
+         "b",
+         "a\\xef\\xbf\\xbeb"},
         {"U+FFFF", "\xef\xbf\xbf", "\\xef\\xbf\\xbf"},
         {"a high surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
         {"a low surrogate", "\xed\xbf\xbf", "\\xed\\xbf\\xbf"},
         {"above U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
         {"a lead byte F5", "\xf5\x80\x80\x80", "\\xf5\\x80\\x80\\x80"},
-        {"a lone continuation byte", "a\x80" "b", "a\\x80b"},
+        {"a lone continuation byte",
+         "a\x80"
+         "b",
+         "a\\x80b"},
         {"continuation bytes after a complete sequence", "\xc3\xa9\xa9", "\xc3\xa9\\xa9"},
         {"overlong nul", "\xc0\x80", "\\xc0\\x80"},
         {"overlong slash", "\xc1\xaf", "\\xc1\\xaf"},
@@ -279,7 +291,8 @@ std::vector<escape_case> escape_cases() {
             continue;
         static char const digits[] = "0123456789abcdef";
         std::string const hex = std::string("\\x") + digits[c >> 4] + digits[c & 15];
-        cases.push_back({"a C0 control byte", std::string("<") + static_cast<char>(c) + ">", "&lt;" + hex + "&gt;"});
+        cases.push_back(
+            {"a C0 control byte", std::string("<") + static_cast<char>(c) + ">", "&lt;" + hex + "&gt;"});
     }
     return cases;
 }

@@ -21,8 +21,7 @@ namespace {
 
 struct log_state {
     log_state()
-        : output_stream(&std::cout),
-          saved_stream_format(new format_state_saver(std::cout)),
+        : output_stream(&std::cout), saved_stream_format(new format_state_saver(std::cout)),
           formatter(new output::compiler_log_formatter) {}
 
     std::ostream* output_stream;
@@ -131,8 +130,8 @@ void unit_test_log_t::test_finish() {
 }
 
 void unit_test_log_t::test_aborted() {
-    *this << log::begin() << log::file("orvel/test/impl/unit_test_log.ipp") << log::line(161)
-          << level_message << const_string("Test is aborted") << log::end();
+    *this << log::begin() << log::file("orvel/test/impl/unit_test_log.ipp") << log::line(161) << level_message
+          << const_string("Test is aborted") << log::end();
 }
 
 void unit_test_log_t::test_unit_start(test_unit const& tu) {

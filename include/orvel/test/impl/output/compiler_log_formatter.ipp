@@ -16,7 +16,9 @@ namespace output {
 namespace {
 
 // Characters as they are, whatever width the stream was left with.
-void clf_write(std::ostream& os, const_string text) { os.write(text.begin(), static_cast<std::streamsize>(text.size())); }
+void clf_write(std::ostream& os, const_string text) {
+    os.write(text.begin(), static_cast<std::streamsize>(text.size()));
+}
 
 void clf_write_unit(std::ostream& os, char const* lead, test_unit const& tu) {
     os << lead;
@@ -114,11 +116,14 @@ void compiler_log_formatter::log_entry_start(std::ostream& os, log_entry_data co
     }
 }
 
-void compiler_log_formatter::log_entry_value(std::ostream& os, const_string fragment) { clf_write(os, fragment); }
+void compiler_log_formatter::log_entry_value(std::ostream& os, const_string fragment) {
+    clf_write(os, fragment);
+}
 
 void compiler_log_formatter::log_entry_finish(std::ostream& os) { os << std::endl; }
 
-void compiler_log_formatter::print_prefix(std::ostream& os, const_string file_name, unsigned long line_number) {
+void compiler_log_formatter::print_prefix(std::ostream& os, const_string file_name,
+                                          unsigned long line_number) {
     clf_write(os, file_name);
     os << '(' << line_number << "): ";
 }

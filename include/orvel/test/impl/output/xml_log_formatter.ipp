@@ -187,7 +187,8 @@ void xml_log_formatter::log_exception(std::ostream& os, log_checkpoint_data cons
     os << "</Exception>";
 }
 
-void xml_log_formatter::log_entry_start(std::ostream& os, log_entry_data const& entry, log_entry_types entry_kind) {
+void xml_log_formatter::log_entry_start(std::ostream& os, log_entry_data const& entry,
+                                        log_entry_types entry_kind) {
     open_entry_tag = xlf_entry_tag(entry_kind);
     os << '<';
     xlf_write_markup(os, open_entry_tag);
@@ -195,7 +196,9 @@ void xml_log_formatter::log_entry_start(std::ostream& os, log_entry_data const& 
     os << " line=\"" << entry.line_number << "\">";
 }
 
-void xml_log_formatter::log_entry_value(std::ostream& os, const_string fragment) { print_escaped(os, fragment); }
+void xml_log_formatter::log_entry_value(std::ostream& os, const_string fragment) {
+    print_escaped(os, fragment);
+}
 
 void xml_log_formatter::log_entry_finish(std::ostream& os) {
     os << "</";
