@@ -34,7 +34,7 @@ public:
     signal_handler(signal_handler const&) = delete;
     signal_handler& operator=(signal_handler const&) = delete;
 
-    // Records that the guarded call was ended by SIGALRM.
+    // Remembers the signal that ended the guarded call.
     void note_signal(int sig);
 
     struct sigaction installed_action;
@@ -66,8 +66,11 @@ signal_handler* signal_handler::s_active_handler = nullptr;
 
 namespace {
 
-int const exm_caught_signals[5] = {SIGFPE, SIGTRAP, SIGSEGV, SIGBUS, SIGABRT};
-std::size_t const exm_alarm_slot = 5;
+// The signals caught as system errors, in the order their actions are set and saved; SIGALRM's saved
+// action follows theirs.
+std::size_t const exm_caught_signal_count = 5;
+int const exm_caught_signals[exm_caught_signal_count] = {SIGFPE, SIGTRAP, SIGSEGV, SIGBUS, SIGABRT};
+std::size_t const exm_alarm_slot = exm_caught_signal_count;
 
 // Handlers run here while signals are caught, so that a stack overflow can still be reported. One
 // static area, reused by every guarded call.
@@ -94,7 +97,7 @@ signal_handler::signal_handler(bool catch_system_errors, int timeout)
     sigemptyset(&installed_action.sa_mask);
     if (catches_signals) {
         install_alt_stack();
-        for (std::size_t i = 0; i < exm_alarm_slot; ++i)
+        for (std::size_t i = 0; i < exm_caught_signal_count; ++i)
             sigaction(exm_caught_signals[i], &installed_action, &saved_actions[i]);
     }
     if (sets_timeout) {
@@ -112,7 +115,7 @@ signal_handler::~signal_handler() {
         alarm(1);
     }
     if (catches_signals) {
-        for (std::size_t i = 0; i < exm_alarm_slot; ++i)
+        for (std::size_t i = 0; i < exm_caught_signal_count; ++i)
             sigaction(exm_caught_signals[i], &saved_actions[i], nullptr);
         if (owns_alt_stack)
             sigaltstack(&saved_alt_stack, nullptr);
