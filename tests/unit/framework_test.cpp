@@ -447,20 +447,50 @@ TEST_F(Framework, SeedOneShufflesWithTheCurrentTime) {
     FAIL() << "the clock ticked during every run";
 }
 
-TEST_F(Framework, SeedMessageGoesToTheLogAsAMessage) {
+// The seed messages of runs of one case, as the XML log writes them.
+class SeedMessage : public Framework {
+protected:
+    void SetUp() override {
+        Framework::SetUp();
+        unit_test_log.set_stream(log);
+        unit_test_log.set_format(output_xml);
+        unit_test_log.set_threshold_level(level_message);
+    }
+    void TearDown() override {
+        unit_test_log.set_threshold_level(level_error);
+        unit_test_log.set_format(output_plain);
+        unit_test_log.set_stream(std::cout);
+        Framework::TearDown();
+    }
+
+    std::string messages_of_run(char const* random_option) {
+        log.str("");
+        init_parameters({random_option});
+        framework::run(make_case("seeded"), false);
+        return log.str();
+    }
+
     std::ostringstream log;
-    unit_test_log.set_stream(log);
-    unit_test_log.set_format(output_xml);
-    unit_test_log.set_threshold_level(level_message);
-    init_parameters({"--random=42"});
-    framework::run(make_case("seeded"), false);
-    init_parameters({"--random=0"});
-    framework::run(make_case("unseeded"), false);
-    unit_test_log.set_threshold_level(level_error);
-    unit_test_log.set_format(output_plain);
-    unit_test_log.set_stream(std::cout);
-    EXPECT_EQ(log.str(), "<Message file=\"orvel/test/impl/framework.ipp\" line=\"319\">"
-                         "Test cases order is shuffled using seed: 42</Message>");
+};
+
+TEST_F(SeedMessage, GivenSeedIsLoggedAsAMessage) {
+    EXPECT_EQ(messages_of_run("--random=42"), "<Message file=\"orvel/test/impl/framework.ipp\" line=\"319\">"
+                                              "Test cases order is shuffled using seed: 42</Message>");
+    EXPECT_EQ(messages_of_run("--random=0"), "");
+}
+
+TEST_F(SeedMessage, TimeSeedIsLoggedWithTheTime) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::time_t const before = std::time(nullptr);
+        std::string const messages = messages_of_run("--random=1");
+        if (std::time(nullptr) != before)
+            continue;
+        EXPECT_EQ(messages, "<Message file=\"orvel/test/impl/framework.ipp\" line=\"314\">"
+                            "Test cases order is shuffled using seed: " +
+                                std::to_string(before) + "</Message>");
+        return;
+    }
+    FAIL() << "the clock ticked during every run";
 }
 
 // The library's own observers only: the log writes into a string for the duration.
