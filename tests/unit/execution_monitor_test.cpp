@@ -80,7 +80,8 @@ bool same_mask(sigset_t const& a, sigset_t const& b) {
 }
 
 // The flags a program can ask for; the C library adds one of its own whenever it sets an action.
-int const s_action_flags = SA_ONSTACK | SA_SIGINFO | SA_RESTART | SA_NODEFER | SA_RESETHAND | SA_NOCLDSTOP | SA_NOCLDWAIT;
+int const s_action_flags =
+    SA_ONSTACK | SA_SIGINFO | SA_RESTART | SA_NODEFER | SA_RESETHAND | SA_NOCLDSTOP | SA_NOCLDWAIT;
 
 bool same_action(struct sigaction const& a, struct sigaction const& b) {
     return a.sa_handler == b.sa_handler && (a.sa_flags & s_action_flags) == (b.sa_flags & s_action_flags) &&
@@ -109,15 +110,18 @@ double alarm_left(signal_state const& s) { return s.alarm.it_value.tv_sec + s.al
 ::testing::AssertionResult same_signal_state(signal_state const& before, signal_state const& after) {
     for (int i = 0; i < 6; ++i)
         if (!same_action(before.actions[i], after.actions[i]))
-            return ::testing::AssertionFailure() << "the action of " << strsignal(s_guarded_signals[i]) << " changed";
-    if (before.alt_stack.ss_sp != after.alt_stack.ss_sp || before.alt_stack.ss_size != after.alt_stack.ss_size ||
+            return ::testing::AssertionFailure()
+                   << "the action of " << strsignal(s_guarded_signals[i]) << " changed";
+    if (before.alt_stack.ss_sp != after.alt_stack.ss_sp ||
+        before.alt_stack.ss_size != after.alt_stack.ss_size ||
         before.alt_stack.ss_flags != after.alt_stack.ss_flags)
         return ::testing::AssertionFailure() << "the alternate signal stack changed";
     if (!same_mask(before.mask, after.mask))
         return ::testing::AssertionFailure() << "the signal mask changed";
-    if ((alarm_left(before) == 0) != (alarm_left(after) == 0) || std::fabs(alarm_left(before) - alarm_left(after)) > 1.5)
-        return ::testing::AssertionFailure() << "the alarm changed from " << alarm_left(before) << " s to "
-                                             << alarm_left(after) << " s";
+    if ((alarm_left(before) == 0) != (alarm_left(after) == 0) ||
+        std::fabs(alarm_left(before) - alarm_left(after)) > 1.5)
+        return ::testing::AssertionFailure()
+               << "the alarm changed from " << alarm_left(before) << " s to " << alarm_left(after) << " s";
     return ::testing::AssertionSuccess();
 }
 
@@ -160,7 +164,8 @@ TEST_F(ExecutionMonitor, EachEscapingExceptionIsDescribedByItsMostSpecificType) 
         {"bad_array_new_length", thrower(std::bad_array_new_length()),
          std::string("std::bad_alloc: ") + std::bad_array_new_length().what()},
         {"bad_cast", thrower(std::bad_cast()), std::string("std::bad_cast: ") + std::bad_cast().what()},
-        {"bad_typeid", thrower(std::bad_typeid()), std::string("std::bad_typeid: ") + std::bad_typeid().what()},
+        {"bad_typeid", thrower(std::bad_typeid()),
+         std::string("std::bad_typeid: ") + std::bad_typeid().what()},
         {"bad_exception", thrower(std::bad_exception()),
          std::string("std::bad_exception: ") + std::bad_exception().what()},
         {"domain_error", thrower(std::domain_error("d")), "std::domain_error: d"},
@@ -332,10 +337,13 @@ TEST_F(ExecutionMonitor, EachSignalBecomesAnErrorAndTheProcessGoesOn) {
     ASSERT_NE(nullptr, mapping.page());
     char const* const page = mapping.page();
     std::vector<signal_row> const rows = {
-        {"null-pointer write", write_through_null, orvel::error_system_fatal, "signal: memory access violation"},
-        {"read past the end of a truncated file", [page] { return int(*static_cast<char const volatile*>(page)); },
-         orvel::error_system_fatal, "signal: memory access violation"},
-        {"integer division by zero", divide_by_zero, orvel::error_system, "signal: SIGFPE (arithmetic exception)"},
+        {"null-pointer write", write_through_null, orvel::error_system_fatal,
+         "signal: memory access violation"},
+        {"read past the end of a truncated file",
+         [page] { return int(*static_cast<char const volatile*>(page)); }, orvel::error_system_fatal,
+         "signal: memory access violation"},
+        {"integer division by zero", divide_by_zero, orvel::error_system,
+         "signal: SIGFPE (arithmetic exception)"},
         {"abort()",
          [] {
              std::abort();

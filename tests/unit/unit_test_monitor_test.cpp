@@ -37,12 +37,15 @@ public:
     void test_finish() override { events_.push_back("test_finish"); }
     void test_aborted() override { events_.push_back("test_aborted"); }
     void test_unit_start(test_unit const& tu) override { events_.push_back("start " + tu.unit_name); }
-    void test_unit_finish(test_unit const& tu, unsigned long) override { events_.push_back("finish " + tu.unit_name); }
+    void test_unit_finish(test_unit const& tu, unsigned long) override {
+        events_.push_back("finish " + tu.unit_name);
+    }
     void test_unit_skipped(test_unit const& tu) override { events_.push_back("skipped " + tu.unit_name); }
     void test_unit_aborted(test_unit const& tu) override { events_.push_back("aborted " + tu.unit_name); }
     void assertion_result(bool) override {}
     void exception_caught(execution_exception const& ex) override {
-        events_.push_back("exception " + std::to_string(ex.code()) + " " + ex.what().to_string<std::string>());
+        events_.push_back("exception " + std::to_string(ex.code()) + " " +
+                          ex.what().to_string<std::string>());
     }
 
 private:
@@ -90,7 +93,8 @@ protected:
 
     run_status translate(test_case const& probe) {
         run_status status = run_ok;
-        framework::run(make_case("driver", [&] { status = unit_test_monitor.execute_and_translate(probe); }), false);
+        framework::run(make_case("driver", [&] { status = unit_test_monitor.execute_and_translate(probe); }),
+                       false);
         return status;
     }
 
@@ -117,8 +121,8 @@ TEST_F(UnitTestMonitor, EachErrorKindIsToldToTheObserversAndMappedToItsStatus) {
     for (row const& r : rows) {
         SCOPED_TRACE(r.kind);
         events.clear();
-        test_case* const probe =
-            make_case("probe", [&r] { throw execution_exception(static_cast<execution_error>(r.kind), "told"); });
+        test_case* const probe = make_case(
+            "probe", [&r] { throw execution_exception(static_cast<execution_error>(r.kind), "told"); });
         EXPECT_EQ(r.status, translate(*probe));
         EXPECT_EQ(events, (event_list{"start driver", "exception " + std::to_string(r.kind) + " told",
                                       "aborted driver", "finish driver", "test_finish"}));
@@ -174,8 +178,8 @@ TEST_F(UnitTestMonitor, AMemoryAccessViolationStopsTheRun) {
     suite->add(make_case("third", [] {}));
     framework::run(suite, false);
     EXPECT_EQ(events, (event_list{"start master", "start first", "finish first", "start second",
-                                  "exception 225 signal: memory access violation", "aborted second", "test_aborted",
-                                  "finish second", "finish master", "test_finish"}));
+                                  "exception 225 signal: memory access violation", "aborted second",
+                                  "test_aborted", "finish second", "finish master", "test_finish"}));
 }
 
 // The previous disposition is the default one here even where a sanitizer has installed its own.

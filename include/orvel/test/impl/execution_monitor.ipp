@@ -87,8 +87,8 @@ void handle_signal(int sig) { siglongjmp(signal_handler::s_active_handler->jump_
 
 signal_handler::signal_handler(bool catch_system_errors, int timeout)
     : installed_action(), saved_actions(), jump_buffer(), previous_handler(s_active_handler),
-      catches_signals(catch_system_errors), sets_timeout(timeout > 0), saved_alt_stack(), owns_alt_stack(false),
-      enclosing_alarm(0), armed_alarm(0), alarm_expired(false) {
+      catches_signals(catch_system_errors), sets_timeout(timeout > 0), saved_alt_stack(),
+      owns_alt_stack(false), enclosing_alarm(0), armed_alarm(0), alarm_expired(false) {
     s_active_handler = this;
     if (!catches_signals && !sets_timeout)
         return;
@@ -184,7 +184,8 @@ unix_signal_exception exm_signal_error(int sig) {
 
 // Appends the characters of text up to its first NUL, as many as fit before the buffer's last byte.
 std::size_t exm_append(std::size_t length, unit_test::const_string text) {
-    for (char const* p = text.begin(); p != text.end() && *p != '\0' && length < sizeof message_buffer - 1; ++p)
+    for (char const* p = text.begin(); p != text.end() && *p != '\0' && length < sizeof message_buffer - 1;
+         ++p)
         message_buffer[length++] = *p;
     return length;
 }
@@ -248,7 +249,8 @@ int execution_monitor::execute(unit_test::callback0<int> const& f, bool catch_sy
 }
 
 // The frames of f that are active when a signal arrives are abandoned by the jump, unwound by nothing.
-int execution_monitor::catch_signals(unit_test::callback0<int> const& f, bool catch_system_errors, int timeout) {
+int execution_monitor::catch_signals(unit_test::callback0<int> const& f, bool catch_system_errors,
+                                     int timeout) {
     detail::signal_handler local_handler(catch_system_errors, timeout);
     int const sig = sigsetjmp(detail::signal_handler::s_active_handler->jump_buffer, 1);
     if (sig == 0)
