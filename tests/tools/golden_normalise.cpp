@@ -138,8 +138,8 @@ std::vector<normalise_rule> parse_normalise_rules(std::string const& text) {
             throw std::runtime_error("line " + std::to_string(line_number) +
                                      ": expected REGEX<TAB>REPLACEMENT");
         try {
-            rules.push_back({std::regex(content.substr(0, tab), std::regex::ECMAScript),
-                             content.substr(tab + 1)});
+            rules.push_back(
+                {std::regex(content.substr(0, tab), std::regex::ECMAScript), content.substr(tab + 1)});
         } catch (std::regex_error const& e) {
             throw std::runtime_error("line " + std::to_string(line_number) +
                                      ": invalid regular expression: " + e.what());

@@ -157,7 +157,8 @@ std::vector<xml_check> parse_xml_checks(std::string const& text) {
             continue;
         if ((words[0] != "stdout" && words[0] != "stderr") || words.size() > 2)
             throw setup_error("xml: expected \"stdout\" or \"stderr\", optionally followed by a "
-                              "schema path, got \"" + line + "\"");
+                              "schema path, got \"" +
+                              line + "\"");
         checks.push_back({words[0], words.size() == 2 ? words[1] : std::string()});
     }
     return checks;
@@ -186,9 +187,7 @@ golden_case read_case(fs::path const& case_dir) {
     return c;
 }
 
-std::string name_of(std::string const& assignment) {
-    return assignment.substr(0, assignment.find('='));
-}
+std::string name_of(std::string const& assignment) { return assignment.substr(0, assignment.find('=')); }
 
 // Variables of the developer's shell that would steer the library, or this driver, are dropped.
 bool is_inherited_setting(std::string const& name) {
@@ -198,9 +197,9 @@ bool is_inherited_setting(std::string const& name) {
 
 void set_variable(std::vector<std::string>& env, std::string const& assignment) {
     std::string const name = name_of(assignment);
-    env.erase(std::remove_if(env.begin(), env.end(),
-                             [&](std::string const& a) { return name_of(a) == name; }),
-              env.end());
+    env.erase(
+        std::remove_if(env.begin(), env.end(), [&](std::string const& a) { return name_of(a) == name; }),
+        env.end());
     env.push_back(assignment);
 }
 
@@ -230,6 +229,7 @@ std::string find_in_path(std::string const& command) {
 
 std::vector<char*> c_strings(std::vector<std::string>& strings) {
     std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
     for (std::string& s : strings)
         pointers.push_back(&s[0]);
     pointers.push_back(nullptr);
@@ -241,11 +241,10 @@ class work_dir {
 public:
     work_dir() {
         char const* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                              "/orvel-golden-XXXXXX";
+        std::string pattern =
+            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/orvel-golden-XXXXXX";
         if (mkdtemp(&pattern[0]) == nullptr)
-            throw setup_error("cannot create a temporary directory: " +
-                              std::string(std::strerror(errno)));
+            throw setup_error("cannot create a temporary directory: " + std::string(std::strerror(errno)));
         path_ = pattern;
     }
     work_dir(work_dir const&) = delete;
@@ -294,8 +293,8 @@ private:
 
 // In the child after fork: only async-signal-safe calls until exec. A failure to start is sent
 // to the parent as the errno value on the report pipe, which exec closes.
-[[noreturn]] void exec_child(char const* path, char** argv, char** envp, char const* dir,
-                             int out_fd, int err_fd, int report_fd) {
+[[noreturn]] void exec_child(char const* path, char** argv, char** envp, char const* dir, int out_fd,
+                             int err_fd, int report_fd) {
     setpgid(0, 0);
     int const null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (null_fd < 0 || dup2(null_fd, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0 ||
@@ -311,8 +310,7 @@ private:
 }
 
 // Reads both pipes as data arrives until both are closed or the deadline passes.
-bool drain(int out_fd, int err_fd, run_result& result,
-           std::chrono::steady_clock::time_point deadline) {
+bool drain(int out_fd, int err_fd, run_result& result, std::chrono::steady_clock::time_point deadline) {
     pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
     int open_count = 2;
@@ -428,8 +426,7 @@ struct diff_line {
 
 // The line-by-line edit script from `a` to `b` (a longest common subsequence of the lines that
 // differ after the common start and end; a very long such run is shown as removed and added).
-std::vector<diff_line> edit_script(std::vector<std::string> const& a,
-                                   std::vector<std::string> const& b) {
+std::vector<diff_line> edit_script(std::vector<std::string> const& a, std::vector<std::string> const& b) {
     std::size_t prefix = 0;
     while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix])
         ++prefix;
@@ -547,8 +544,7 @@ bool check_output(fs::path const& file, std::string const& actual, bool regenera
         return true;
     }
     if (!exists) {
-        std::cout << "missing expected file " << file.string()
-                  << " (ORVEL_REGENERATE=1 creates it)\n";
+        std::cout << "missing expected file " << file.string() << " (ORVEL_REGENERATE=1 creates it)\n";
         return false;
     }
     if (expected == actual)
@@ -561,8 +557,7 @@ bool check_output(fs::path const& file, std::string const& actual, bool regenera
 
 // Runs xmllint on an output as the program wrote it (before normalisation, whose placeholders
 // are not well-formed XML); false when the document is not well-formed or not valid.
-bool check_xml(xml_check const& check, std::string const& output, options const& opts,
-               fs::path const& work) {
+bool check_xml(xml_check const& check, std::string const& output, options const& opts, fs::path const& work) {
     std::string const xmllint = find_in_path("xmllint");
     if (xmllint.empty()) {
         std::cout << "xmllint not found: install libxml2-utils to check the XML of this case\n";
@@ -609,13 +604,12 @@ int run(options const& opts) {
     bool const regenerate = regenerate_value != nullptr && std::string(regenerate_value) == "1";
     bool passed = true;
     for (xml_check const& check : c.xml_checks)
-        passed &= check_xml(check, check.stream == "stdout" ? result.out : result.err, opts,
-                            work.path());
+        passed &= check_xml(check, check.stream == "stdout" ? result.out : result.err, opts, work.path());
     passed &= check_output(opts.case_dir / "status", result.status, regenerate);
-    passed &= check_output(opts.case_dir / "stdout",
-                           orvel::golden::normalise(result.out, scratch, c.rules), regenerate);
-    passed &= check_output(opts.case_dir / "stderr",
-                           orvel::golden::normalise(result.err, scratch, c.rules), regenerate);
+    passed &= check_output(opts.case_dir / "stdout", orvel::golden::normalise(result.out, scratch, c.rules),
+                           regenerate);
+    passed &= check_output(opts.case_dir / "stderr", orvel::golden::normalise(result.err, scratch, c.rules),
+                           regenerate);
     return passed ? 0 : 1;
 }
 

@@ -26,53 +26,60 @@ TEST_P(builtin_rules, replace_only_what_varies_between_runs) {
     EXPECT_EQ(normalise_builtin(GetParam().input), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(testing_time, builtin_rules, testing::Values(
-    rewrite_case{"microseconds", "Leaving test case \"t1\"; testing time: 120mks\n",
-                 "Leaving test case \"t1\"; testing time: <T>\n"},
-    rewrite_case{"milliseconds", "Leaving test case \"t1\"; testing time: 2ms\n",
-                 "Leaving test case \"t1\"; testing time: <T>\n"},
-    rewrite_case{"every occurrence", "; testing time: 1mks\n; testing time: 30ms\n",
-                 "; testing time: <T>\n; testing time: <T>\n"},
-    rewrite_case{"only the digits and the unit", "; testing time: 12mksX 7ms",
-                 "; testing time: <T>X 7ms"},
-    rewrite_case{"no digits", "; testing time: mks\n", "; testing time: mks\n"},
-    rewrite_case{"another unit", "; testing time: 12s\n", "; testing time: 12s\n"},
-    rewrite_case{"a number after a space", "; testing time:  12ms\n", "; testing time:  12ms\n"},
-    rewrite_case{"without the leading semicolon", "testing time: 5ms\n", "testing time: 5ms\n"},
-    rewrite_case{"other numbers stay", "Running 12 test cases...\n", "Running 12 test cases...\n"}));
+INSTANTIATE_TEST_SUITE_P(
+    testing_time, builtin_rules,
+    testing::Values(
+        rewrite_case{"microseconds", "Leaving test case \"t1\"; testing time: 120mks\n",
+                     "Leaving test case \"t1\"; testing time: <T>\n"},
+        rewrite_case{"milliseconds", "Leaving test case \"t1\"; testing time: 2ms\n",
+                     "Leaving test case \"t1\"; testing time: <T>\n"},
+        rewrite_case{"every occurrence", "; testing time: 1mks\n; testing time: 30ms\n",
+                     "; testing time: <T>\n; testing time: <T>\n"},
+        rewrite_case{"only the digits and the unit", "; testing time: 12mksX 7ms",
+                     "; testing time: <T>X 7ms"},
+        rewrite_case{"no digits", "; testing time: mks\n", "; testing time: mks\n"},
+        rewrite_case{"another unit", "; testing time: 12s\n", "; testing time: 12s\n"},
+        rewrite_case{"a number after a space", "; testing time:  12ms\n", "; testing time:  12ms\n"},
+        rewrite_case{"without the leading semicolon", "testing time: 5ms\n", "testing time: 5ms\n"},
+        rewrite_case{"other numbers stay", "Running 12 test cases...\n", "Running 12 test cases...\n"}));
 
-INSTANTIATE_TEST_SUITE_P(xml_testing_time, builtin_rules, testing::Values(
-    rewrite_case{"zero", "<TestCase name=\"t\"><TestingTime>0</TestingTime></TestCase>",
-                 "<TestCase name=\"t\"><TestingTime><T></TestingTime></TestCase>"},
-    rewrite_case{"every element", "<TestingTime>12</TestingTime><TestingTime>7</TestingTime>",
-                 "<TestingTime><T></TestingTime><TestingTime><T></TestingTime>"},
-    rewrite_case{"not a number", "<TestingTime>12a</TestingTime>", "<TestingTime>12a</TestingTime>"},
-    rewrite_case{"empty", "<TestingTime></TestingTime>", "<TestingTime></TestingTime>"},
-    rewrite_case{"unclosed", "<TestingTime>12", "<TestingTime>12"}));
+INSTANTIATE_TEST_SUITE_P(
+    xml_testing_time, builtin_rules,
+    testing::Values(rewrite_case{"zero", "<TestCase name=\"t\"><TestingTime>0</TestingTime></TestCase>",
+                                 "<TestCase name=\"t\"><TestingTime><T></TestingTime></TestCase>"},
+                    rewrite_case{"every element", "<TestingTime>12</TestingTime><TestingTime>7</TestingTime>",
+                                 "<TestingTime><T></TestingTime><TestingTime><T></TestingTime>"},
+                    rewrite_case{"not a number", "<TestingTime>12a</TestingTime>",
+                                 "<TestingTime>12a</TestingTime>"},
+                    rewrite_case{"empty", "<TestingTime></TestingTime>", "<TestingTime></TestingTime>"},
+                    rewrite_case{"unclosed", "<TestingTime>12", "<TestingTime>12"}));
 
-INSTANTIATE_TEST_SUITE_P(build_information, builtin_rules, testing::Values(
-    rewrite_case{"the four lines",
-                 "Running 1 test case...\nPlatform: linux\nCompiler: GNU C++ version 12.2.0\n"
-                 "STL     : GNU libstdc++ version 20220819\nOrvel   : 0.1.0\nEntering test suite\n",
-                 "Running 1 test case...\nPlatform: <build>\nCompiler: <build>\n"
-                 "STL     : <build>\nOrvel   : <build>\nEntering test suite\n"},
-    rewrite_case{"at the very start and end without newline", "Platform: linux\nOrvel   : 0.1.0",
-                 "Platform: <build>\nOrvel   : <build>"},
-    rewrite_case{"a label inside a line", "x Platform: linux\n", "x Platform: linux\n"},
-    rewrite_case{"a label of another width", "STL: libstdc++\nPlatform:linux\n",
-                 "STL: libstdc++\nPlatform:linux\n"},
-    rewrite_case{"the XML element",
-                 "<TestLog><BuildInfo platform=\"linux\" compiler=\"GNU C++ version 12.2.0\" "
-                 "stl=\"GNU libstdc++ version 20220819\" orvel=\"0.1.0\"/><TestSuite name=\"P\">",
-                 "<TestLog><BuildInfo platform=\"<build>\" compiler=\"<build>\" "
-                 "stl=\"<build>\" orvel=\"<build>\"/><TestSuite name=\"P\">"},
-    rewrite_case{"the same attributes on another element", "<Info platform=\"linux\" orvel=\"1\">",
-                 "<Info platform=\"linux\" orvel=\"1\">"}));
+INSTANTIATE_TEST_SUITE_P(
+    build_information, builtin_rules,
+    testing::Values(
+        rewrite_case{"the four lines",
+                     "Running 1 test case...\nPlatform: linux\nCompiler: GNU C++ version 12.2.0\n"
+                     "STL     : GNU libstdc++ version 20220819\nOrvel   : 0.1.0\nEntering test suite\n",
+                     "Running 1 test case...\nPlatform: <build>\nCompiler: <build>\n"
+                     "STL     : <build>\nOrvel   : <build>\nEntering test suite\n"},
+        rewrite_case{"at the very start and end without newline", "Platform: linux\nOrvel   : 0.1.0",
+                     "Platform: <build>\nOrvel   : <build>"},
+        rewrite_case{"a label inside a line", "x Platform: linux\n", "x Platform: linux\n"},
+        rewrite_case{"a label of another width", "STL: libstdc++\nPlatform:linux\n",
+                     "STL: libstdc++\nPlatform:linux\n"},
+        rewrite_case{"the XML element",
+                     "<TestLog><BuildInfo platform=\"linux\" compiler=\"GNU C++ version 12.2.0\" "
+                     "stl=\"GNU libstdc++ version 20220819\" orvel=\"0.1.0\"/><TestSuite name=\"P\">",
+                     "<TestLog><BuildInfo platform=\"<build>\" compiler=\"<build>\" "
+                     "stl=\"<build>\" orvel=\"<build>\"/><TestSuite name=\"P\">"},
+        rewrite_case{"the same attributes on another element", "<Info platform=\"linux\" orvel=\"1\">",
+                     "<Info platform=\"linux\" orvel=\"1\">"}));
 
-INSTANTIATE_TEST_SUITE_P(untouched, builtin_rules, testing::Values(
-    rewrite_case{"control bytes and line ends", std::string("a\r\n\tb\0c\x1b[0m\n", 12),
-                 std::string("a\r\n\tb\0c\x1b[0m\n", 12)},
-    rewrite_case{"empty", "", ""}));
+INSTANTIATE_TEST_SUITE_P(untouched, builtin_rules,
+                         testing::Values(rewrite_case{"control bytes and line ends",
+                                                      std::string("a\r\n\tb\0c\x1b[0m\n", 12),
+                                                      std::string("a\r\n\tb\0c\x1b[0m\n", 12)},
+                                         rewrite_case{"empty", "", ""}));
 
 TEST(normalise, the_scratch_directory_becomes_a_placeholder_wherever_it_appears) {
     EXPECT_EQ(normalise("cannot open /tmp/g-1a/tmp/p.txt and /tmp/g-1a/tmp\n", "/tmp/g-1a/tmp", {}),

@@ -121,8 +121,7 @@ struct program_view {
 
 void PrintTo(program_view const& v, std::ostream* os) { *os << v.what; }
 
-class what_the_program_sees : public golden_runner,
-                              public testing::WithParamInterface<program_view> {};
+class what_the_program_sees : public golden_runner, public testing::WithParamInterface<program_view> {};
 
 TEST_P(what_the_program_sees, is_set_by_the_case_files_and_nothing_else) {
     program_view const& v = GetParam();
@@ -140,24 +139,26 @@ TEST_P(what_the_program_sees, is_set_by_the_case_files_and_nothing_else) {
     EXPECT_TRUE(driver_left_nothing());
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, what_the_program_sees, testing::Values(
-    program_view{"arguments, one per line, an empty line an empty one, argv[0] the bare name",
-                 "args\na b\n\n--x=1\n", "", "",
-                 "[0]=<prog>\n[1]=<args>\n[2]=<a b>\n[3]=<>\n[4]=<--x=1>\n", "0\n"},
-    program_view{"the environment without the library's settings, plus the case's",
-                 "env\nORVEL_TEST_LOG_LEVEL\nORVEL_TESTS_TO_RUN\nORVEL_REGENERATE\nGOLDEN_INHERITED\n"
-                 "GOLDEN_OVERRIDDEN\nGOLDEN_CASE\nORVEL_TEST_RANDOM\n",
-                 "GOLDEN_OVERRIDDEN=case\nGOLDEN_CASE=a=b\n\nORVEL_TEST_RANDOM=5\n", "",
-                 "ORVEL_TEST_LOG_LEVEL unset\nORVEL_TESTS_TO_RUN unset\nORVEL_REGENERATE unset\n"
-                 "GOLDEN_INHERITED=shell\nGOLDEN_OVERRIDDEN=case\nGOLDEN_CASE=a=b\nORVEL_TEST_RANDOM=5\n",
-                 "0\n"},
-    program_view{"an exit code", "exit\n7\n", "", "", "", "7\n"},
-    program_view{"a death by signal", "signal\n15\n", "", "", "", "signal 15\n"},
-    program_view{"a scratch directory, shown as a placeholder", "scratch\n", "", "",
-                 "<tmp>/scratch.txt\n", "0\n"},
-    program_view{"the case's own rules after the built-in ones",
-                 "print\nseed: 1234; testing time: 5mks\n", "", "seed: [0-9]+\tseed: <S>\n<T>\tT\n",
-                 "seed: <S>; testing time: T\n", "0\n"}));
+INSTANTIATE_TEST_SUITE_P(
+    cases, what_the_program_sees,
+    testing::Values(
+        program_view{"arguments, one per line, an empty line an empty one, argv[0] the bare name",
+                     "args\na b\n\n--x=1\n", "", "",
+                     "[0]=<prog>\n[1]=<args>\n[2]=<a b>\n[3]=<>\n[4]=<--x=1>\n", "0\n"},
+        program_view{"the environment without the library's settings, plus the case's",
+                     "env\nORVEL_TEST_LOG_LEVEL\nORVEL_TESTS_TO_RUN\nORVEL_REGENERATE\nGOLDEN_INHERITED\n"
+                     "GOLDEN_OVERRIDDEN\nGOLDEN_CASE\nORVEL_TEST_RANDOM\n",
+                     "GOLDEN_OVERRIDDEN=case\nGOLDEN_CASE=a=b\n\nORVEL_TEST_RANDOM=5\n", "",
+                     "ORVEL_TEST_LOG_LEVEL unset\nORVEL_TESTS_TO_RUN unset\nORVEL_REGENERATE unset\n"
+                     "GOLDEN_INHERITED=shell\nGOLDEN_OVERRIDDEN=case\nGOLDEN_CASE=a=b\nORVEL_TEST_RANDOM=5\n",
+                     "0\n"},
+        program_view{"an exit code", "exit\n7\n", "", "", "", "7\n"},
+        program_view{"a death by signal", "signal\n15\n", "", "", "", "signal 15\n"},
+        program_view{"a scratch directory, shown as a placeholder", "scratch\n", "", "",
+                     "<tmp>/scratch.txt\n", "0\n"},
+        program_view{"the case's own rules after the built-in ones",
+                     "print\nseed: 1234; testing time: 5mks\n", "", "seed: [0-9]+\tseed: <S>\n<T>\tT\n",
+                     "seed: <S>; testing time: T\n", "0\n"}));
 
 TEST_F(golden_runner, runs_the_program_in_the_case_directory_with_empty_input) {
     write("args", "where\n");
@@ -183,8 +184,7 @@ TEST_F(golden_runner, a_difference_fails_with_a_diff_that_shows_control_bytes) {
                                  " at line 3, column 7:\n"),
               std::string::npos)
         << result.output;
-    EXPECT_NE(result.output.find(" [1]=<args>\n-[2]=<a\\tb>\n+[2]=<a b>\n [3]=<c>\n"),
-              std::string::npos)
+    EXPECT_NE(result.output.find(" [1]=<args>\n-[2]=<a\\tb>\n+[2]=<a b>\n [3]=<c>\n"), std::string::npos)
         << result.output;
     EXPECT_EQ(read("stdout"), "[0]=<prog>\n[1]=<args>\n[2]=<a\tb>\n[3]=<c>\n");
 }
@@ -267,9 +267,8 @@ TEST_F(golden_runner, an_output_listed_as_xml_must_be_well_formed) {
 TEST_F(golden_runner, an_xml_output_is_checked_against_a_schema_from_the_root) {
     if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xmllint is not installed";
-    write_text(root_ / "log.xsd",
-               "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
-               "<xs:element name=\"a\" type=\"xs:integer\"/></xs:schema>\n");
+    write_text(root_ / "log.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
+                                  "<xs:element name=\"a\" type=\"xs:integer\"/></xs:schema>\n");
     write("xml", "stdout log.xsd\n");
     write("args", "print\n<a>12</a>\n");
     driver_result const good = run(true);
@@ -277,8 +276,7 @@ TEST_F(golden_runner, an_xml_output_is_checked_against_a_schema_from_the_root) {
     write("args", "print\n<a>twelve</a>\n");
     driver_result const bad = run(true);
     EXPECT_EQ(bad.exit_code, 1);
-    EXPECT_NE(bad.output.find("stdout is not valid against log.xsd"), std::string::npos)
-        << bad.output;
+    EXPECT_NE(bad.output.find("stdout is not valid against log.xsd"), std::string::npos) << bad.output;
 }
 
 } // namespace
