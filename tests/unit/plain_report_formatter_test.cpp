@@ -2,9 +2,6 @@
 
 #include <orvel/test/output/plain_report_formatter.hpp>
 
-// The library's test_main adapter comes in with framework::init; these tests never call it.
-int test_main(int, char**) { return 0; }
-
 namespace {
 
 using namespace results_test;

@@ -4,9 +4,6 @@
 #include <memory>
 #include <vector>
 
-// The library's test_main adapter comes in with framework::init; these tests never call it.
-int test_main(int, char**) { return 0; }
-
 namespace {
 
 using namespace results_test;

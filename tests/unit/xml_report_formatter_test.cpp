@@ -6,9 +6,6 @@
 #include <cstdlib>
 #include <fstream>
 
-// The library's test_main adapter comes in with framework::init; these tests never call it.
-int test_main(int, char**) { return 0; }
-
 namespace {
 
 using namespace results_test;
@@ -64,6 +61,14 @@ TEST_F(xml_report, names_are_escaped) {
     run(*tc);
     EXPECT_EQ(validated_report(report_confirm, *tc),
               "<TestResult><TestCase name=\"a&lt;b&gt; &amp; &quot;c&quot; &apos;d&apos;\" result=\"passed\" "
+              "assertions_passed=\"1\" assertions_failed=\"0\" expected_failures=\"0\"></TestCase></TestResult>");
+}
+
+TEST_F(xml_report, a_name_with_bytes_xml_cannot_hold_still_gives_a_valid_document) {
+    test_case* tc = make_case("colour \x1b[31m and \xff byte", checks(0, 0));
+    run(*tc);
+    EXPECT_EQ(validated_report(report_confirm, *tc),
+              "<TestResult><TestCase name=\"colour \\x1b[31m and \\xff byte\" result=\"passed\" "
               "assertions_passed=\"1\" assertions_failed=\"0\" expected_failures=\"0\"></TestCase></TestResult>");
 }
 
