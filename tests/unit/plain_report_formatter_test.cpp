@@ -10,7 +10,8 @@ class plain_report : public report_fixture {
 protected:
     // The master suite of a run whose only case ended with 3 passed and 1 failed assertions.
     test_suite& three_passed_one_failed() {
-        test_suite* master = make_suite("Test Program", {make_case("test_main_caller( argc, argv )", checks(2, 1))});
+        test_suite* master =
+            make_suite("Test Program", {make_case("test_main_caller( argc, argv )", checks(2, 1))});
         run(*master);
         return *master;
     }
@@ -18,35 +19,32 @@ protected:
 
 TEST_F(plain_report, detailed_report_of_three_passed_and_one_failed) {
     test_suite& master = three_passed_one_failed();
-    EXPECT_EQ(report(report_detailed, master),
-              "\n"
-              "Test suite \"Test Program\" failed with:\n"
-              "  3 assertions out of 4 passed\n"
-              "  1 assertion out of 4 failed\n"
-              "  1 test case out of 1 failed\n"
-              "\n"
-              "  Test case \"test_main_caller( argc, argv )\" failed with:\n"
-              "    3 assertions out of 4 passed\n"
-              "    1 assertion out of 4 failed\n"
-              "\n");
+    EXPECT_EQ(report(report_detailed, master), "\n"
+                                               "Test suite \"Test Program\" failed with:\n"
+                                               "  3 assertions out of 4 passed\n"
+                                               "  1 assertion out of 4 failed\n"
+                                               "  1 test case out of 1 failed\n"
+                                               "\n"
+                                               "  Test case \"test_main_caller( argc, argv )\" failed with:\n"
+                                               "    3 assertions out of 4 passed\n"
+                                               "    1 assertion out of 4 failed\n"
+                                               "\n");
 }
 
 TEST_F(plain_report, short_report_is_the_statistics_of_the_unit_alone) {
     test_suite& master = three_passed_one_failed();
-    EXPECT_EQ(report(report_short, master),
-              "\n"
-              "Test suite \"Test Program\" failed with:\n"
-              "  3 assertions out of 4 passed\n"
-              "  1 assertion out of 4 failed\n"
-              "  1 test case out of 1 failed\n"
-              "\n");
+    EXPECT_EQ(report(report_short, master), "\n"
+                                            "Test suite \"Test Program\" failed with:\n"
+                                            "  3 assertions out of 4 passed\n"
+                                            "  1 assertion out of 4 failed\n"
+                                            "  1 test case out of 1 failed\n"
+                                            "\n");
     test_unit const& the_case = framework::get<test_unit>(master.children.front());
-    EXPECT_EQ(report(report_short, the_case),
-              "\n"
-              "Test case \"test_main_caller( argc, argv )\" failed with:\n"
-              "  3 assertions out of 4 passed\n"
-              "  1 assertion out of 4 failed\n"
-              "\n");
+    EXPECT_EQ(report(report_short, the_case), "\n"
+                                              "Test case \"test_main_caller( argc, argv )\" failed with:\n"
+                                              "  3 assertions out of 4 passed\n"
+                                              "  1 assertion out of 4 failed\n"
+                                              "\n");
 }
 
 TEST_F(plain_report, confirmation_of_three_passed_and_one_failed) {
@@ -62,7 +60,8 @@ struct confirmation_case {
 
 TEST_F(plain_report, confirmation_lines) {
     confirmation_case const cases[] = {
-        {"passing suite", [] { return make_suite("S", {make_case("c", checks(2, 0))}); }, "\n*** No errors detected\n"},
+        {"passing suite", [] { return make_suite("S", {make_case("c", checks(2, 0))}); },
+         "\n*** No errors detected\n"},
         {"skipped suite",
          [] {
              test_suite* s = make_suite("S", {make_case("c", [] {})});
@@ -94,53 +93,54 @@ TEST_F(plain_report, detailed_tree_with_failed_skipped_and_passing_cases_nests_b
     test_case* failing = make_case("failing", checks(1, 1));
     test_case* skipped = make_case("skipped", checks(1, 0));
     skipped->depends_on(failing);
-    test_suite* inner = make_suite("inner", {make_case("passing", [] {}), make_case("short of failures", [] {}, 1)});
+    test_suite* inner =
+        make_suite("inner", {make_case("passing", [] {}), make_case(
+                                                              "short of failures", [] {}, 1)});
     test_suite* skipped_suite = make_suite("skipped suite", {make_case("never", [] {})});
     skipped_suite->depends_on(failing);
-    test_suite* master = make_suite("Master", {failing, skipped, inner, new test_suite("empty"), skipped_suite});
+    test_suite* master =
+        make_suite("Master", {failing, skipped, inner, new test_suite("empty"), skipped_suite});
     run(*master);
 
-    EXPECT_EQ(report(report_detailed, *master),
-              "\n"
-              "Test suite \"Master\" failed with:\n"
-              "  3 assertions out of 4 passed\n"
-              "  1 assertion out of 4 failed\n"
-              "  1 failure expected\n"
-              "  2 test cases out of 5 passed\n"
-              "  1 test case out of 5 failed\n"
-              "  2 test cases out of 5 skipped\n"
-              "\n"
-              "  Test case \"failing\" failed with:\n"
-              "    2 assertions out of 3 passed\n"
-              "    1 assertion out of 3 failed\n"
-              "\n"
-              "  Test case \"skipped\" skipped\n"
-              "  Test suite \"inner\" passed with:\n"
-              "    1 assertion out of 1 passed\n"
-              "    1 failure expected\n"
-              "    2 test cases out of 2 passed\n"
-              "\n"
-              "    Test case \"passing\" passed with:\n"
-              "      1 assertion out of 1 passed\n"
-              "\n"
-              "    Test case \"short of failures\" passed\n"
-              "      1 failure expected\n"
-              "\n"
-              "  Test suite \"empty\" passed\n"
-              "\n"
-              "  Test suite \"skipped suite\" skipped\n");
+    EXPECT_EQ(report(report_detailed, *master), "\n"
+                                                "Test suite \"Master\" failed with:\n"
+                                                "  3 assertions out of 4 passed\n"
+                                                "  1 assertion out of 4 failed\n"
+                                                "  1 failure expected\n"
+                                                "  2 test cases out of 5 passed\n"
+                                                "  1 test case out of 5 failed\n"
+                                                "  2 test cases out of 5 skipped\n"
+                                                "\n"
+                                                "  Test case \"failing\" failed with:\n"
+                                                "    2 assertions out of 3 passed\n"
+                                                "    1 assertion out of 3 failed\n"
+                                                "\n"
+                                                "  Test case \"skipped\" skipped\n"
+                                                "  Test suite \"inner\" passed with:\n"
+                                                "    1 assertion out of 1 passed\n"
+                                                "    1 failure expected\n"
+                                                "    2 test cases out of 2 passed\n"
+                                                "\n"
+                                                "    Test case \"passing\" passed with:\n"
+                                                "      1 assertion out of 1 passed\n"
+                                                "\n"
+                                                "    Test case \"short of failures\" passed\n"
+                                                "      1 failure expected\n"
+                                                "\n"
+                                                "  Test suite \"empty\" passed\n"
+                                                "\n"
+                                                "  Test suite \"skipped suite\" skipped\n");
 }
 
 TEST_F(plain_report, expected_failures_line_has_no_total) {
     test_case* tc = make_case("c", checks(0, 2), 2);
     run(*tc);
-    EXPECT_EQ(report(report_short, *tc),
-              "\n"
-              "Test case \"c\" passed with:\n"
-              "  1 assertion out of 3 passed\n"
-              "  2 assertions out of 3 failed\n"
-              "  2 failures expected\n"
-              "\n");
+    EXPECT_EQ(report(report_short, *tc), "\n"
+                                         "Test case \"c\" passed with:\n"
+                                         "  1 assertion out of 3 passed\n"
+                                         "  2 assertions out of 3 failed\n"
+                                         "  2 failures expected\n"
+                                         "\n");
 }
 
 TEST_F(plain_report, margins_repeat_the_streams_fill_character) {
@@ -151,15 +151,14 @@ TEST_F(plain_report, margins_repeat_the_streams_fill_character) {
     results_reporter::set_stream(out);
     results_reporter::make_report(report_detailed, master->identifier);
     results_reporter::set_stream(std::cerr);
-    EXPECT_EQ(out.str(),
-              "\n"
-              "Test suite \"M\" passed with:\n"
-              "..1 assertion out of 1 passed\n"
-              "..1 test case out of 1 passed\n"
-              "\n"
-              "..Test case \"c\" passed with:\n"
-              "....1 assertion out of 1 passed\n"
-              "\n");
+    EXPECT_EQ(out.str(), "\n"
+                         "Test suite \"M\" passed with:\n"
+                         "..1 assertion out of 1 passed\n"
+                         "..1 test case out of 1 passed\n"
+                         "\n"
+                         "..Test case \"c\" passed with:\n"
+                         "....1 assertion out of 1 passed\n"
+                         "\n");
 }
 
 TEST_F(plain_report, one_formatter_serves_reports_starting_from_the_left_margin) {
@@ -171,17 +170,16 @@ TEST_F(plain_report, one_formatter_serves_reports_starting_from_the_left_margin)
     formatter.test_unit_report_start(*master, out);
     formatter.results_report_start(out);
     formatter.test_unit_report_start(*master, out);
-    EXPECT_EQ(out.str(),
-              "\n"
-              "Test suite \"M\" passed with:\n"
-              "  1 assertion out of 1 passed\n"
-              "  1 test case out of 1 passed\n"
-              "\n"
-              "\n"
-              "Test suite \"M\" passed with:\n"
-              "  1 assertion out of 1 passed\n"
-              "  1 test case out of 1 passed\n"
-              "\n");
+    EXPECT_EQ(out.str(), "\n"
+                         "Test suite \"M\" passed with:\n"
+                         "  1 assertion out of 1 passed\n"
+                         "  1 test case out of 1 passed\n"
+                         "\n"
+                         "\n"
+                         "Test suite \"M\" passed with:\n"
+                         "  1 assertion out of 1 passed\n"
+                         "  1 test case out of 1 passed\n"
+                         "\n");
 }
 
 } // namespace

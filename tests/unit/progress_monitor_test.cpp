@@ -97,8 +97,9 @@ TEST_F(progress, finishing_or_starting_units_other_than_cases_draws_nothing) {
 }
 
 TEST_F(progress, a_skipped_suite_advances_by_all_its_cases_at_once) {
-    test_suite* four = make_suite("four", {make_case("a", [] {}), make_case("b", [] {}),
-                                           make_suite("inner", {make_case("c", [] {}), make_case("d", [] {})})});
+    test_suite* four =
+        make_suite("four", {make_case("a", [] {}), make_case("b", [] {}),
+                            make_suite("inner", {make_case("c", [] {}), make_case("d", [] {})})});
     start(8);
     progress_monitor.test_unit_skipped(*four);
     EXPECT_EQ(piece(), stars(25));

@@ -8,8 +8,8 @@ using namespace results_test;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-test_results record(unsigned long passed, unsigned long failed, unsigned long expected, unsigned long cases_failed,
-                    bool aborted, bool skipped) {
+test_results record(unsigned long passed, unsigned long failed, unsigned long expected,
+                    unsigned long cases_failed, bool aborted, bool skipped) {
     test_results r;
     r.assertions_passed = passed;
     r.assertions_failed = failed;
@@ -120,8 +120,8 @@ TEST_F(results_collector_run, expected_failures_met_short_and_exceeded) {
         EXPECT_EQ(r.assertions_failed, static_cast<unsigned long>(c.failures)) << c.what;
         EXPECT_EQ(r.assertions_passed, c.assertions_passed) << c.what;
         EXPECT_EQ(r.result_code(), c.code) << c.what;
-        std::string const warning = std::string("orvel/test/impl/results_collector.ipp(197): warning in \"") + c.what +
-                                    "\": Test case has less failures then expected\n";
+        std::string const warning = std::string("orvel/test/impl/results_collector.ipp(197): warning in \"") +
+                                    c.what + "\": Test case has less failures then expected\n";
         if (c.warned)
             EXPECT_THAT(log_output.str(), HasSubstr(warning)) << c.what;
         else

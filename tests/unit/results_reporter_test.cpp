@@ -17,7 +17,9 @@ public:
 
     void results_report_start(std::ostream&) override { log_.push_back("open"); }
     void results_report_finish(std::ostream&) override { log_.push_back("close"); }
-    void test_unit_report_start(test_unit const& tu, std::ostream&) override { log_.push_back("start " + tu.unit_name); }
+    void test_unit_report_start(test_unit const& tu, std::ostream&) override {
+        log_.push_back("start " + tu.unit_name);
+    }
     void test_unit_report_finish(test_unit const& tu, std::ostream&) override {
         log_.push_back("finish " + tu.unit_name);
     }
@@ -71,9 +73,10 @@ TEST_F(reporter, short_report_shows_the_unit_alone) {
 }
 
 TEST_F(reporter, detailed_report_walks_members_depth_first_except_those_of_skipped_suites) {
-    EXPECT_EQ(made(report_detailed, *master),
-              (calls{"open", "start master", "start case", "finish case", "start skipped", "finish skipped",
-                     "start inner", "start nested", "finish nested", "finish inner", "finish master", "close"}));
+    EXPECT_EQ(
+        made(report_detailed, *master),
+        (calls{"open", "start master", "start case", "finish case", "start skipped", "finish skipped",
+               "start inner", "start nested", "finish nested", "finish inner", "finish master", "close"}));
 }
 
 TEST_F(reporter, confirmation_report_is_one_call) {

@@ -46,7 +46,8 @@ inline std::function<void()> throws() {
     return [] { throw std::runtime_error("thrown by the test body"); };
 }
 
-inline test_case* make_case(char const* name, std::function<void()> body, unsigned long expected_failures = 0) {
+inline test_case* make_case(char const* name, std::function<void()> body,
+                            unsigned long expected_failures = 0) {
     test_case* tc = new test_case(name, callback0<ut_detail::unused>(body));
     tc->expected_failures = expected_failures;
     return tc;
@@ -84,7 +85,9 @@ protected:
 
     static void run(test_unit const& tu) { framework::run(tu.identifier, false); }
 
-    static test_results const& results_of(test_unit const& tu) { return results_collector.results(tu.identifier); }
+    static test_results const& results_of(test_unit const& tu) {
+        return results_collector.results(tu.identifier);
+    }
 
     std::ostringstream log_output;
 };

@@ -32,7 +32,8 @@ protected:
         }
         std::string const path = ::testing::TempDir() + "orvel_xml_report_test.xml";
         std::ofstream(path, std::ios::binary) << text;
-        std::string const command = "xmllint --noout --schema '" + report_schema() + "' '" + path + "' 2>/dev/null";
+        std::string const command =
+            "xmllint --noout --schema '" + report_schema() + "' '" + path + "' 2>/dev/null";
         EXPECT_EQ(std::system(command.c_str()), 0) << "not valid against the schema:\n" << text;
         std::remove(path.c_str());
         return text;
@@ -42,34 +43,38 @@ protected:
 TEST_F(xml_report, confirmation_of_a_passing_master_suite) {
     test_suite* master = make_suite("Test Program", {make_case("only", checks(1, 0))});
     run(*master);
-    EXPECT_EQ(validated_report(report_confirm, *master),
-              "<TestResult><TestSuite name=\"Test Program\" result=\"passed\" assertions_passed=\"2\" "
-              "assertions_failed=\"0\" expected_failures=\"0\" test_cases_passed=\"1\" test_cases_failed=\"0\" "
-              "test_cases_skipped=\"0\"></TestSuite></TestResult>");
+    EXPECT_EQ(
+        validated_report(report_confirm, *master),
+        "<TestResult><TestSuite name=\"Test Program\" result=\"passed\" assertions_passed=\"2\" "
+        "assertions_failed=\"0\" expected_failures=\"0\" test_cases_passed=\"1\" test_cases_failed=\"0\" "
+        "test_cases_skipped=\"0\"></TestSuite></TestResult>");
 }
 
 TEST_F(xml_report, a_test_case_element_has_no_test_case_counters) {
     test_case* tc = make_case("c", checks(0, 2), 1);
     run(*tc);
-    EXPECT_EQ(validated_report(report_confirm, *tc),
-              "<TestResult><TestCase name=\"c\" result=\"failed\" assertions_passed=\"1\" assertions_failed=\"2\" "
-              "expected_failures=\"1\"></TestCase></TestResult>");
+    EXPECT_EQ(
+        validated_report(report_confirm, *tc),
+        "<TestResult><TestCase name=\"c\" result=\"failed\" assertions_passed=\"1\" assertions_failed=\"2\" "
+        "expected_failures=\"1\"></TestCase></TestResult>");
 }
 
 TEST_F(xml_report, names_are_escaped) {
     test_case* tc = make_case("a<b> & \"c\" 'd'", checks(0, 0));
     run(*tc);
-    EXPECT_EQ(validated_report(report_confirm, *tc),
-              "<TestResult><TestCase name=\"a&lt;b&gt; &amp; &quot;c&quot; &apos;d&apos;\" result=\"passed\" "
-              "assertions_passed=\"1\" assertions_failed=\"0\" expected_failures=\"0\"></TestCase></TestResult>");
+    EXPECT_EQ(
+        validated_report(report_confirm, *tc),
+        "<TestResult><TestCase name=\"a&lt;b&gt; &amp; &quot;c&quot; &apos;d&apos;\" result=\"passed\" "
+        "assertions_passed=\"1\" assertions_failed=\"0\" expected_failures=\"0\"></TestCase></TestResult>");
 }
 
 TEST_F(xml_report, a_name_with_bytes_xml_cannot_hold_still_gives_a_valid_document) {
     test_case* tc = make_case("colour \x1b[31m and \xff byte", checks(0, 0));
     run(*tc);
-    EXPECT_EQ(validated_report(report_confirm, *tc),
-              "<TestResult><TestCase name=\"colour \\x1b[31m and \\xff byte\" result=\"passed\" "
-              "assertions_passed=\"1\" assertions_failed=\"0\" expected_failures=\"0\"></TestCase></TestResult>");
+    EXPECT_EQ(
+        validated_report(report_confirm, *tc),
+        "<TestResult><TestCase name=\"colour \\x1b[31m and \\xff byte\" result=\"passed\" "
+        "assertions_passed=\"1\" assertions_failed=\"0\" expected_failures=\"0\"></TestCase></TestResult>");
 }
 
 TEST_F(xml_report, short_and_confirmation_levels_give_the_same_document) {
@@ -80,9 +85,10 @@ TEST_F(xml_report, short_and_confirmation_levels_give_the_same_document) {
         std::string const confirmation = validated_report(report_confirm, *tu);
         EXPECT_EQ(validated_report(report_short, *tu), confirmation) << tu->unit_name;
     }
-    EXPECT_EQ(report(report_confirm, *tc),
-              "<TestResult><TestCase name=\"c\" result=\"aborted\" assertions_passed=\"1\" assertions_failed=\"0\" "
-              "expected_failures=\"0\"></TestCase></TestResult>");
+    EXPECT_EQ(
+        report(report_confirm, *tc),
+        "<TestResult><TestCase name=\"c\" result=\"aborted\" assertions_passed=\"1\" assertions_failed=\"0\" "
+        "expected_failures=\"0\"></TestCase></TestResult>");
 }
 
 TEST_F(xml_report, detailed_level_nests_members_and_a_skipped_suite_holds_none) {
@@ -90,26 +96,29 @@ TEST_F(xml_report, detailed_level_nests_members_and_a_skipped_suite_holds_none) 
     skipped->depends_on(never_run_case());
     test_suite* master = make_suite("M", {make_case("c", checks(0, 1)), skipped, new test_suite("empty")});
     run(*master);
-    EXPECT_EQ(validated_report(report_detailed, *master),
-              "<TestResult>"
-              "<TestSuite name=\"M\" result=\"failed\" assertions_passed=\"1\" assertions_failed=\"1\" "
-              "expected_failures=\"0\" test_cases_passed=\"0\" test_cases_failed=\"1\" test_cases_skipped=\"1\">"
-              "<TestCase name=\"c\" result=\"failed\" assertions_passed=\"1\" assertions_failed=\"1\" "
-              "expected_failures=\"0\"></TestCase>"
-              "<TestSuite name=\"skipped\" result=\"skipped\" assertions_passed=\"0\" assertions_failed=\"0\" "
-              "expected_failures=\"0\" test_cases_passed=\"0\" test_cases_failed=\"0\" test_cases_skipped=\"1\">"
-              "</TestSuite>"
-              "<TestSuite name=\"empty\" result=\"passed\" assertions_passed=\"0\" assertions_failed=\"0\" "
-              "expected_failures=\"0\" test_cases_passed=\"0\" test_cases_failed=\"0\" test_cases_skipped=\"0\">"
-              "</TestSuite>"
-              "</TestSuite>"
-              "</TestResult>");
+    EXPECT_EQ(
+        validated_report(report_detailed, *master),
+        "<TestResult>"
+        "<TestSuite name=\"M\" result=\"failed\" assertions_passed=\"1\" assertions_failed=\"1\" "
+        "expected_failures=\"0\" test_cases_passed=\"0\" test_cases_failed=\"1\" test_cases_skipped=\"1\">"
+        "<TestCase name=\"c\" result=\"failed\" assertions_passed=\"1\" assertions_failed=\"1\" "
+        "expected_failures=\"0\"></TestCase>"
+        "<TestSuite name=\"skipped\" result=\"skipped\" assertions_passed=\"0\" assertions_failed=\"0\" "
+        "expected_failures=\"0\" test_cases_passed=\"0\" test_cases_failed=\"0\" test_cases_skipped=\"1\">"
+        "</TestSuite>"
+        "<TestSuite name=\"empty\" result=\"passed\" assertions_passed=\"0\" assertions_failed=\"0\" "
+        "expected_failures=\"0\" test_cases_passed=\"0\" test_cases_failed=\"0\" test_cases_skipped=\"0\">"
+        "</TestSuite>"
+        "</TestSuite>"
+        "</TestResult>");
 }
 
 // A format deriving from the XML one changes the confirmation through its own start and finish.
 class tagged_xml_format : public output::xml_report_formatter {
 public:
-    void test_unit_report_start(test_unit const& tu, std::ostream& out) override { out << "[" << tu.unit_name; }
+    void test_unit_report_start(test_unit const& tu, std::ostream& out) override {
+        out << "[" << tu.unit_name;
+    }
     void test_unit_report_finish(test_unit const&, std::ostream& out) override { out << "]"; }
 };
 

@@ -109,9 +109,7 @@ void progress_monitor_t::assertion_result(bool) {}
 
 void progress_monitor_t::exception_caught(execution_exception const&) {}
 
-void progress_monitor_t::set_stream(std::ostream& s) {
-    s_pm_impl().stream = &s;
-}
+void progress_monitor_t::set_stream(std::ostream& s) { s_pm_impl().stream = &s; }
 
 } // namespace unit_test
 } // namespace orvel

@@ -163,9 +163,7 @@ void results_collector_t::assertion_result(bool passed) {
 
 void results_collector_t::exception_caught(execution_exception const&) {}
 
-test_results const& results_collector_t::results(unit_id id) const {
-    return s_rc_impl()[id];
-}
+test_results const& results_collector_t::results(unit_id id) const { return s_rc_impl()[id]; }
 
 } // namespace unit_test
 } // namespace orvel

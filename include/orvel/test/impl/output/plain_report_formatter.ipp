@@ -43,9 +43,7 @@ char const* prf_result_word(test_results const& r) {
     return "failed";
 }
 
-char const* prf_plural(unsigned long n) {
-    return n != 1 ? "s" : "";
-}
+char const* prf_plural(unsigned long n) { return n != 1 ? "s" : ""; }
 
 } // namespace
 
@@ -54,9 +52,7 @@ void plain_report_formatter::results_report_start(std::ostream& out) {
     out << '\n';
 }
 
-void plain_report_formatter::results_report_finish(std::ostream& out) {
-    out.flush();
-}
+void plain_report_formatter::results_report_finish(std::ostream& out) { out.flush(); }
 
 void plain_report_formatter::test_unit_report_start(test_unit const& tu, std::ostream& out) {
     test_results const& r = results_collector.results(tu.identifier);
@@ -86,9 +82,7 @@ void plain_report_formatter::test_unit_report_start(test_unit const& tu, std::os
     out << '\n';
 }
 
-void plain_report_formatter::test_unit_report_finish(test_unit const&, std::ostream&) {
-    indentation -= 2;
-}
+void plain_report_formatter::test_unit_report_finish(test_unit const&, std::ostream&) { indentation -= 2; }
 
 void plain_report_formatter::do_confirmation_report(test_unit const& tu, std::ostream& out) {
     test_results const& r = results_collector.results(tu.identifier);

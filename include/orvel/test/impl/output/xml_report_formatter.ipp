@@ -34,13 +34,9 @@ void xrf_print_count(std::ostream& out, char const* attribute, unsigned long val
 
 } // namespace
 
-void xml_report_formatter::results_report_start(std::ostream& out) {
-    out << "<TestResult>";
-}
+void xml_report_formatter::results_report_start(std::ostream& out) { out << "<TestResult>"; }
 
-void xml_report_formatter::results_report_finish(std::ostream& out) {
-    out << "</TestResult>";
-}
+void xml_report_formatter::results_report_finish(std::ostream& out) { out << "</TestResult>"; }
 
 void xml_report_formatter::test_unit_report_start(test_unit const& tu, std::ostream& out) {
     test_results const& r = results_collector.results(tu.identifier);
