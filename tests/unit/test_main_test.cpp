@@ -116,7 +116,8 @@ TEST_F(TestMainAdapter, OnlyAZeroResultPassesTheCheckOfTheResult) {
     row const rows[] = {
         {0, "passed", "orvel/test/impl/test_main.ipp(39): info: " + check + "passed\n"},
         {1, "failed",
-         "orvel/test/impl/test_main.ipp(39): error in \"test_main_caller( argc, argv )\": " + check + "failed\n"},
+         "orvel/test/impl/test_main.ipp(39): error in \"test_main_caller( argc, argv )\": " + check +
+             "failed\n"},
         {-1, "failed", "error in"},
         {201, "failed", "error in"},
     };

@@ -48,29 +48,28 @@ struct snapshot {
     }
 
     auto tied() const {
-        return std::tie(log_level, no_result_code, report_level, test_to_run, save_pattern,
-                        show_build_info, show_progress, catch_sys_errors, report_format, log_format,
-                        detect_memory_leak, random_seed);
+        return std::tie(log_level, no_result_code, report_level, test_to_run, save_pattern, show_build_info,
+                        show_progress, catch_sys_errors, report_format, log_format, detect_memory_leak,
+                        random_seed);
     }
     friend bool operator==(snapshot const& a, snapshot const& b) { return a.tied() == b.tied(); }
 
     friend void PrintTo(snapshot const& s, std::ostream* os) {
         std::string run = s.test_to_run.size() > 40 ? s.test_to_run.substr(0, 40) + "..." : s.test_to_run;
-        *os << "{log_level " << s.log_level << ", no_result_code " << s.no_result_code
-            << ", report_level " << s.report_level << ", test_to_run \"" << run << "\" ("
-            << s.test_to_run.size() << " chars), save_pattern " << s.save_pattern
-            << ", show_build_info " << s.show_build_info << ", show_progress " << s.show_progress
-            << ", catch_sys_errors " << s.catch_sys_errors << ", report_format " << s.report_format
-            << ", log_format " << s.log_format << ", detect_memory_leak " << s.detect_memory_leak
-            << ", random_seed " << s.random_seed << "}";
+        *os << "{log_level " << s.log_level << ", no_result_code " << s.no_result_code << ", report_level "
+            << s.report_level << ", test_to_run \"" << run << "\" (" << s.test_to_run.size()
+            << " chars), save_pattern " << s.save_pattern << ", show_build_info " << s.show_build_info
+            << ", show_progress " << s.show_progress << ", catch_sys_errors " << s.catch_sys_errors
+            << ", report_format " << s.report_format << ", log_format " << s.log_format
+            << ", detect_memory_leak " << s.detect_memory_leak << ", random_seed " << s.random_seed << "}";
     }
 };
 
 char const* const all_variables[] = {
-    "ORVEL_TEST_LOG_LEVEL",       "ORVEL_TEST_RESULT_CODE",        "ORVEL_TEST_REPORT_LEVEL",
-    "ORVEL_TESTS_TO_RUN",         "ORVEL_TEST_SAVE_PATTERN",       "ORVEL_TEST_BUILD_INFO",
-    "ORVEL_TEST_SHOW_PROGRESS",   "ORVEL_TEST_CATCH_SYSTEM_ERRORS", "ORVEL_TEST_REPORT_FORMAT",
-    "ORVEL_TEST_LOG_FORMAT",      "ORVEL_TEST_OUTPUT_FORMAT",      "ORVEL_TEST_DETECT_MEMORY_LEAK",
+    "ORVEL_TEST_LOG_LEVEL",     "ORVEL_TEST_RESULT_CODE",         "ORVEL_TEST_REPORT_LEVEL",
+    "ORVEL_TESTS_TO_RUN",       "ORVEL_TEST_SAVE_PATTERN",        "ORVEL_TEST_BUILD_INFO",
+    "ORVEL_TEST_SHOW_PROGRESS", "ORVEL_TEST_CATCH_SYSTEM_ERRORS", "ORVEL_TEST_REPORT_FORMAT",
+    "ORVEL_TEST_LOG_FORMAT",    "ORVEL_TEST_OUTPUT_FORMAT",       "ORVEL_TEST_DETECT_MEMORY_LEAK",
     "ORVEL_TEST_RANDOM",
 };
 
@@ -201,9 +200,7 @@ TEST_F(RuntimeConfig, AccessorsBeforeInitReturnZeroFalseOrEmpty) {
     EXPECT_EQ(rtc::random_seed(), 0);
 }
 
-TEST_F(RuntimeConfig, NothingGivenYieldsTheDefaults) {
-    EXPECT_EQ(init_with({}), snapshot());
-}
+TEST_F(RuntimeConfig, NothingGivenYieldsTheDefaults) { EXPECT_EQ(init_with({}), snapshot()); }
 
 TEST_F(RuntimeConfig, EachParameterIsReadFromItsOptionAndRemovedFromArgv) {
     for (parameter_case const& c : parameter_cases) {
@@ -330,9 +327,13 @@ TEST_F(RuntimeConfig, OutputFormatOverridesBothFormats) {
     row const rows[] = {
         {{"--output_format=XML", "--report_format=HRF", "--log_format=CLF"}, nullptr, output_xml, output_xml},
         {{"--report_format=HRF", "--output_format=xml"}, nullptr, output_xml, output_xml},
-        {{"--report_format=XML", "--log_format=XML", "--output_format=unknown"}, nullptr, output_plain,
+        {{"--report_format=XML", "--log_format=XML", "--output_format=unknown"},
+         nullptr,
+         output_plain,
          output_plain},
-        {{"--report_format=XML", "--log_format=XML", "--output_format=HRF"}, nullptr, output_plain,
+        {{"--report_format=XML", "--log_format=XML", "--output_format=HRF"},
+         nullptr,
+         output_plain,
          output_plain},
         {{"--report_format=XML", "--output_format="}, nullptr, output_xml, output_plain},
         {{"--log_format=HRF"}, "XML", output_xml, output_xml},
@@ -350,8 +351,8 @@ TEST_F(RuntimeConfig, OutputFormatOverridesBothFormats) {
 }
 
 TEST_F(RuntimeConfig, OnlyTheFirstMatchingOptionIsConsumed) {
-    arguments args({"--report_level=short", "x", "--report_level=detailed", "--log_level=error",
-                    "--log_level=nothing"});
+    arguments args(
+        {"--report_level=short", "x", "--report_level=detailed", "--log_level=error", "--log_level=nothing"});
     snapshot const got = init_with(args);
     EXPECT_EQ(got.report_level, report_short);
     EXPECT_EQ(got.log_level, level_error);
@@ -362,9 +363,12 @@ TEST_F(RuntimeConfig, ArgumentsThatAreNotAnOptionWithEqualsSignStay) {
     set_env("ORVEL_TEST_LOG_LEVEL", "message");
     set_env("ORVEL_TEST_BUILD_INFO", "yes");
     std::vector<std::string> const kept = {
-        "--log_level",          "warning",         "--log_level warning", "-log_level=warning",
-        "--LOG_LEVEL=warning",  "--log_levelx=warning", "---log_level=warning", " --log_level=warning",
-        "--build_info",         "log_level=warning", "--log_level:warning", "",
+        "--log_level",          "warning",
+        "--log_level warning",  "-log_level=warning",
+        "--LOG_LEVEL=warning",  "--log_levelx=warning",
+        "---log_level=warning", " --log_level=warning",
+        "--build_info",         "log_level=warning",
+        "--log_level:warning",  "",
     };
     arguments args(kept);
     snapshot const got = init_with(args);
@@ -445,9 +449,12 @@ TEST_F(RuntimeConfig, RandomSeedIsAWholeUnsignedNumberStoredInThirtyTwoBits) {
         int expected;
     };
     row const rows[] = {
-        {"", 0},           {"0", 0},
-        {"1", 1},          {"42", 42},
-        {"2147483647", INT_MAX}, {"2147483648", INT_MIN},
+        {"", 0},
+        {"0", 0},
+        {"1", 1},
+        {"42", 42},
+        {"2147483647", INT_MAX},
+        {"2147483648", INT_MIN},
         {"4294967295", -1},
     };
     for (row const& r : rows) {
@@ -461,8 +468,8 @@ TEST_F(RuntimeConfig, RandomSeedThatIsNotANumberThrowsAndLeavesLaterParametersAl
         SCOPED_TRACE(bad);
         init_with({"--random=3", "--log_level=warning", "--report_level=short", "--log_format=XML",
                    "--detect_memory_leak=7"});
-        arguments args({"--save_pattern=yes", std::string("--random=") + bad, "--log_level=error",
-                        "--report_level=no"});
+        arguments args(
+            {"--save_pattern=yes", std::string("--random=") + bad, "--log_level=error", "--report_level=no"});
         EXPECT_THROW(rtc::init(args.argc(), args.argv()), orvel::bad_lexical_cast);
 
         snapshot expected;
@@ -554,7 +561,9 @@ TEST_F(RuntimeConfig, BadInputIsHandledForEveryParameter) {
     };
     auto const unchanged = [](snapshot&, std::string const&) {};
     auto const run_test_is_value = [](snapshot& s, std::string const& v) { s.test_to_run = v; };
-    auto const both_xml = [](snapshot& s, std::string const&) { s.report_format = s.log_format = output_xml; };
+    auto const both_xml = [](snapshot& s, std::string const&) {
+        s.report_format = s.log_format = output_xml;
+    };
     row const rows[] = {
         {"ORVEL_TEST_LOG_LEVEL", "--log_level", "", false, unchanged},
         {"ORVEL_TEST_LOG_LEVEL", "--log_level", "loud", false, unchanged},

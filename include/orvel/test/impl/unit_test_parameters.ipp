@@ -28,7 +28,8 @@ int s_random_seed;
 
 using rtc_name_table = fixed_mapping<const_string, const_string>;
 using rtc_log_level_table = fixed_mapping<const_string, unit_test::log_level, case_ins_less<char const>>;
-using rtc_report_level_table = fixed_mapping<const_string, unit_test::report_level, case_ins_less<char const>>;
+using rtc_report_level_table =
+    fixed_mapping<const_string, unit_test::report_level, case_ins_less<char const>>;
 using rtc_format_table = fixed_mapping<const_string, output_format, case_ins_less<char const>>;
 
 // Whether arg is "option=..." with the option name matched byte for byte.
@@ -47,21 +48,20 @@ bool rtc_matches_option(char const* arg, const_string option) {
 // or else from the environment; empty when neither gives one.
 const_string retrieve_framework_parameter(const_string parameter_name, int* argc, char** argv) {
     // Environment-variable name to command-line option name, built on the first call.
-    static rtc_name_table const parameter_names(const_string(), {
-        {"ORVEL_TEST_LOG_LEVEL", "--log_level"},
-        {"ORVEL_TEST_RESULT_CODE", "--result_code"},
-        {"ORVEL_TEST_REPORT_LEVEL", "--report_level"},
-        {"ORVEL_TESTS_TO_RUN", "--run_test"},
-        {"ORVEL_TEST_SAVE_PATTERN", "--save_pattern"},
-        {"ORVEL_TEST_BUILD_INFO", "--build_info"},
-        {"ORVEL_TEST_SHOW_PROGRESS", "--show_progress"},
-        {"ORVEL_TEST_CATCH_SYSTEM_ERRORS", "--catch_system_errors"},
-        {"ORVEL_TEST_REPORT_FORMAT", "--report_format"},
-        {"ORVEL_TEST_LOG_FORMAT", "--log_format"},
-        {"ORVEL_TEST_OUTPUT_FORMAT", "--output_format"},
-        {"ORVEL_TEST_DETECT_MEMORY_LEAK", "--detect_memory_leak"},
-        {"ORVEL_TEST_RANDOM", "--random"},
-    });
+    static rtc_name_table const parameter_names(const_string(),
+                                                {{"ORVEL_TEST_LOG_LEVEL", "--log_level"},
+                                                 {"ORVEL_TEST_RESULT_CODE", "--result_code"},
+                                                 {"ORVEL_TEST_REPORT_LEVEL", "--report_level"},
+                                                 {"ORVEL_TESTS_TO_RUN", "--run_test"},
+                                                 {"ORVEL_TEST_SAVE_PATTERN", "--save_pattern"},
+                                                 {"ORVEL_TEST_BUILD_INFO", "--build_info"},
+                                                 {"ORVEL_TEST_SHOW_PROGRESS", "--show_progress"},
+                                                 {"ORVEL_TEST_CATCH_SYSTEM_ERRORS", "--catch_system_errors"},
+                                                 {"ORVEL_TEST_REPORT_FORMAT", "--report_format"},
+                                                 {"ORVEL_TEST_LOG_FORMAT", "--log_format"},
+                                                 {"ORVEL_TEST_OUTPUT_FORMAT", "--output_format"},
+                                                 {"ORVEL_TEST_DETECT_MEMORY_LEAK", "--detect_memory_leak"},
+                                                 {"ORVEL_TEST_RANDOM", "--random"}});
     const_string const option = parameter_names[parameter_name];
 
     if (argc != nullptr && argv != nullptr && !option.is_empty()) {
@@ -113,29 +113,22 @@ int rtc_interpret_seed(const_string text) {
 } // namespace
 
 void init(int* argc, char** argv) {
-    rtc_log_level_table const log_levels(level_invalid, {
-        {"all", level_success},
-        {"success", level_success},
-        {"test_suite", level_test_suite},
-        {"message", level_message},
-        {"warning", level_warning},
-        {"error", level_error},
-        {"cpp_exception", level_cpp_exception},
-        {"system_error", level_system_error},
-        {"fatal_error", level_fatal_error},
-        {"nothing", level_nothing},
-    });
-    rtc_report_level_table const report_levels(report_level_unset, {
-        {"confirm", report_confirm},
-        {"short", report_short},
-        {"detailed", report_detailed},
-        {"no", report_none},
-    });
-    rtc_format_table const formats(output_plain, {
-        {"HRF", output_plain},
-        {"CLF", output_plain},
-        {"XML", output_xml},
-    });
+    rtc_log_level_table const log_levels(level_invalid, {{"all", level_success},
+                                                         {"success", level_success},
+                                                         {"test_suite", level_test_suite},
+                                                         {"message", level_message},
+                                                         {"warning", level_warning},
+                                                         {"error", level_error},
+                                                         {"cpp_exception", level_cpp_exception},
+                                                         {"system_error", level_system_error},
+                                                         {"fatal_error", level_fatal_error},
+                                                         {"nothing", level_nothing}});
+    rtc_report_level_table const report_levels(report_level_unset, {{"confirm", report_confirm},
+                                                                    {"short", report_short},
+                                                                    {"detailed", report_detailed},
+                                                                    {"no", report_none}});
+    rtc_format_table const formats(output_plain,
+                                   {{"HRF", output_plain}, {"CLF", output_plain}, {"XML", output_xml}});
 
     auto const retrieve = [argc, argv](char const* name) {
         return retrieve_framework_parameter(name, argc, argv);
