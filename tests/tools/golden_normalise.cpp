@@ -120,29 +120,35 @@ std::string replace_all(std::string const& text, std::string const& from, char c
 
 } // namespace
 
-std::vector<normalise_rule> parse_normalise_rules(std::string const& text) {
-    std::vector<normalise_rule> rules;
-    std::size_t line_number = 0;
+std::vector<std::string> split_lines(std::string const& text) {
+    std::vector<std::string> lines;
     std::size_t line = 0;
     while (line < text.size()) {
-        ++line_number;
         std::size_t newline = text.find('\n', line);
         if (newline == std::string::npos)
             newline = text.size();
-        std::string const content = text.substr(line, newline - line);
+        lines.push_back(text.substr(line, newline - line));
         line = newline + 1;
+    }
+    return lines;
+}
+
+std::vector<normalise_rule> parse_normalise_rules(std::string const& text) {
+    std::vector<normalise_rule> rules;
+    std::vector<std::string> const lines = split_lines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string const& content = lines[i];
+        std::string const line_number = std::to_string(i + 1);
         if (content.empty())
             continue;
         std::size_t const tab = content.find('\t');
         if (tab == std::string::npos)
-            throw std::runtime_error("line " + std::to_string(line_number) +
-                                     ": expected REGEX<TAB>REPLACEMENT");
+            throw std::runtime_error("line " + line_number + ": expected REGEX<TAB>REPLACEMENT");
         try {
             rules.push_back(
                 {std::regex(content.substr(0, tab), std::regex::ECMAScript), content.substr(tab + 1)});
         } catch (std::regex_error const& e) {
-            throw std::runtime_error("line " + std::to_string(line_number) +
-                                     ": invalid regular expression: " + e.what());
+            throw std::runtime_error("line " + line_number + ": invalid regular expression: " + e.what());
         }
     }
     return rules;

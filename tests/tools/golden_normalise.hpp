@@ -20,6 +20,9 @@ constexpr char const* time_placeholder = "<T>";
 constexpr char const* build_placeholder = "<build>";
 constexpr char const* scratch_placeholder = "<tmp>";
 
+// The lines of a text without their newlines; a newline at the very end ends the last line.
+std::vector<std::string> split_lines(std::string const& text);
+
 // Reads the contents of a case's `normalise` file: one `REGEX<TAB>REPLACEMENT` per line, the
 // regular expression in ECMAScript syntax; empty lines are ignored. Throws std::runtime_error
 // naming the line of a rule without a tab or with an invalid expression.

@@ -36,6 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using orvel::golden::normalise_rule;
+using orvel::golden::split_lines;
 
 // A problem with the case or the machine rather than a difference in the outputs.
 struct setup_error : std::runtime_error {
@@ -69,19 +70,6 @@ struct run_result {
     std::string status;
     bool timed_out = false;
 };
-
-std::vector<std::string> split_lines(std::string const& text) {
-    std::vector<std::string> lines;
-    std::size_t line = 0;
-    while (line < text.size()) {
-        std::size_t newline = text.find('\n', line);
-        if (newline == std::string::npos)
-            newline = text.size();
-        lines.push_back(text.substr(line, newline - line));
-        line = newline + 1;
-    }
-    return lines;
-}
 
 std::vector<std::string> split_words(std::string const& text) {
     std::istringstream in(text);
