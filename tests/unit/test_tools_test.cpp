@@ -1,0 +1,361 @@
+// The assertion engine: outcome, entry wording, counting and abort of check_impl, and the fast
+// path of a passing check.
+
+#include "test_tools_support.hpp"
+
+#include <orvel/test/results_collector.hpp>
+#include <orvel/test/test_tools.hpp>
+#include <orvel/test/wrap_stringstream.hpp>
+
+#include <gtest/gtest.h>
+
+#include <iomanip>
+#include <string>
+#include <vector>
+
+// The library's test_main adapter needs one; these tests never call it.
+int test_main(int, char**) { return 0; }
+
+namespace {
+
+using namespace tools_test;
+using namespace orvel::test_tools;
+using namespace orvel::test_tools::tt_detail;
+
+using check_impl_fixture = tools_fixture;
+
+// What one check_impl call made: its entry, the counts, and whether it aborted the case.
+struct check_effects {
+    std::string values;
+    log_level level = level_invalid;
+    int passed = 0;
+    int failed = 0;
+    int aborted = 0;
+    bool returned = false;
+};
+
+struct severity_row {
+    tool_level severity;
+    bool holds;
+    char const* values;
+    log_level level;
+    int passed;
+    int failed;
+    bool aborts;
+};
+
+TEST_F(check_impl_fixture, a_condition_check_is_worded_counted_and_aborts_by_severity) {
+    auto const other = static_cast<tool_level>(7);
+    severity_row const rows[] = {
+        {tl_warning, true, "check |x > 0| passed", level_success, 1, 0, false},
+        {tl_check, true, "check |x > 0| passed", level_success, 1, 0, false},
+        {tl_critical, true, "check |x > 0| passed", level_success, 1, 0, false},
+        {tl_pass, true, "check |x > 0| passed", level_success, 1, 0, false},
+        {other, true, "check |x > 0| passed", level_success, 1, 0, false},
+        {tl_pass, false, "check |x > 0| passed", level_success, 1, 0, false},
+        {tl_warning, false, "condition |x > 0| is not satisfied", level_warning, 0, 0, false},
+        {tl_check, false, "check |x > 0| failed", level_error, 0, 1, false},
+        {tl_critical, false, "critical test |x > 0| failed", level_fatal_error, 0, 1, true},
+        {other, false, nullptr, level_invalid, 0, 1, false},
+    };
+    for (severity_row const& row : rows) {
+        SCOPED_TRACE(std::to_string(row.severity) + (row.holds ? " holds" : " fails"));
+        entries.clear();
+        observer = recording_observer();
+        bool returned = false;
+        run_case([&] {
+            orvel::wrap_stringstream description;
+            description << "x > 0";
+            check_impl(row.holds, description, "t.cpp", 17, row.severity, ct_condition, 0);
+            returned = true;
+        });
+        if (row.values) {
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_EQ(entries[0].values, row.values);
+            EXPECT_EQ(entries[0].level, row.level);
+            EXPECT_EQ(entries[0].place, "t.cpp:17");
+        } else {
+            EXPECT_TRUE(entries.empty());
+        }
+        EXPECT_EQ(observer.passed, row.passed);
+        EXPECT_EQ(observer.failed, row.failed);
+        EXPECT_EQ(observer.aborted, row.aborts ? 1 : 0);
+        EXPECT_EQ(returned, !row.aborts);
+    }
+}
+
+struct form_row {
+    check_type form;
+    char const* passed_values;
+    char const* failed_values;
+};
+
+// Every form with its extra texts, passed and failed at check level.
+TEST_F(check_impl_fixture, each_form_writes_its_pieces_as_separate_values) {
+    form_row const rows[] = {
+        {ct_condition, "check |D| passed", "check |D| failed"},
+        {ct_message_check, "check |'|D|'| passed", "D"},
+        {ct_equality, "check |a| == |b| passed", "check |a| == |b| failed| [|1| != |2|]"},
+        {ct_closeness, "difference between |a|{|1|}| and |b|{|2|}| doesn't exceed |0.5|%",
+         "difference between |a|{|1|}| and |b|{|2|}| exceeds |0.5|%"},
+        {ct_smallness, "absolute value of |a|{|1|}| doesn't exceed |2", "absolute value of |a|{|1|}| exceeds |2"},
+        {ct_bitwise, "check |a| =.= |1| passed", "check |a| =.= |1| failed"},
+        {ct_log_message, "D", "D"},
+        {ct_range_equality, "check |{ |a|, |1| } == { |b|, |2| }| passed",
+         "check |{ |a|, |1| } == { |b|, |2| }| failed"},
+    };
+    for (form_row const& row : rows) {
+        for (bool holds : {true, false}) {
+            SCOPED_TRACE(std::to_string(row.form) + (holds ? " holds" : " fails"));
+            entries.clear();
+            run_case([&] {
+                orvel::wrap_stringstream description;
+                description << "D";
+                check_impl(holds, description, "t.cpp", 5, tl_check, row.form, 0, "a", "1", "b", "2", "t", "0.5");
+            });
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_EQ(entries[0].values, holds ? row.passed_values : row.failed_values);
+            EXPECT_EQ(entries[0].level, row.form == ct_log_message ? level_message
+                                        : holds                    ? level_success
+                                                                   : level_error);
+        }
+    }
+}
+
+TEST_F(check_impl_fixture, a_predicate_call_lists_its_arguments_and_on_failure_their_values) {
+    struct row {
+        bool holds;
+        std::size_t arg_count;
+        char const* values;
+    } const rows[] = {
+        {true, 0, "check |is_even|( | )| passed"},
+        {false, 0, "check |is_even|( | )| failed| for ( | )"},
+        {true, 2, "check |is_even|( |i|, |j| )| passed"},
+        {false, 2, "check |is_even|( |i|, |j| )| failed| for ( |3|, |5| )"},
+    };
+    for (auto const& r : rows) {
+        entries.clear();
+        run_case([&] {
+            orvel::wrap_stringstream description;
+            description << "is_even";
+            check_impl(r.holds, description, "t.cpp", 5, tl_check, ct_predicate_call, r.arg_count, "i", "3", "j", "5");
+        });
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].values, r.values);
+    }
+}
+
+TEST_F(check_impl_fixture, null_texts_count_as_empty_and_are_not_written) {
+    run_case([&] {
+        orvel::wrap_stringstream description;
+        check_impl(false, description, "t.cpp", 5, tl_check, ct_equality, 0, "a", nullptr, nullptr, "2");
+    });
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].values, "check |a| == | failed| [| != |2|]");
+}
+
+TEST_F(check_impl_fixture, a_message_stream_adds_its_tail_even_when_empty) {
+    struct row {
+        bool make_message;
+        char const* message;
+        char const* values;
+    } const rows[] = {
+        {false, "", "check |D| failed"},
+        {true, "", "check |D| failed|. "},
+        {true, "why", "check |D| failed|. |why"},
+    };
+    for (auto const& r : rows) {
+        entries.clear();
+        run_case([&] {
+            predicate_result outcome(false);
+            if (r.make_message)
+                outcome.message() << r.message;
+            orvel::wrap_stringstream description;
+            description << "D";
+            check_impl(outcome, description, "t.cpp", 5, tl_check, ct_condition, 0);
+        });
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].values, r.values);
+    }
+}
+
+TEST_F(check_impl_fixture, a_log_message_is_written_at_message_level_without_tail_or_count) {
+    run_case([&] {
+        predicate_result outcome(false);
+        outcome.message() << "not shown";
+        orvel::wrap_stringstream description;
+        description << "hello";
+        check_impl(outcome, description, "t.cpp", 8, tl_warning, ct_log_message, 0);
+    });
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].values, "hello");
+    EXPECT_EQ(entries[0].level, level_message);
+    EXPECT_EQ(observer.passed + observer.failed, 0);
+}
+
+TEST_F(check_impl_fixture, a_checkpoint_writes_nothing_and_names_a_later_exception_report) {
+    run_case([&] {
+        orvel::wrap_stringstream description;
+        description << "step 2";
+        check_impl(false, description, "dir\\t.cpp", 31, tl_warning, ct_checkpoint, 0);
+        unit_test_log.exception_caught(orvel::execution_exception(orvel::error_cpp_exception, "boom"));
+    });
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(checkpoints, (std::vector<std::string>{"dir/t.cpp:31 step 2"}));
+}
+
+TEST_F(check_impl_fixture, forms_outside_the_known_ones_write_nothing_but_count_and_abort) {
+    for (int form : {10, 12, -1}) {
+        SCOPED_TRACE(form);
+        observer = recording_observer();
+        bool after_warning = false;
+        bool after_critical = false;
+        run_case([&] {
+            orvel::wrap_stringstream description;
+            description << "D";
+            check_impl(true, description, "t.cpp", 5, tl_check, static_cast<check_type>(form), 0);
+            check_impl(false, description, "t.cpp", 6, tl_warning, static_cast<check_type>(form), 0);
+            after_warning = true;
+            check_impl(false, description, "t.cpp", 7, tl_critical, static_cast<check_type>(form), 0);
+            after_critical = true;
+        });
+        EXPECT_TRUE(entries.empty());
+        EXPECT_EQ(observer.passed, 1);
+        EXPECT_EQ(observer.failed, 1);
+        EXPECT_EQ(observer.aborted, 1);
+        EXPECT_TRUE(after_warning);
+        EXPECT_FALSE(after_critical);
+    }
+}
+
+TEST_F(check_impl_fixture, a_failed_critical_check_aborts_its_case_and_the_run_goes_on) {
+    framework::reset_observers();
+    framework::register_observer(results_collector);
+    framework::register_observer(observer);
+    std::vector<std::string> ran;
+    test_suite* const suite = new test_suite("critical suite");
+    test_case* const first = new test_case("first", callback0<ut_detail::unused>([&] {
+        ran.push_back("first before");
+        orvel::wrap_stringstream description;
+        description << "x";
+        check_impl(false, description, "t.cpp", 9, tl_critical, ct_condition, 0);
+        ran.push_back("first after");
+    }));
+    test_case* const second = new test_case("second", callback0<ut_detail::unused>([&] { ran.push_back("second"); }));
+    suite->add(first);
+    suite->add(second);
+    framework::run(suite, false);
+
+    EXPECT_EQ(ran, (std::vector<std::string>{"first before", "second"}));
+    EXPECT_TRUE(results_collector.results(first->identifier).aborted);
+    EXPECT_EQ(results_collector.results(first->identifier).assertions_failed, 1u);
+    EXPECT_FALSE(results_collector.results(first->identifier).passed());
+    EXPECT_TRUE(results_collector.results(second->identifier).passed());
+    EXPECT_EQ(observer.aborted, 1);
+}
+
+TEST(predicate_result_test, copies_share_one_message_stream) {
+    predicate_result first(false);
+    EXPECT_FALSE(first.has_message());
+    first.message();
+    predicate_result copy = first;
+    predicate_result assigned(true);
+    assigned = copy;
+    first.message() << "written later";
+    EXPECT_EQ(copy.message().text(), "written later");
+    EXPECT_EQ(assigned.message_stream(), first.message_stream());
+    EXPECT_FALSE(assigned.holds());
+}
+
+TEST(predicate_result_test, a_message_outlives_the_result_that_made_it) {
+    predicate_result survivor(true);
+    {
+        predicate_result maker(false);
+        maker.message() << "kept";
+        survivor = maker;
+        predicate_result self_assigned = maker;
+        self_assigned = self_assigned;
+    }
+    EXPECT_EQ(survivor.message().text(), "kept");
+}
+
+// The fast path must be indistinguishable from check_impl for a passed check whose entry is
+// not written: the same counts, the stream's format put back, the check's place remembered.
+class pass_fast_fixture : public tools_fixture {
+protected:
+    void SetUp() override {
+        tools_fixture::SetUp();
+        log_output << std::setprecision(4);
+        unit_test_log.set_stream(log_output);
+        unit_test_log.set_threshold_level(level_error);
+        framework::reset_observers();
+        framework::register_observer(results_collector);
+        framework::register_observer(unit_test_log);
+    }
+
+    struct outcome {
+        bool fast_taken;
+        unsigned long passed;
+        std::string format;
+        std::string checkpoint;
+    };
+
+    // A passing check by one of the two ways after the body messed with the log stream's format.
+    outcome run_way(bool fast) {
+        bool fast_taken = false;
+        std::string format;
+        checkpoints.clear();
+        test_case const& tc = run_case([&] {
+            log_output << std::hex << std::setw(9) << std::setprecision(2);
+            if (fast) {
+                fast_taken = pass_fast("dir\\p.cpp", 41);
+            } else {
+                orvel::wrap_stringstream description;
+                description << "x";
+                check_impl(true, description, "dir\\p.cpp", 41, tl_check, ct_condition, 0);
+            }
+            format = format_of(log_output);
+            unit_test_log << log::checkpoint("after");
+            unit_test_log.exception_caught(orvel::execution_exception(orvel::error_cpp_exception, "x"));
+        });
+        return {fast_taken, results_collector.results(tc.identifier).assertions_passed, format,
+                checkpoints.empty() ? "" : checkpoints.front()};
+    }
+
+    static std::string format_of(std::ostream& os) {
+        return std::to_string(os.flags()) + " " + std::to_string(os.width()) + " " + std::to_string(os.precision());
+    }
+};
+
+TEST_F(pass_fast_fixture, gives_the_counts_and_stream_format_of_check_impl) {
+    outcome const slow = run_way(false);
+    outcome const fast = run_way(true);
+    EXPECT_TRUE(fast.fast_taken);
+    EXPECT_EQ(fast.passed, slow.passed);
+    EXPECT_EQ(fast.passed, 2u);
+    EXPECT_EQ(fast.format, slow.format);
+    std::ostringstream as_set;
+    as_set << std::setprecision(4);
+    EXPECT_EQ(fast.format, format_of(as_set));
+    EXPECT_EQ(fast.checkpoint, slow.checkpoint);
+    EXPECT_EQ(fast.checkpoint, "dir/p.cpp:41 after");
+    EXPECT_TRUE(entries.empty());
+}
+
+TEST_F(pass_fast_fixture, declines_when_the_entry_would_be_written_or_someone_else_listens) {
+    bool at_success = true;
+    bool with_observer = true;
+    bool outside = pass_fast("p.cpp", 1);
+    run_case([&] {
+        unit_test_log.set_threshold_level(level_success);
+        at_success = pass_fast("p.cpp", 2);
+        unit_test_log.set_threshold_level(level_error);
+    });
+    framework::register_observer(observer);
+    run_case([&] { with_observer = pass_fast("p.cpp", 3); });
+    EXPECT_FALSE(outside);
+    EXPECT_FALSE(at_success);
+    EXPECT_FALSE(with_observer);
+}
+
+} // namespace
