@@ -5,6 +5,8 @@
 #include <orvel/test/unit_test_suite.hpp>
 #include <orvel/test/wrap_stringstream.hpp>
 
+#include <string>
+
 // The body of the one test case: runs test_main and checks that it returned exit_success.
 struct test_main_caller {
     test_main_caller(int argc, char** argv) : saved_argc(argc), saved_argv(argv) {}
