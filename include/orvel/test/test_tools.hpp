@@ -226,7 +226,10 @@ void print_value(std::ostream& out, T const& value) {
     } else if constexpr (has_output_operator<U>::value) {
         out << value;
     } else if constexpr (std::is_enum_v<U>) {
-        print_value<LogValue>(out, static_cast<std::underlying_type_t<U>>(value));
+        if constexpr (std::is_signed_v<std::underlying_type_t<U>>)
+            print_signed(out, static_cast<long long>(value));
+        else
+            print_unsigned(out, static_cast<unsigned long long>(value));
     } else {
         static_assert(tt_dependent_false<T>::value,
                       "this value has no operator<<(std::ostream&, T const&) to print it with: declare "

@@ -1,0 +1,289 @@
+// Value printing and comparison: the library's printers, the printing of operands by the
+// assertion macros, C string comparison, closeness and smallness, and is_defined_impl.
+
+#include <orvel/test/test_tools.hpp>
+#include <orvel/test/wrap_stringstream.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+// The library's test_main adapter needs one; these tests never call it.
+int test_main(int, char**) { return 0; }
+
+namespace values_test {
+
+struct point {
+    int x;
+    int y;
+};
+
+std::ostream& operator<<(std::ostream& os, point const& p) {
+    return os << "(" << p.x << ", " << p.y << ")";
+}
+
+struct sealed {
+    int v;
+};
+
+enum plain_enum { plain_zero, plain_one };
+enum class scoped_enum : unsigned char { a = 7 };
+enum class named_enum { red };
+
+std::ostream& operator<<(std::ostream& os, named_enum) {
+    return os << "red";
+}
+
+} // namespace values_test
+
+ORVEL_TEST_DONT_PRINT_LOG_VALUE(values_test::sealed)
+
+namespace {
+
+using namespace orvel::test_tools;
+using namespace orvel::test_tools::tt_detail;
+using orvel::unit_test::const_string;
+
+template <typename T>
+std::string logged(T const& value) {
+    std::ostringstream out;
+    log_operand const operand = log_value_of(value);
+    operand.print(out, operand.value);
+    return out.str();
+}
+
+template <typename T>
+std::string streamed(T const& value) {
+    message_builder message;
+    message << value;
+    return message.stream().text();
+}
+
+TEST(print_log_value_test, characters_print_quoted_when_printable_and_as_hex_codes_otherwise) {
+    struct row {
+        char value;
+        char const* text;
+    } const rows[] = {
+        {'a', "'a'"}, {' ', "' '"}, {'~', "'~'"}, {'\t', "0x9"}, {'\0', "0"}, {'\x1f', "0x1f"}, {'\x7f', "0x7f"},
+        {static_cast<char>(0x80), std::numeric_limits<char>::is_signed ? "0xffffff80" : "0x80"},
+    };
+    for (auto const& r : rows) {
+        std::ostringstream out;
+        print_log_value<char>()(out, r.value);
+        EXPECT_EQ(out.str(), r.text) << static_cast<int>(r.value);
+    }
+}
+
+TEST(print_log_value_test, bytes_print_as_hex_numbers) {
+    struct row {
+        unsigned char value;
+        char const* text;
+    } const rows[] = {{255, "0xff"}, {65, "0x41"}, {0, "0"}, {1, "0x1"}};
+    for (auto const& r : rows) {
+        std::ostringstream out;
+        print_log_value<unsigned char>()(out, r.value);
+        EXPECT_EQ(out.str(), r.text);
+    }
+}
+
+TEST(print_log_value_test, the_hexadecimal_setting_stays_on_the_stream) {
+    std::ostringstream after_char;
+    print_log_value<char>()(after_char, '\t');
+    after_char << ' ' << 255;
+    EXPECT_EQ(after_char.str(), "0x9 0xff");
+
+    std::ostringstream after_byte;
+    print_log_value<unsigned char>()(after_byte, 'A');
+    after_byte << ' ' << 16;
+    EXPECT_EQ(after_byte.str(), "0x41 0x10");
+
+    std::ostringstream after_printable;
+    print_log_value<char>()(after_printable, 'z');
+    after_printable << ' ' << 255;
+    EXPECT_EQ(after_printable.str(), "'z' 255");
+}
+
+TEST(print_log_value_test, strings_print_their_text_and_null_pointers_a_marker) {
+    struct row {
+        char const* narrow;
+        wchar_t const* wide;
+        char const* text;
+    } const rows[] = {
+        {nullptr, nullptr, "null string"},
+        {"", L"", ""},
+        {"abc def", L"abc def", "abc def"},
+    };
+    for (auto const& r : rows) {
+        std::ostringstream narrow;
+        print_log_value<char const*>()(narrow, r.narrow);
+        EXPECT_EQ(narrow.str(), r.text);
+        std::ostringstream wide;
+        print_log_value<wchar_t const*>()(wide, r.wide);
+        EXPECT_EQ(wide.str(), r.text);
+    }
+}
+
+TEST(print_log_value_test, a_wide_character_the_stream_cannot_narrow_becomes_a_question_mark) {
+    std::ostringstream out;
+    print_log_value<wchar_t const*>()(out, L"a\u00e9b");
+    EXPECT_EQ(out.str(), "a?b");
+}
+
+TEST(operand_printing_test, log_values_are_readable_for_every_kind_of_operand) {
+    int const number = 42;
+    char text[] = "buffer";
+    char const* null_text = nullptr;
+    std::string const owned = "owned";
+    std::wstring const wide = L"wide";
+    EXPECT_EQ(logged(true), "1");
+    EXPECT_EQ(logged(-7), "-7");
+    EXPECT_EQ(logged(18446744073709551615ull), "18446744073709551615");
+    EXPECT_EQ(logged('x'), "'x'");
+    EXPECT_EQ(logged(static_cast<signed char>('\n')), "0xa");
+    EXPECT_EQ(logged(static_cast<unsigned char>('A')), "0x41");
+    EXPECT_EQ(logged(L'A'), "65");
+    EXPECT_EQ(logged(0.1), "0.1");
+    EXPECT_EQ(logged(0.1 + 0.2), "0.30000000000000004");
+    EXPECT_EQ(logged(1.0f / 3), "0.33333334");
+    EXPECT_EQ(logged(2.5f), "2.5");
+    EXPECT_EQ(logged(1e300 * 10), "1e+301");
+    EXPECT_EQ(logged(std::numeric_limits<double>::infinity()), "inf");
+    EXPECT_EQ(logged(nullptr), "nullptr");
+    EXPECT_EQ(logged("literal"), "literal");
+    EXPECT_EQ(logged(text), "buffer");
+    EXPECT_EQ(logged(null_text), "null string");
+    EXPECT_EQ(logged(owned), "owned");
+    EXPECT_EQ(logged(std::string_view("view")), "view");
+    EXPECT_EQ(logged(wide), "wide");
+    EXPECT_EQ(logged(L"wide literal"), "wide literal");
+    EXPECT_EQ(logged(values_test::point{1, 2}), "(1, 2)");
+    EXPECT_EQ(logged(values_test::sealed{3}), "<unprintable>");
+    EXPECT_EQ(logged(values_test::plain_one), "1");
+    EXPECT_EQ(logged(values_test::scoped_enum::a), "7");
+    EXPECT_EQ(logged(values_test::named_enum::red), "red");
+    std::ostringstream address;
+    address << static_cast<void const*>(&number);
+    EXPECT_EQ(logged(&number), address.str());
+}
+
+TEST(operand_printing_test, streamed_message_values_print_as_the_output_operator_prints_them) {
+    EXPECT_EQ(streamed('x'), "x");
+    EXPECT_EQ(streamed(static_cast<unsigned char>('A')), "A");
+    EXPECT_EQ(streamed(1.0 / 3), "0.333333");
+    EXPECT_EQ(streamed(true), "1");
+    EXPECT_EQ(streamed(values_test::point{3, 4}), "(3, 4)");
+
+    message_builder message;
+    message << "x is " << 255 << std::hex << ' ' << 255 << std::endl << static_cast<char const*>(nullptr);
+    EXPECT_EQ(message.stream().text(), "x is 255 ff\nnull string");
+}
+
+TEST(comparison_test, c_strings_compare_by_content_and_null_pointers_only_with_each_other) {
+    char const first[] = "text";
+    char const second[] = "text";
+    char const empty[] = "";
+    wchar_t const wide_first[] = L"text";
+    wchar_t const wide_second[] = L"text";
+    wchar_t const wide_empty[] = L"";
+    struct row {
+        char const* lhs;
+        char const* rhs;
+        wchar_t const* wide_lhs;
+        wchar_t const* wide_rhs;
+        bool equal;
+    } const rows[] = {
+        {first, second, wide_first, wide_second, true},
+        {first, empty, wide_first, wide_empty, false},
+        {nullptr, empty, nullptr, wide_empty, false},
+        {empty, nullptr, wide_empty, nullptr, false},
+        {nullptr, nullptr, nullptr, nullptr, true},
+    };
+    for (auto const& r : rows) {
+        EXPECT_EQ(equal_impl(r.lhs, r.rhs).holds(), r.equal);
+        EXPECT_FALSE(equal_impl(r.lhs, r.rhs).has_message());
+        EXPECT_EQ(equal_impl(r.wide_lhs, r.wide_rhs).holds(), r.equal);
+        EXPECT_EQ(values_equal(r.lhs, r.rhs), r.equal);
+        EXPECT_EQ(values_compare<cmp_ne>(r.lhs, r.rhs), !r.equal);
+    }
+}
+
+TEST(comparison_test, integers_of_mixed_signedness_compare_by_value) {
+    EXPECT_FALSE(values_equal(-1, 4294967295u));
+    EXPECT_FALSE(values_equal(-1L, 18446744073709551615ul));
+    EXPECT_TRUE(values_equal(3u, 3L));
+    EXPECT_TRUE(values_equal(static_cast<unsigned char>(200), 200));
+    EXPECT_TRUE(values_compare<cmp_lt>(-1, 0u));
+    EXPECT_FALSE(values_compare<cmp_gt>(-1, 0u));
+    EXPECT_TRUE(values_compare<cmp_ge>(0u, -5));
+    EXPECT_TRUE(values_compare<cmp_le>(-5, 5u));
+    EXPECT_TRUE(values_compare<cmp_ne>(-1, 4294967295u));
+    EXPECT_TRUE(values_compare<cmp_lt>(std::string("a"), std::string("b")));
+    EXPECT_TRUE(values_compare<cmp_lt>("abc", "abd"));
+}
+
+TEST(comparison_test, closeness_is_relative_to_both_values_and_sound_at_the_edges) {
+    long double const inf = std::numeric_limits<long double>::infinity();
+    long double const nan = std::numeric_limits<long double>::quiet_NaN();
+    struct row {
+        long double left;
+        long double right;
+        long double tolerance;
+        bool close;
+    } const rows[] = {
+        {100, 101, 1, true},      // 1% of 100 and about 0.99% of 101
+        {100, 101, 0.995L, false}, // within it of 101, not of 100
+        {101, 100, 0.995L, false},
+        {1, 1, 0, true},
+        {0, 0, 0, true},
+        {0, -0.0L, 0, true},
+        {0, 1e-300L, 50, false},
+        {inf, inf, 0, true},
+        {inf, -inf, 100, false},
+        {inf, 1e300L, 100, false},
+        {nan, nan, 100, false},
+        {nan, 1, 100, false},
+        {1, 1.0001L, nan, false},
+        {1, 1.0001L, -1, false},
+        {-100, -101, 1, true},
+        {1e308L, -1e308L, 300, true},
+    };
+    for (auto const& r : rows)
+        EXPECT_EQ(is_close(r.left, r.right, r.tolerance), r.close) << r.left << " " << r.right << " " << r.tolerance;
+}
+
+TEST(comparison_test, smallness_is_the_absolute_value_within_the_tolerance) {
+    long double const nan = std::numeric_limits<long double>::quiet_NaN();
+    EXPECT_TRUE(is_small(-0.001L, 0.001L));
+    EXPECT_TRUE(is_small(0, 0));
+    EXPECT_FALSE(is_small(0.0011L, 0.001L));
+    EXPECT_FALSE(is_small(nan, 1));
+    EXPECT_FALSE(is_small(std::numeric_limits<long double>::infinity(), 1e300L));
+}
+
+TEST(is_defined_test, compares_the_expansion_after_its_lead_in_with_the_name) {
+    struct row {
+        char const* name;
+        char const* expansion;
+        bool defined;
+    } const rows[] = {
+        {"FOO", "()FOO", false}, {"FOO", "()1", true},  {"FOO", "()", true},   {"FOO", "(", true},
+        {"", "(", false},        {"", "", false},       {"FOO", "()FOOD", true}, {"FOO", "()FOP", true},
+    };
+    for (auto const& r : rows)
+        EXPECT_EQ(is_defined_impl(r.name, r.expansion), r.defined) << r.name << " " << r.expansion;
+}
+
+#define VALUES_TEST_DEFINED_EMPTY
+#define VALUES_TEST_DEFINED_ONE 1
+
+TEST(is_defined_test, the_macro_tells_defined_symbols_from_undefined_ones) {
+    EXPECT_TRUE(ORVEL_IS_DEFINED(VALUES_TEST_DEFINED_EMPTY));
+    EXPECT_TRUE(ORVEL_IS_DEFINED(VALUES_TEST_DEFINED_ONE));
+    EXPECT_FALSE(ORVEL_IS_DEFINED(VALUES_TEST_NOT_DEFINED));
+}
+
+} // namespace
