@@ -11,11 +11,14 @@ namespace {
 void passes() {}
 
 void crashes() {
-    orvel::wrap_stringstream description;
-    description << "before the crash";
-    orvel::test_tools::tt_detail::check_impl(true, description, "log_fatal.cpp", 12,
-                                             orvel::test_tools::tt_detail::tl_check,
-                                             orvel::test_tools::tt_detail::ct_checkpoint, 0);
+    // The jump out of the signal handler runs no destructors: the stream is gone before the signal.
+    {
+        orvel::wrap_stringstream description;
+        description << "before the crash";
+        orvel::test_tools::tt_detail::check_impl(true, description, "log_fatal.cpp", 12,
+                                                 orvel::test_tools::tt_detail::tl_check,
+                                                 orvel::test_tools::tt_detail::ct_checkpoint, 0);
+    }
     std::raise(SIGSEGV);
 }
 
