@@ -1,0 +1,119 @@
+// Passing checks with the library's observers and the default log level allocate nothing.
+
+#include <orvel/test.hpp>
+#include <orvel/test/unit_test_suite.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// The library's test_main adapter needs one; these tests never call it.
+int test_main(int, char**) { return 0; }
+
+// Counts the heap allocations of this program.
+namespace {
+unsigned long allocation_count = 0;
+}
+
+void* operator new(std::size_t size) {
+    ++allocation_count;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace orvel::unit_test;
+
+bool is_even(int i) { return i % 2 == 0; }
+
+// Runs body as a test case with the observers framework::init registers, at the default log
+// level, and returns the allocations the body made and the case's results.
+class allocation_fixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        framework::reset_observers();
+        framework::register_observer(results_collector);
+        framework::register_observer(unit_test_log);
+        unit_test_log.set_stream(log_output);
+        unit_test_log.set_threshold_level(level_error);
+    }
+
+    void TearDown() override {
+        framework::reset_observers();
+        unit_test_log.set_stream(std::cout);
+    }
+
+    template <typename Body>
+    unsigned long allocations_of(Body body) {
+        unsigned long made = 0;
+        test_case* const tc = new test_case("allocations", callback0<ut_detail::unused>([&] {
+            unsigned long const before = allocation_count;
+            body();
+            made = allocation_count - before;
+        }));
+        framework::run(tc, false);
+        passed = results_collector.results(tc->identifier).assertions_passed;
+        failed = results_collector.results(tc->identifier).assertions_failed;
+        return made;
+    }
+
+    std::ostringstream log_output;
+    unsigned long passed = 0;
+    unsigned long failed = 0;
+};
+
+TEST_F(allocation_fixture, a_passing_equality_check_of_two_longs_allocates_nothing) {
+    long const expected = 42;
+    unsigned long const made = allocations_of([&] {
+        for (long i = 0; i < 1000; ++i) {
+            long const value = 42 + i - i;
+            ORVEL_CHECK_EQUAL(value, expected);
+        }
+    });
+    EXPECT_EQ(made, 0u);
+    EXPECT_EQ(passed, 1000u + 1);
+    EXPECT_EQ(failed, 0u);
+    EXPECT_EQ(log_output.str(), "Running 1 test case...\n");
+}
+
+TEST_F(allocation_fixture, passing_checks_of_every_family_allocate_nothing) {
+    std::string const text = "text";
+    std::vector<int> const left{1, 2, 3};
+    std::vector<int> const right{1, 2, 3};
+    int const three = 3;
+    unsigned long const made = allocations_of([&] {
+        ORVEL_WARN(three > 0);
+        ORVEL_CHECK(three > 0);
+        ORVEL_REQUIRE(three > 0);
+        ORVEL_CHECK_MESSAGE(three == 3, "three is " << three << " and text is " << text);
+        ORVEL_CHECK_EQUAL(text, "text");
+        ORVEL_CHECK_EQUAL("abc", "abc");
+        ORVEL_CHECK_NE(three, 4);
+        ORVEL_CHECK_LT(three, 4u);
+        ORVEL_CHECK_LE(three, 3);
+        ORVEL_CHECK_GT(three, -1);
+        ORVEL_CHECK_GE(three, 3);
+        ORVEL_CHECK_CLOSE(1.0, 1.0001, 0.1);
+        ORVEL_CHECK_SMALL(0.0001, 0.001);
+        ORVEL_CHECK_BITWISE_EQUAL(three, 3u);
+        ORVEL_CHECK_PREDICATE(is_even, 4);
+        ORVEL_CHECK_EQUAL_COLLECTIONS(left.begin(), left.end(), right.begin(), right.end());
+        ORVEL_CHECK_NO_THROW(is_even(three));
+        ORVEL_CHECK(ORVEL_IS_DEFINED(__cplusplus));
+    });
+    EXPECT_EQ(made, 0u);
+    EXPECT_EQ(passed, 18u + 1);
+    EXPECT_EQ(failed, 0u);
+}
+
+} // namespace
