@@ -1,0 +1,12 @@
+// Failing equality checks of two long values in one test body (10^5 by default), each one logged.
+#include "bench_support.hpp"
+
+#include <orvel/test.hpp>
+
+int test_main(int, char**) {
+    long const n = bench::count(100000);
+    long const one = bench::opaque(1);
+    for (long i = 0; i < n; ++i)
+        ORVEL_CHECK_EQUAL(i + one, i);
+    return 0;
+}
