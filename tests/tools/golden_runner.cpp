@@ -1,6 +1,6 @@
 // Runs one whole-program test case and compares the program's outputs with the expected files:
 //
-//   golden_runner [--root DIR] [--wrapper "CMD ARGS..."] CASE_DIR PROGRAM_PATH PROG_NAME
+//   golden_runner [--root DIR] [--wrapper CMD ARGS... --] CASE_DIR PROGRAM_PATH PROG_NAME
 //
 // The case directory holds `stdout`, `stderr` and `status` (the expected, normalised outputs and
 // the exit status) and optionally `args`, `env`, `timeout`, `normalise` and `xml`; see
@@ -108,18 +108,17 @@ options parse_options(int argc, char** argv) {
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         std::string const arg = argv[i];
-        if ((arg == "--root" || arg == "--wrapper") && i + 1 < argc) {
-            std::string const value = argv[++i];
-            if (arg == "--root")
-                opts.root = value;
-            else
-                opts.wrapper = split_words(value);
+        if (arg == "--root" && i + 1 < argc) {
+            opts.root = argv[++i];
+        } else if (arg == "--wrapper") {
+            while (++i < argc && std::string(argv[i]) != "--")
+                opts.wrapper.push_back(argv[i]);
         } else {
             positional.push_back(arg);
         }
     }
     if (positional.size() != 3)
-        throw setup_error("usage: golden_runner [--root DIR] [--wrapper \"CMD ARGS...\"] "
+        throw setup_error("usage: golden_runner [--root DIR] [--wrapper CMD ARGS... --] "
                           "CASE_DIR PROGRAM_PATH PROG_NAME");
     opts.case_dir = fs::absolute(positional[0]);
     opts.program_path = fs::absolute(positional[1]).string();

@@ -246,7 +246,7 @@ TEST_F(golden_runner, malformed_case_files_are_setup_errors) {
 
 TEST_F(golden_runner, a_wrapper_runs_the_program_under_its_bare_name) {
     write("args", "args\nx\n");
-    driver_result const result = run(true, {"--wrapper", "env -u GOLDEN_INHERITED"});
+    driver_result const result = run(true, {"--wrapper", "env", "-u", "GOLDEN_INHERITED", "--"});
     ASSERT_EQ(result.exit_code, 0) << result.output;
     EXPECT_EQ(read("stdout"), "[0]=<prog>\n[1]=<args>\n[2]=<x>\n");
 }
