@@ -38,11 +38,8 @@ void check_level() {
     for (int code : codes)
         ORVEL_CHECK_NO_THROW(throw_range(1 - code));
     ORVEL_CHECK_NO_THROW(throw not_a_std_exception());
-    ORVEL_CHECK_NO_THROW({
-        int x = 1;
-        x += 2;
-        throw_range(x);
-    });
+    // One line: compilers differ in the line they give a macro call spread over several.
+    ORVEL_CHECK_NO_THROW({ int x = 1; x += 2; throw_range(x); });
 }
 
 void another_exception_escapes_the_check() {

@@ -1,6 +1,7 @@
 // What every assertion macro promises beyond its wording: each operand is evaluated exactly
 // once, passing or failing; every macro is one statement; a failed REQUIRE skips the rest of the
-// body; the logged texts are the operands as written.
+// body; the logged texts are the operands as written. Each macro call stays on one line, since
+// compilers differ in the line they give a call spread over several.
 #include "tools_program.hpp"
 
 #include <map>
@@ -38,8 +39,7 @@ void operands_are_evaluated_once() {
         ORVEL_CHECK_SMALL(counted(wrong), counted(0));
         ORVEL_CHECK_BITWISE_EQUAL(counted(1), counted(1 + wrong));
         ORVEL_CHECK_PREDICATE(is_positive, counted(1 - wrong));
-        ORVEL_CHECK_EQUAL_COLLECTIONS(collection.begin() + counted(0), collection.end(), collection.begin(),
-                                      collection.end() - counted(wrong));
+        ORVEL_CHECK_EQUAL_COLLECTIONS(collection.begin() + counted(0), collection.end(), collection.begin(), collection.end() - counted(wrong));
         ORVEL_CHECK_NO_THROW(counted(0));
         ORVEL_CHECK_EQUAL(evaluations, 25);
     }
@@ -73,8 +73,7 @@ void every_macro_is_one_statement() {
         else
             ORVEL_CHECK_THROW(throw std::runtime_error("x"), std::runtime_error);
         if (first)
-            ORVEL_CHECK_EXCEPTION(throw std::runtime_error("x"), std::runtime_error,
-                                  [](std::runtime_error const&) { return true; });
+            ORVEL_CHECK_EXCEPTION(throw std::runtime_error("x"), std::runtime_error, [](std::runtime_error const&) { return true; });
         else
             ORVEL_CHECK_NO_THROW(is_positive(1));
         if (first)

@@ -274,7 +274,8 @@ TEST(predicate_result_test, a_message_outlives_the_result_that_made_it) {
         maker.message() << "kept";
         survivor = maker;
         predicate_result self_assigned = maker;
-        self_assigned = self_assigned;
+        predicate_result const& same = self_assigned;
+        self_assigned = same;
     }
     EXPECT_EQ(survivor.message().text(), "kept");
 }
