@@ -1,0 +1,45 @@
+#ifndef ORVEL_TEST_INCLUDED_HPP
+#define ORVEL_TEST_INCLUDED_HPP
+
+// The whole library in one header, for a test program built without the compiled library.
+// Include it in exactly one translation unit of the program; every other translation unit
+// includes <orvel/test.hpp> (and the separate headers it needs) as usual.
+//
+// Define before including it:
+//   ORVEL_TEST_NO_TEST_MAIN_ADAPTER  when the program defines its own init_unit_test_suite
+//                                    (the adapter that runs test_main is then left out, and the
+//                                    program needs no test_main);
+//   ORVEL_TEST_NO_MAIN               when the program defines its own main.
+
+#include <orvel/test.hpp>
+#include <orvel/test/output_test_stream.hpp>
+#include <orvel/test/unit_test_suite.hpp>
+#include <orvel/test/wrap_stringstream.hpp>
+
+#include <orvel/test/impl/basic_cstring.ipp>
+#include <orvel/test/impl/execution_monitor.ipp>
+#include <orvel/test/impl/framework.ipp>
+#include <orvel/test/impl/lexical_cast.ipp>
+#include <orvel/test/impl/output/compiler_log_formatter.ipp>
+#include <orvel/test/impl/output/plain_report_formatter.ipp>
+#include <orvel/test/impl/output/xml_log_formatter.ipp>
+#include <orvel/test/impl/output/xml_report_formatter.ipp>
+#include <orvel/test/impl/output_test_stream.ipp>
+#include <orvel/test/impl/progress_monitor.ipp>
+#include <orvel/test/impl/results_collector.ipp>
+#include <orvel/test/impl/results_reporter.ipp>
+#include <orvel/test/impl/test_tools.ipp>
+#include <orvel/test/impl/unit_test_log.ipp>
+#include <orvel/test/impl/unit_test_monitor.ipp>
+#include <orvel/test/impl/unit_test_parameters.ipp>
+#include <orvel/test/impl/unit_test_suite.ipp>
+
+#ifndef ORVEL_TEST_NO_MAIN
+#include <orvel/test/impl/unit_test_main.ipp>
+#endif
+
+#ifndef ORVEL_TEST_NO_TEST_MAIN_ADAPTER
+#include <orvel/test/impl/test_main.ipp>
+#endif
+
+#endif
