@@ -41,6 +41,25 @@ std::string normalise_testing_time(std::string const& text) {
     return out.append(text, done, std::string::npos);
 }
 
+// A test case that ran faster than the clock's resolution measures 0 and its line carries no time:
+// such a line gets the placeholder too, so that expected files do not depend on the clock.
+std::string normalise_untimed_case_lines(std::string const& text) {
+    static char const prefix[] = "Leaving test case \"";
+    std::string out;
+    std::size_t line = 0;
+    while (line < text.size()) {
+        std::size_t const newline = text.find('\n', line);
+        std::size_t const end = newline == std::string::npos ? text.size() : newline;
+        std::size_t const next = newline == std::string::npos ? text.size() : newline + 1;
+        out.append(text, line, end - line);
+        if (has_at(text, line, prefix) && end > line && text[end - 1] == '"')
+            out.append("; testing time: ").append(time_placeholder);
+        out.append(text, end, next - end);
+        line = next;
+    }
+    return out;
+}
+
 // "<TestingTime>" digits "</TestingTime>": the digits become the placeholder.
 std::string normalise_xml_testing_time(std::string const& text) {
     static char const open[] = "<TestingTime>";
@@ -156,7 +175,7 @@ std::vector<normalise_rule> parse_normalise_rules(std::string const& text) {
 
 std::string normalise_builtin(std::string const& text) {
     return normalise_build_element(
-        normalise_build_lines(normalise_xml_testing_time(normalise_testing_time(text))));
+        normalise_build_lines(normalise_xml_testing_time(normalise_untimed_case_lines(normalise_testing_time(text)))));
 }
 
 std::string normalise(std::string const& text, std::string const& scratch_dir,

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -30,7 +33,9 @@ protected:
             ADD_FAILURE() << "xmllint is missing: install libxml2-utils";
             return text;
         }
-        std::string const path = ::testing::TempDir() + "orvel_xml_report_test.xml";
+        // One file per process: CTest runs the tests of this executable side by side.
+        std::string const path =
+            ::testing::TempDir() + "orvel_xml_report_test_" + std::to_string(getpid()) + ".xml";
         std::ofstream(path, std::ios::binary) << text;
         std::string const command =
             "xmllint --noout --schema '" + report_schema() + "' '" + path + "' 2>/dev/null";
