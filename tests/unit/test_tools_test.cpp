@@ -18,6 +18,17 @@ int test_main(int, char**) { return 0; }
 
 namespace {
 
+// A value whose printing makes a failing check of its own.
+struct noisy {
+    int v;
+    bool operator==(noisy const& other) const { return v == other.v; }
+};
+
+std::ostream& operator<<(std::ostream& os, noisy const& n) {
+    ORVEL_CHECK_MESSAGE(n.v < 0, "printing " << n.v);
+    return os << "noisy " << n.v;
+}
+
 using namespace tools_test;
 using namespace orvel::test_tools;
 using namespace orvel::test_tools::tt_detail;
@@ -252,6 +263,12 @@ TEST_F(check_impl_fixture, a_failed_critical_check_aborts_its_case_and_the_run_g
     EXPECT_FALSE(results_collector.results(first->identifier).passed());
     EXPECT_TRUE(results_collector.results(second->identifier).passed());
     EXPECT_EQ(observer.aborted, 1);
+}
+
+TEST_F(check_impl_fixture, a_check_made_while_printing_a_value_gets_streams_of_its_own) {
+    run_case([] { ORVEL_CHECK_EQUAL(noisy{1}, noisy{2}); });
+    EXPECT_EQ(entry_texts(), "printing 1\nprinting 2\ncheck |noisy{1}| == |noisy{2}| failed| [|noisy 1| != |noisy 2|]\n");
+    EXPECT_EQ(observer.failed, 3);
 }
 
 TEST(predicate_result_test, copies_share_one_message_stream) {

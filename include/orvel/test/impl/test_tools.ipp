@@ -16,6 +16,7 @@
 #include <exception>
 #include <limits>
 #include <locale>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -177,6 +178,67 @@ bool tt_decide_outcome(predicate_result const& outcome, tool_level severity, tt_
 }
 
 
+// String streams lent to the reports of checks and given back afterwards: making a string
+// stream (its locale and facets) costs more than the rest of a failure's report. A report made
+// while another one prints its values gets a stream of its own.
+struct tt_stream_pool {
+    std::vector<std::unique_ptr<wrap_stringstream>> streams;
+    std::vector<bool> lent;
+};
+
+tt_stream_pool& s_tt_stream_pool() {
+    static tt_stream_pool pool;
+    return pool;
+}
+
+// An empty stream with the settings of a new one, taken from the pool for this object's life.
+class tt_pooled_stream {
+public:
+    tt_pooled_stream() : index_(take()) {}
+    tt_pooled_stream(tt_pooled_stream const&) = delete;
+    tt_pooled_stream& operator=(tt_pooled_stream const&) = delete;
+    ~tt_pooled_stream() { give_back(index_); }
+
+    wrap_stringstream& get() const { return *s_tt_stream_pool().streams[index_]; }
+
+    static std::size_t take() {
+        tt_stream_pool& pool = s_tt_stream_pool();
+        std::size_t index = 0;
+        while (index < pool.lent.size() && pool.lent[index])
+            ++index;
+        if (index == pool.lent.size()) {
+            pool.streams.push_back(std::make_unique<wrap_stringstream>());
+            pool.lent.push_back(false);
+        }
+        pool.lent[index] = true;
+        reset(pool.streams[index]->stream());
+        return index;
+    }
+
+    static void give_back(std::size_t index) { s_tt_stream_pool().lent[index] = false; }
+
+    static void give_back(wrap_stringstream* stream) {
+        tt_stream_pool& pool = s_tt_stream_pool();
+        for (std::size_t i = 0; i < pool.streams.size(); ++i)
+            if (pool.streams[i].get() == stream)
+                give_back(i);
+    }
+
+private:
+    static void reset(std::ostream& out) {
+        static_cast<std::stringbuf*>(out.rdbuf())->str(std::string());
+        out.clear();
+        out.flags(std::ios_base::skipws | std::ios_base::dec);
+        out.precision(6);
+        out.width(0);
+        out.fill(' ');
+        if (out.getloc() != std::locale())
+            out.imbue(std::locale());
+    }
+
+    std::size_t index_;
+};
+
 unit_test::const_string tt_file_of(check_site const& site) {
     return unit_test::const_string(site.file, site.file_length);
 }
@@ -192,9 +254,9 @@ void tt_print_operand(std::ostream& out, log_operand operand) {
 }
 
 std::string tt_text_of(log_operand operand) {
-    wrap_stringstream text;
-    tt_print_operand(text.stream(), operand);
-    return text.text();
+    tt_pooled_stream text;
+    tt_print_operand(text.get().stream(), operand);
+    return text.get().text();
 }
 
 template <typename F>
@@ -471,7 +533,7 @@ message_builder& message_builder::operator<<(std::ios_base& (*manipulator)(std::
 
 wrap_stringstream& message_builder::stream() {
     if (!stream_)
-        stream_ = new wrap_stringstream;
+        stream_ = s_tt_stream_pool().streams[tt_pooled_stream::take()].get();
     return *stream_;
 }
 
@@ -480,7 +542,7 @@ void message_builder::append(log_operand value) {
 }
 
 void message_builder::destroy() {
-    delete stream_;
+    tt_pooled_stream::give_back(stream_);
 }
 
 int compare_c_strings(char const* lhs, char const* rhs) {
@@ -496,7 +558,8 @@ int compare_c_strings(wchar_t const* lhs, wchar_t const* rhs) {
 }
 
 void report_condition(predicate_result const& outcome, check_site const& site, char const* expression) {
-    wrap_stringstream description;
+    tt_pooled_stream lease;
+    wrap_stringstream& description = lease.get();
     description << expression;
     check_impl(outcome, description, tt_file_of(site), site.line, site.level, ct_condition, 0);
 }
@@ -508,7 +571,8 @@ void report_message(predicate_result const& outcome, check_site const& site, che
 
 void report_equal(bool holds, check_site const& site, char const* left_expression,
                   char const* right_expression, log_operand left, log_operand right) {
-    wrap_stringstream description;
+    tt_pooled_stream lease;
+    wrap_stringstream& description = lease.get();
     std::string left_text;
     std::string right_text;
     if (!holds) {
@@ -530,7 +594,8 @@ void report_compare(bool holds, check_site const& site, comparison c, char const
         tt_print_operand(message, right);
         message << ']';
     }
-    wrap_stringstream description;
+    tt_pooled_stream lease;
+    wrap_stringstream& description = lease.get();
     description << description_text;
     check_impl(outcome, description, tt_file_of(site), site.line, site.level, ct_condition, 0);
 }
@@ -538,7 +603,8 @@ void report_compare(bool holds, check_site const& site, comparison c, char const
 void report_close(bool holds, check_site const& site, char const* left_expression,
                   char const* right_expression, char const* tolerance_expression, log_operand left,
                   log_operand right, log_operand tolerance) {
-    wrap_stringstream description;
+    tt_pooled_stream lease;
+    wrap_stringstream& description = lease.get();
     std::string const left_text = tt_text_of(left);
     std::string const right_text = tt_text_of(right);
     std::string const tolerance_text = tt_text_of(tolerance);
@@ -549,7 +615,8 @@ void report_close(bool holds, check_site const& site, char const* left_expressio
 
 void report_small(bool holds, check_site const& site, char const* expression,
                   char const* tolerance_expression, log_operand value, log_operand tolerance) {
-    wrap_stringstream description;
+    tt_pooled_stream lease;
+    wrap_stringstream& description = lease.get();
     std::string const value_text = tt_text_of(value);
     std::string const tolerance_text = tt_text_of(tolerance);
     check_impl(predicate_result(holds), description, tt_file_of(site), site.line, site.level,
@@ -573,7 +640,8 @@ void report_bitwise(check_site const& site, char const* left_expression, char co
             }
         }
     }
-    wrap_stringstream description;
+    tt_pooled_stream lease;
+    wrap_stringstream& description = lease.get();
     check_impl(outcome, description, tt_file_of(site), site.line, site.level, ct_bitwise, 2,
                left_expression, right_expression);
 }
@@ -588,7 +656,8 @@ void report_predicate(predicate_result const& outcome, check_site const& site, c
     char const* expression_of[5] = {};
     for (std::size_t i = 0; i < 5; ++i)
         expression_of[i] = i + 1 < expressions.size() ? expressions[i + 1].c_str() : "";
-    wrap_stringstream description;
+    tt_pooled_stream lease;
+    wrap_stringstream& description = lease.get();
     description << expressions[0];
     check_impl(outcome, description, tt_file_of(site), site.line, site.level, ct_predicate_call, count,
                expression_of[0], value_texts[0].c_str(), expression_of[1], value_texts[1].c_str(),
@@ -618,14 +687,16 @@ void report_collections(bool holds, check_site const& site, char const* left_beg
     predicate_result outcome(holds);
     if (!holds)
         outcome.message() << message.stream().text();
-    wrap_stringstream description;
+    tt_pooled_stream lease;
+    wrap_stringstream& description = lease.get();
     check_impl(outcome, description, tt_file_of(site), site.line, site.level, ct_range_equality, 4,
                left_begin, left_end, right_begin, right_end);
 }
 
 void report_throw(throw_outcome outcome, check_site const& site, char const* statement,
                   char const* exception, char const* predicate) {
-    wrap_stringstream description;
+    tt_pooled_stream lease;
+    wrap_stringstream& description = lease.get();
     description << statement;
     switch (outcome) {
     case to_nothing_thrown:
@@ -659,7 +730,8 @@ void report_unexpected_exception(check_site const& site, char const* statement) 
         outcome.message() << "what(): " << e.what();
     } catch (...) {
     }
-    wrap_stringstream description;
+    tt_pooled_stream lease;
+    wrap_stringstream& description = lease.get();
     description << statement << " throws an exception";
     check_impl(outcome, description, tt_file_of(site), site.line, site.level, ct_message_check, 0);
 }
