@@ -8,9 +8,12 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The library's test_main adapter needs one; these tests never call it.
 int test_main(int, char**) { return 0; }
@@ -170,6 +173,13 @@ TEST(operand_printing_test, log_values_are_readable_for_every_kind_of_operand) {
     EXPECT_EQ(logged(&number), address.str());
 }
 
+// A type without an output operator is refused at compile time, unless declared unprintable.
+static_assert(has_output_operator<values_test::point>::value, "found by argument-dependent lookup");
+static_assert(!has_output_operator<values_test::sealed>::value, "has no output operator");
+static_assert(!has_output_operator<std::vector<int>>::value, "has no output operator");
+static_assert(is_string_like<std::string_view, char>::value && !is_string_like<std::vector<int>, char>::value,
+              "only views of characters print as text");
+
 TEST(operand_printing_test, streamed_message_values_print_as_the_output_operator_prints_them) {
     EXPECT_EQ(streamed('x'), "x");
     EXPECT_EQ(streamed(static_cast<unsigned char>('A')), "A");
@@ -180,6 +190,16 @@ TEST(operand_printing_test, streamed_message_values_print_as_the_output_operator
     message_builder message;
     message << "x is " << 255 << std::hex << ' ' << 255 << std::endl << static_cast<char const*>(nullptr);
     EXPECT_EQ(message.stream().text(), "x is 255 ff\nnull string");
+}
+
+TEST(comparison_test, conditions_convert_to_bool_also_explicitly) {
+    std::unique_ptr<int> const owner = std::make_unique<int>(1);
+    std::unique_ptr<int> const empty;
+    EXPECT_TRUE(holds(owner));
+    EXPECT_FALSE(holds(empty));
+    EXPECT_TRUE(holds(std::optional<int>(0)));
+    EXPECT_FALSE(holds(predicate_result(false)));
+    EXPECT_TRUE(holds(3));
 }
 
 TEST(comparison_test, c_strings_compare_by_content_and_null_pointers_only_with_each_other) {

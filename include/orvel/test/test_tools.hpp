@@ -331,6 +331,12 @@ constexpr bool integer_equal(L left, R right) {
     return !integer_less(left, right) && !integer_less(right, left);
 }
 
+// Equality of floating-point values is what the test program asked for here.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfloat-equal"
+#endif
+
 template <typename L, typename R>
 bool values_equal(L const& left, R const& right) {
     if constexpr (is_c_string_v<L> && is_c_string_v<R>)
@@ -373,6 +379,10 @@ bool values_compare(L const& left, R const& right) {
         return left >= right;
     }
 }
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 // The slow paths: they build the texts of an entry and call check_impl.
 void report_condition(predicate_result const& outcome, check_site const& site, char const* expression);
