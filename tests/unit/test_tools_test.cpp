@@ -360,6 +360,21 @@ TEST_F(pass_fast_fixture, gives_the_counts_and_stream_format_of_check_impl) {
     EXPECT_TRUE(entries.empty());
 }
 
+TEST_F(pass_fast_fixture, a_log_message_below_the_threshold_is_not_built_but_marks_its_place) {
+    int evaluations = 0;
+    auto const evaluated = [&] { return ++evaluations; };
+    unsigned long line = 0;
+    run_case([&] {
+        line = __LINE__ + 1;
+        ORVEL_MESSAGE("evaluated " << evaluated());
+        unit_test_log << log::checkpoint("after");
+        unit_test_log.exception_caught(orvel::execution_exception(orvel::error_cpp_exception, "x"));
+    });
+    EXPECT_EQ(evaluations, 0);
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(checkpoints, (std::vector<std::string>{std::string(__FILE__) + ":" + std::to_string(line) + " after"}));
+}
+
 TEST_F(pass_fast_fixture, declines_when_the_entry_would_be_written_or_someone_else_listens) {
     bool at_success = true;
     bool with_observer = true;

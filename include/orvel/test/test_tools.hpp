@@ -252,8 +252,8 @@ log_operand log_value_of(T const& value) {
     return {&value, &print_log_operand<T>};
 }
 
-// Collects a message streamed by the test program ("x is " << x); it makes its stream on first
-// use, so a message that is never streamed costs nothing.
+// Collects a message streamed by the test program ("x is " << x); it borrows a stream from the
+// library on first use and gives it back at its end, so a message never streamed costs nothing.
 class message_builder {
 public:
     message_builder() = default;
@@ -388,6 +388,8 @@ bool values_compare(L const& left, R const& right) {
 void report_condition(predicate_result const& outcome, check_site const& site, char const* expression);
 void report_message(predicate_result const& outcome, check_site const& site, check_type form,
                     message_builder& message);
+// For a log message the log would not write: its effects on the log, and true; else false.
+bool log_message_unwritten(check_site const& site);
 void report_equal(bool holds, check_site const& site, char const* left_expression,
                   char const* right_expression, log_operand left, log_operand right);
 void report_compare(bool holds, check_site const& site, comparison c, char const* description,
@@ -680,7 +682,11 @@ inline void check_throw(check_site const& site, throw_outcome outcome, char cons
 #define ORVEL_ERROR(M) ORVEL_TT_MESSAGE_ENTRY(tl_check, ct_message_check, M)
 #define ORVEL_FAIL(M) ORVEL_TT_MESSAGE_ENTRY(tl_critical, ct_message_check, M)
 // A free message in the log, and a checkpoint named in a later report of an exception.
-#define ORVEL_MESSAGE(M) ORVEL_TT_MESSAGE_ENTRY(tl_warning, ct_log_message, M)
+#define ORVEL_MESSAGE(M)                                                                                 \
+    do {                                                                                               \
+        if (!ORVEL_TT_NS::log_message_unwritten(ORVEL_TT_SITE(tl_warning)))                            \
+            ORVEL_TT_MESSAGE_ENTRY(tl_warning, ct_log_message, M);                                     \
+    } while (false)
 #define ORVEL_CHECKPOINT(M) ORVEL_TT_MESSAGE_ENTRY(tl_warning, ct_checkpoint, M)
 
 // Whether a preprocessor symbol is defined (to anything but its own name).

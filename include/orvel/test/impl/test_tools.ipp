@@ -569,6 +569,14 @@ void report_message(predicate_result const& outcome, check_site const& site, che
     check_impl(outcome, message.stream(), tt_file_of(site), site.line, site.level, form, 0);
 }
 
+bool log_message_unwritten(check_site const& site) {
+    using namespace unit_test;
+    if (unit_test_log.threshold_level() <= level_message)
+        return false;
+    unit_test_log.unwritten_entry(tt_file_of(site), site.line, level_message);
+    return true;
+}
+
 void report_equal(bool holds, check_site const& site, char const* left_expression,
                   char const* right_expression, log_operand left, log_operand right) {
     tt_pooled_stream lease;
