@@ -28,11 +28,11 @@ public:
     // Empties the stream, so that the next check sees only later output.
     void flush();
     std::size_t length();
+    // Takes a copy of everything written since the last flush(); every check begins with it.
+    void sync();
 
 private:
     struct pattern_state;
-
-    void sync();
 
     pattern_state* state_;
 };
