@@ -16,11 +16,12 @@ using wrap_stringstream = basic_wrap_stringstream<char>;
 namespace test_tools {
 namespace tt_detail {
 
-// The severity of a check.
-enum tool_level { tl_warning = 0, tl_check = 1, tl_critical = 2, tl_pass = 3 };
+// The severity of a check. (Both enumerations have int as their underlying type, so that the
+// values outside the named ones that check_impl accepts are valid values.)
+enum tool_level : int { tl_warning = 0, tl_check = 1, tl_critical = 2, tl_pass = 3 };
 
 // The form of a check: it decides the extra arguments of check_impl and the entry's wording.
-enum check_type {
+enum check_type : int {
     ct_condition = 0,
     ct_message_check = 1,
     ct_equality = 2,

@@ -362,11 +362,13 @@ wrap_stringstream& shared_message::get_or_create() {
     return *stream_;
 }
 
+// The incoming stream is taken first: release() would clear it when other is this object.
 shared_message& shared_message::operator=(shared_message const& other) {
-    if (other.stream_)
-        tt_block_of(other.stream_)->holders.fetch_add(1, std::memory_order_relaxed);
+    wrap_stringstream* const incoming = other.stream_;
+    if (incoming)
+        tt_block_of(incoming)->holders.fetch_add(1, std::memory_order_relaxed);
     release();
-    stream_ = other.stream_;
+    stream_ = incoming;
     return *this;
 }
 
