@@ -293,6 +293,7 @@ TEST(predicate_result_test, a_message_outlives_the_result_that_made_it) {
         predicate_result self_assigned = maker;
         predicate_result const& same = self_assigned;
         self_assigned = same;
+        EXPECT_EQ(self_assigned.message_stream(), maker.message_stream());
     }
     EXPECT_EQ(survivor.message().text(), "kept");
 }
