@@ -177,7 +177,6 @@ bool tt_decide_outcome(predicate_result const& outcome, tool_level severity, tt_
     }
 }
 
-
 // String streams lent to the reports of checks and given back afterwards: making a string
 // stream (its locale and facets) costs more than the rest of a failure's report. A report made
 // while another one prints its values gets a stream of its own.
