@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iomanip>
+#include <locale>
 #include <ostream>
 #include <regex>
 #include <streambuf>
@@ -206,3 +208,228 @@ TEST(compiler_log_formatter, entries_and_exceptions_write_their_location_through
 }
 
 } // namespace
+
+// Records every call that hands characters to the buffer as one bracketed piece, and every flush
+// as '|'.
+class write_recording_buffer : public std::streambuf {
+public:
+    std::string calls;
+
+protected:
+    int_type overflow(int_type c) override {
+        if (c != traits_type::eof())
+            calls += std::string("[") + traits_type::to_char_type(c) + "]";
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(char const* s, std::streamsize n) override {
+        calls += "[" + std::string(s, static_cast<std::size_t>(n)) + "]";
+        return n;
+    }
+    int sync() override {
+        calls += '|';
+        return 0;
+    }
+};
+
+TEST(compiler_log_formatter, every_entry_and_unit_line_reaches_the_stream_in_one_write_before_its_flush) {
+    using F = compiler_log_formatter;
+    using S = std::ostream;
+    using K = unit_test_log_formatter;
+    line_case const cases[] = {
+        {"error entry", [](F& f, S& os) { write_entry(f, os, K::entry_error); },
+         "[dir/f.cpp(42): error in \"t1\": check x\n]|"},
+        {"message entry", [](F& f, S& os) { write_entry(f, os, K::entry_message); }, "[check x\n]|"},
+        {"entering", [](F& f, S& os) { f.test_unit_start(os, framework::current_test_case()); },
+         "[Entering test case \"t1\"\n]|"},
+        {"leaving", [](F& f, S& os) { f.test_unit_finish(os, framework::current_test_case(), 1500); },
+         "[Leaving test case \"t1\"; testing time: 1500mks\n]|"},
+        {"skipped", [](F& f, S& os) { f.test_unit_skipped(os, framework::current_test_case()); },
+         "[Test case \"t1\"is skipped\n]|"},
+        {"exception with checkpoint",
+         [](F& f, S& os) { f.log_exception(os, checkpoint("a/cp.cpp", 7, "step"), "boom"); },
+         "[unknown location(0): fatal error in \"t1\": boom\na/cp.cpp(7): last checkpoint: step\n]|"},
+        {"two entries",
+         [](F& f, S& os) {
+             write_entry(f, os, K::entry_info);
+             write_entry(f, os, K::entry_warning);
+         },
+         "[dir/f.cpp(42): info: check x\n]|[dir/f.cpp(42): warning in \"t1\": check x\n]|"},
+    };
+    inside_case_t1([&] {
+        for (line_case const& c : cases) {
+            SCOPED_TRACE(c.what);
+            write_recording_buffer buffer;
+            std::ostream os(&buffer);
+            compiler_log_formatter f;
+            c.write(f, os);
+            EXPECT_EQ(buffer.calls, c.expected);
+        }
+    });
+}
+
+// Groups digits by threes with a comma.
+struct grouping_by_threes : std::numpunct<char> {
+    char do_thousands_sep() const override { return ','; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+struct stream_settings_case {
+    char const* what;
+    std::function<void(std::ostream&)> set;
+    std::function<void(compiler_log_formatter&, std::ostream&)> write;
+    char const* expected;
+};
+
+void write_error_entry_at(compiler_log_formatter& f, std::ostream& os, unsigned long line) {
+    log_entry_data entry;
+    entry.file_name = "dir/f.cpp";
+    entry.line_number = line;
+    f.log_entry_start(os, entry, unit_test_log_formatter::entry_error);
+    f.log_entry_value(os, "v");
+    f.log_entry_finish(os);
+}
+
+// The lines are composed in memory, but the stream's settings act on them as they do on the
+// stream itself: a field width pads the first formatted piece, numbers follow the base and the
+// locale.
+TEST(compiler_log_formatter, the_streams_settings_act_on_a_line_as_on_the_stream_itself) {
+    using F = compiler_log_formatter;
+    using S = std::ostream;
+    auto const entry_at_42 = [](F& f, S& os) { write_error_entry_at(f, os, 42); };
+    stream_settings_case const cases[] = {
+        {"width and fill pad the first formatted piece",
+         [](S& os) { os << std::setw(12) << std::setfill('*'); }, entry_at_42,
+         "dir/f.cpp***********(42): error in \"t1\": v\n|"},
+        {"left adjustment", [](S& os) { os << std::left << std::setw(4) << std::setfill('.'); }, entry_at_42,
+         "dir/f.cpp(...42): error in \"t1\": v\n|"},
+        {"hexadecimal line", [](S& os) { os << std::hex << std::showbase; }, entry_at_42,
+         "dir/f.cpp(0x2a): error in \"t1\": v\n|"},
+        {"grouping locale",
+         [](S& os) { os.imbue(std::locale(std::locale::classic(), new grouping_by_threes)); },
+         [](F& f, S& os) { write_error_entry_at(f, os, 1234567); },
+         "dir/f.cpp(1,234,567): error in \"t1\": v\n|"},
+        {"width on a unit line", [](S& os) { os << std::setw(16) << std::setfill('-'); },
+         [](F& f, S& os) { f.test_unit_start(os, framework::current_test_case()); },
+         "--Entering test case \"t1\"\n|"},
+        {"octal testing time", [](S& os) { os << std::oct; },
+         [](F& f, S& os) { f.test_unit_finish(os, framework::current_test_case(), 1500); },
+         "Leaving test case \"t1\"; testing time: 2734mks\n|"},
+        {"width on an exception", [](S& os) { os.width(18); },
+         [](F& f, S& os) { f.log_exception(os, log_checkpoint_data(), "boom"); },
+         "unknown location                 (0): fatal error in \"t1\": boom\n|"},
+        {"a failed stream gets nothing", [](S& os) { os.setstate(std::ios_base::failbit); }, entry_at_42, ""},
+    };
+    inside_case_t1([&] {
+        for (stream_settings_case const& c : cases) {
+            SCOPED_TRACE(c.what);
+            flush_marking_buffer buffer;
+            std::ostream os(&buffer);
+            c.set(os);
+            compiler_log_formatter f;
+            c.write(f, os);
+            EXPECT_EQ(buffer.text, c.expected);
+        }
+    });
+}
+
+TEST(compiler_log_formatter, a_field_width_used_up_by_a_line_is_used_up_on_the_stream) {
+    inside_case_t1([] {
+        flush_marking_buffer buffer;
+        std::ostream os(&buffer);
+        compiler_log_formatter f;
+        os.width(12);
+        f.test_unit_start(os, framework::current_test_case());
+        EXPECT_EQ(os.width(), 0);
+        os.width(12);
+        log_entry_data entry;
+        f.log_entry_start(os, entry, unit_test_log_formatter::entry_message);
+        EXPECT_EQ(os.width(), 12) << "a message entry formats nothing";
+        f.log_entry_finish(os);
+        os.clear(std::ios_base::badbit);
+        f.test_unit_start(os, framework::current_test_case());
+        EXPECT_EQ(os.width(), 12) << "a failed stream keeps its width";
+        EXPECT_TRUE(os.bad());
+    });
+}
+
+// A derived prefix writes to the composing stream, sees the real stream's settings and leaves its
+// own changes of them on the real stream, as it did when it wrote to that stream directly.
+class hex_location_formatter : public compiler_log_formatter {
+public:
+    std::streamsize width_seen = -1;
+
+protected:
+    void print_prefix(std::ostream& os, const_string file_name, unsigned long line_number) override {
+        width_seen = os.width();
+        os << '<' << std::hex << line_number << '@' << file_name << "> ";
+    }
+};
+
+TEST(compiler_log_formatter, a_derived_prefix_composes_with_the_streams_settings_and_leaves_its_own) {
+    flush_marking_buffer buffer;
+    std::ostream os(&buffer);
+    hex_location_formatter f;
+    inside_case_t1([&] {
+        os << std::setw(3) << std::setfill('_');
+        write_error_entry_at(f, os, 255);
+    });
+    EXPECT_EQ(f.width_seen, 3);
+    EXPECT_EQ(buffer.text, "__<ff@dir/f.cpp> error in \"t1\": v\n|");
+    EXPECT_EQ(os.flags() & std::ios_base::basefield, std::ios_base::hex);
+    EXPECT_EQ(os.width(), 0);
+}
+
+TEST(compiler_log_formatter, an_entry_left_unfinished_comes_out_before_whatever_the_formatter_writes_next) {
+    using F = compiler_log_formatter;
+    using S = std::ostream;
+    auto const unfinished = [](F& f, S& os) {
+        log_entry_data entry;
+        entry.file_name = "f.cpp";
+        entry.line_number = 1;
+        f.log_entry_start(os, entry, unit_test_log_formatter::entry_info);
+        f.log_entry_value(os, "v");
+    };
+    line_case const cases[] = {
+        {"a unit line",
+         [&](F& f, S& os) {
+             unfinished(f, os);
+             f.test_unit_start(os, framework::current_test_case());
+         },
+         "f.cpp(1): info: vEntering test case \"t1\"\n|"},
+        {"the next entry",
+         [&](F& f, S& os) {
+             unfinished(f, os);
+             write_entry(f, os, unit_test_log_formatter::entry_message);
+         },
+         "f.cpp(1): info: vcheck x\n|"},
+        {"the announcement",
+         [&](F& f, S& os) {
+             unfinished(f, os);
+             f.log_start(os, 2);
+         },
+         "f.cpp(1): info: vRunning 2 test cases...\n"},
+        {"the end of the log",
+         [&](F& f, S& os) {
+             unfinished(f, os);
+             f.log_finish(os);
+         },
+         "f.cpp(1): info: v"},
+        {"a value without a started entry",
+         [](F& f, S& os) {
+             f.log_entry_value(os, "a");
+             f.log_entry_value(os, "b");
+             f.log_entry_finish(os);
+         },
+         "ab\n|"},
+    };
+    inside_case_t1([&] {
+        for (line_case const& c : cases) {
+            SCOPED_TRACE(c.what);
+            flush_marking_buffer buffer;
+            std::ostream os(&buffer);
+            compiler_log_formatter f;
+            c.write(f, os);
+            EXPECT_EQ(buffer.text, c.expected);
+        }
+    });
+}

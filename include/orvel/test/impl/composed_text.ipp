@@ -1,0 +1,181 @@
+#ifndef ORVEL_TEST_IMPL_COMPOSED_TEXT_IPP
+#define ORVEL_TEST_IMPL_COMPOSED_TEXT_IPP
+
+// Text composed in memory. The line-oriented formatters hand each line or block to their stream in
+// one write (a synchronised standard stream makes every piece written to it a locked stdio call,
+// and an unbuffered one a system call); the assertion tools print operands into it.
+
+#include <orvel/test/basic_cstring.hpp>
+
+#include <charconv>
+#include <ios>
+#include <locale>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+namespace orvel {
+namespace unit_test {
+namespace ut_detail {
+
+// stream() appends to the text. compose_for() makes it format exactly as a target stream would,
+// giving it the target's flags, precision, width, fill, locale and error state, and
+// hand_back_format() gives the target what composing left of them (a field width used up, an
+// error). The text's capacity is kept, so composing allocates nothing once it has grown to the
+// longest text.
+class composed_text : private std::streambuf {
+public:
+    composed_text() : stream_(this) {}
+    composed_text(composed_text const&) = delete;
+    composed_text& operator=(composed_text const&) = delete;
+    ~composed_text() override = default;
+
+    // Empties the text; the stream to compose it with.
+    std::ostream& compose_for(std::ostream& target) {
+        text_.clear();
+        stream_.clear(target.rdstate());
+        stream_.flags(target.flags());
+        stream_.precision(target.precision());
+        stream_.width(target.width());
+        stream_.fill(target.fill());
+        std::locale const locale = target.getloc();
+        if (locale != stream_.getloc())
+            stream_.imbue(locale);
+        return stream_;
+    }
+
+    // Empties the text; the stream to compose it with, with the settings of a new stream.
+    std::ostream& compose_as_new() {
+        text_.clear();
+        stream_.clear();
+        stream_.flags(std::ios_base::skipws | std::ios_base::dec);
+        stream_.precision(6);
+        stream_.width(0);
+        stream_.fill(' ');
+        std::locale const global;
+        if (global != stream_.getloc())
+            stream_.imbue(global);
+        return stream_;
+    }
+
+    void hand_back_format(std::ostream& target) const {
+        target.flags(stream_.flags());
+        target.precision(stream_.precision());
+        target.width(stream_.width());
+        target.fill(stream_.fill());
+        if (stream_.rdstate() & ~target.rdstate())
+            target.setstate(stream_.rdstate());
+    }
+
+    std::ostream& stream() { return stream_; }
+    std::string const& text() const { return text_; }
+    void append(const_string text) { text_.append(text.begin(), text.size()); }
+    void append(char c) { text_ += c; }
+    void append(std::size_t count, char c) { text_.append(count, c); }
+    void write_to(std::ostream& target) const {
+        target.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    }
+
+private:
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            text_ += traits_type::to_char_type(c);
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(char const* s, std::streamsize n) override {
+        text_.append(s, static_cast<std::size_t>(n));
+        return n;
+    }
+
+    std::string text_;
+    std::ostream stream_;
+};
+
+// Whether the stream writes an integer as std::to_chars does: in decimal, without a plus sign or a
+// field width, in the classic locale (which groups no digits).
+inline bool writes_plain_decimal(std::ostream& os) {
+    std::ios_base::fmtflags const flags = os.flags();
+    std::ios_base::fmtflags const base = flags & std::ios_base::basefield;
+    return (base == std::ios_base::dec || base == 0) && !(flags & std::ios_base::showpos) &&
+           os.width() == 0 && os.getloc() == std::locale::classic();
+}
+
+// Writes pieces to a stream exactly as the stream's own operations named here would; when the
+// stream is that of the composed text and its settings cannot change the result, the pieces go
+// straight into the text.
+class text_writer {
+public:
+    text_writer(std::ostream& os, composed_text* text)
+        : os_(os), text_(text && &text->stream() == &os ? text : nullptr) {}
+
+    // os.write(text)
+    text_writer& write(const_string text) {
+        if (text_ && os_.good())
+            text_->append(text);
+        else
+            os_.write(text.begin(), static_cast<std::streamsize>(text.size()));
+        return *this;
+    }
+    // os << text
+    text_writer& operator<<(char const* text) {
+        if (direct())
+            text_->append(const_string(text));
+        else
+            os_ << text;
+        return *this;
+    }
+    text_writer& operator<<(const_string text) {
+        if (direct())
+            text_->append(text);
+        else
+            os_ << text;
+        return *this;
+    }
+    text_writer& operator<<(std::string const& text) {
+        if (direct())
+            text_->append(const_string(text));
+        else
+            os_ << text;
+        return *this;
+    }
+    text_writer& operator<<(char c) {
+        if (direct())
+            text_->append(c);
+        else
+            os_ << c;
+        return *this;
+    }
+    text_writer& operator<<(unsigned long value) {
+        if (text_ && os_.good() && writes_plain_decimal(os_)) {
+            char digits[24];
+            text_->append(const_string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr));
+        } else {
+            os_ << value;
+        }
+        return *this;
+    }
+    // A field of `width` fill characters: os.width(width); os << "".
+    text_writer& margin(std::streamsize width) {
+        if (text_ && os_.good()) {
+            if (width > 0)
+                text_->append(static_cast<std::size_t>(width), os_.fill());
+            os_.width(0);
+        } else {
+            os_.width(width);
+            os_ << "";
+        }
+        return *this;
+    }
+
+private:
+    bool direct() const { return text_ && os_.width() == 0 && os_.good(); }
+
+    std::ostream& os_;
+    composed_text* text_;
+};
+
+} // namespace ut_detail
+} // namespace unit_test
+} // namespace orvel
+
+#endif
