@@ -2,6 +2,10 @@
 
 #include <orvel/test/output/plain_report_formatter.hpp>
 
+#include <iomanip>
+#include <locale>
+#include <streambuf>
+
 namespace {
 
 using namespace results_test;
@@ -180,6 +184,91 @@ TEST_F(plain_report, one_formatter_serves_reports_starting_from_the_left_margin)
                          "  1 assertion out of 1 passed\n"
                          "  1 test case out of 1 passed\n"
                          "\n");
+}
+
+// Records every call that hands characters to the buffer as one bracketed piece, and every flush
+// as '|'.
+class write_recording_buffer : public std::streambuf {
+public:
+    std::string calls;
+
+protected:
+    int_type overflow(int_type c) override {
+        if (c != traits_type::eof())
+            calls += std::string("[") + traits_type::to_char_type(c) + "]";
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(char const* s, std::streamsize n) override {
+        calls += "[" + std::string(s, static_cast<std::size_t>(n)) + "]";
+        return n;
+    }
+    int sync() override {
+        calls += '|';
+        return 0;
+    }
+};
+
+TEST_F(plain_report, each_block_and_confirmation_reaches_the_stream_in_one_write) {
+    test_suite* master = make_suite("M", {make_case("c", checks(1, 1))});
+    run(*master);
+    write_recording_buffer buffer;
+    std::ostream out(&buffer);
+    results_reporter::set_stream(out);
+    results_reporter::make_report(report_detailed, master->identifier);
+    results_reporter::make_report(report_confirm, master->identifier);
+    results_reporter::set_stream(std::cerr);
+    EXPECT_EQ(buffer.calls, "[\n]"
+                            "[Test suite \"M\" failed with:\n"
+                            "  2 assertions out of 3 passed\n"
+                            "  1 assertion out of 3 failed\n"
+                            "  1 test case out of 1 failed\n"
+                            "\n]"
+                            "[  Test case \"c\" failed with:\n"
+                            "    2 assertions out of 3 passed\n"
+                            "    1 assertion out of 3 failed\n"
+                            "\n]|"
+                            "[\n][*** 1 failure detected in test suite \"M\"\n]|");
+}
+
+// Groups digits by threes with a comma.
+struct grouping_by_threes : std::numpunct<char> {
+    char do_thousands_sep() const override { return ','; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+TEST_F(plain_report, numbers_follow_the_base_and_the_locale_of_the_stream) {
+    test_case* tc = make_case("c", checks(1233, 11)); // and the passed check of the expected failures
+    run(*tc);
+    struct settings_case {
+        char const* what;
+        std::function<void(std::ostream&)> set;
+        char const* expected;
+    };
+    settings_case const cases[] = {
+        {"hexadecimal", [](std::ostream& out) { out << std::hex; },
+         "\nTest case \"c\" failed with:\n  4d2 assertions out of 4dd passed\n  b assertions out of 4dd "
+         "failed\n\n"
+         "\n*** b failures detected in test case \"c\"\n"},
+        {"grouping locale",
+         [](std::ostream& out) { out.imbue(std::locale(std::locale::classic(), new grouping_by_threes)); },
+         "\nTest case \"c\" failed with:\n  1,234 assertions out of 1,245 passed\n  11 assertions out of "
+         "1,245 failed\n\n"
+         "\n*** 11 failures detected in test case \"c\"\n"},
+        {"width left on the stream", [](std::ostream& out) { out << std::setw(3) << std::setfill('-'); },
+         "--\nTest case \"c\" failed with:\n--1234 assertions out of 1245 passed\n--11 assertions out of "
+         "1245 failed\n\n"
+         "--\n*** 11 failures detected in test case \"c\"\n"},
+    };
+    for (settings_case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ostringstream out;
+        c.set(out);
+        results_reporter::set_stream(out);
+        results_reporter::make_report(report_short, tc->identifier);
+        results_reporter::make_report(report_confirm, tc->identifier);
+        results_reporter::set_stream(std::cerr);
+        EXPECT_EQ(out.str(), c.expected);
+    }
 }
 
 } // namespace

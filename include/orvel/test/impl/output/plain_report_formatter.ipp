@@ -1,6 +1,7 @@
 #ifndef ORVEL_TEST_IMPL_OUTPUT_PLAIN_REPORT_FORMATTER_IPP
 #define ORVEL_TEST_IMPL_OUTPUT_PLAIN_REPORT_FORMATTER_IPP
 
+#include <orvel/test/impl/composed_text.ipp>
 #include <orvel/test/output/plain_report_formatter.hpp>
 #include <orvel/test/results_collector.hpp>
 #include <orvel/test/unit_test_suite.hpp>
@@ -13,18 +14,19 @@ namespace output {
 
 namespace {
 
-// A margin is an empty text in a field of that width, so the stream's fill character repeats.
-void prf_print_margin(std::ostream& out, unsigned long width) {
-    out.width(static_cast<std::streamsize>(width));
-    out << "";
+// Every block and confirmation line is composed here and reaches the stream in one write.
+ut_detail::composed_text& s_prf_text() {
+    static ut_detail::composed_text text;
+    return text;
 }
 
-// One counter line, such as "3 assertions out of 4 passed"; nothing for a zero counter.
-void print_stat_value(std::ostream& out, unsigned long value, unsigned long indentation, unsigned long total,
-                      char const* name, char const* result) {
+// One counter line, such as "3 assertions out of 4 passed"; nothing for a zero counter. A margin is
+// an empty text in a field of that width, so the stream's fill character repeats.
+void print_stat_value(ut_detail::text_writer& out, unsigned long value, unsigned long indentation,
+                      unsigned long total, char const* name, char const* result) {
     if (value == 0)
         return;
-    prf_print_margin(out, indentation);
+    out.margin(static_cast<std::streamsize>(indentation));
     out << value << ' ' << name;
     if (value != 1)
         out << 's';
@@ -45,19 +47,10 @@ char const* prf_result_word(test_results const& r) {
 
 char const* prf_plural(unsigned long n) { return n != 1 ? "s" : ""; }
 
-} // namespace
-
-void plain_report_formatter::results_report_start(std::ostream& out) {
-    indentation = 0;
-    out << '\n';
-}
-
-void plain_report_formatter::results_report_finish(std::ostream& out) { out.flush(); }
-
-void plain_report_formatter::test_unit_report_start(test_unit const& tu, std::ostream& out) {
-    test_results const& r = results_collector.results(tu.identifier);
-
-    prf_print_margin(out, indentation);
+// The header line and the counter lines of a unit; the indentation is raised by 2.
+void prf_write_block(ut_detail::text_writer& out, test_unit const& tu, test_results const& r,
+                     unsigned long& indentation) {
+    out.margin(static_cast<std::streamsize>(indentation));
     out << "Test " << (tu.unit_type == unit_type_case ? "case " : "suite ") << '"' << tu.unit_name << "\" "
         << prf_result_word(r);
     if (r.skipped) {
@@ -82,11 +75,7 @@ void plain_report_formatter::test_unit_report_start(test_unit const& tu, std::os
     out << '\n';
 }
 
-void plain_report_formatter::test_unit_report_finish(test_unit const&, std::ostream&) { indentation -= 2; }
-
-void plain_report_formatter::do_confirmation_report(test_unit const& tu, std::ostream& out) {
-    test_results const& r = results_collector.results(tu.identifier);
-
+void prf_write_confirmation(ut_detail::text_writer& out, test_unit const& tu, test_results const& r) {
     if (r.passed()) {
         out << "*** No errors detected\n";
         return;
@@ -104,6 +93,38 @@ void plain_report_formatter::do_confirmation_report(test_unit const& tu, std::os
     if (r.expected_failures != 0)
         out << " (" << r.expected_failures << " failure" << prf_plural(r.expected_failures) << " expected)";
     out << " in test " << tu.type_name << " \"" << tu.unit_name << "\"\n";
+}
+
+void prf_write_composed(ut_detail::composed_text& text, std::ostream& out) {
+    text.hand_back_format(out);
+    text.write_to(out);
+}
+
+} // namespace
+
+void plain_report_formatter::results_report_start(std::ostream& out) {
+    indentation = 0;
+    out << '\n';
+}
+
+void plain_report_formatter::results_report_finish(std::ostream& out) { out.flush(); }
+
+void plain_report_formatter::test_unit_report_start(test_unit const& tu, std::ostream& out) {
+    test_results const& r = results_collector.results(tu.identifier);
+    ut_detail::composed_text& text = s_prf_text();
+    ut_detail::text_writer writer(text.compose_for(out), &text);
+    prf_write_block(writer, tu, r, indentation);
+    prf_write_composed(text, out);
+}
+
+void plain_report_formatter::test_unit_report_finish(test_unit const&, std::ostream&) { indentation -= 2; }
+
+void plain_report_formatter::do_confirmation_report(test_unit const& tu, std::ostream& out) {
+    test_results const& r = results_collector.results(tu.identifier);
+    ut_detail::composed_text& text = s_prf_text();
+    ut_detail::text_writer writer(text.compose_for(out), &text);
+    prf_write_confirmation(writer, tu, r);
+    prf_write_composed(text, out);
 }
 
 } // namespace output
