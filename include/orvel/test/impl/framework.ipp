@@ -62,10 +62,6 @@ public:
     unit_id next_suite_id = frk_first_suite_id;
     bool run_in_progress = false;
     std::list<test_observer*> observer_list;
-
-    // The cached result of find_passed_assertion_counter(), valid while counter_cached is set.
-    unsigned long* passed_counter = nullptr;
-    bool counter_cached = false;
 };
 
 namespace {
@@ -197,7 +193,7 @@ void framework_impl::test_suite_finish(test_suite const& ts) {
 
 void framework_impl::set_current_case(unit_id id) {
     current_case_id = id;
-    counter_cached = false;
+    ut_detail::reset_passed_assertion_counter();
 }
 
 // Counting a passed assertion can bypass the observers only when the results collector is the one
@@ -352,16 +348,13 @@ void test_unit_aborted() {
 
 namespace ut_detail {
 
-unsigned long* passed_assertion_counter() {
-    framework_impl& state = s_frk_impl();
-    if (!state.counter_cached) {
-        state.passed_counter = state.find_passed_assertion_counter();
-        state.counter_cached = true;
-    }
-    return state.passed_counter;
-}
+passed_counter_cache passed_counter = {nullptr, false};
 
-void reset_passed_assertion_counter() { s_frk_impl().counter_cached = false; }
+unsigned long* refresh_passed_assertion_counter() {
+    passed_counter.counter = s_frk_impl().find_passed_assertion_counter();
+    passed_counter.valid = true;
+    return passed_counter.counter;
+}
 
 } // namespace ut_detail
 
