@@ -447,19 +447,45 @@ void report_message_check(check_site const& site, P const& condition, message_bu
     report_message(outcome_of(condition), site, ct_message_check, message);
 }
 
+// An operand as the report of a failed check takes it: a scalar by value, so that a check never
+// takes the address of the test program's variable and the optimiser may keep it in a register.
+template <typename T>
+using reported_t = std::conditional_t<std::is_scalar_v<T> && !std::is_volatile_v<T>, T, T const&>;
+
+template <typename L, typename R>
+void report_equal_of(bool passed, check_site const& site, char const* left_expression,
+                     char const* right_expression, reported_t<L> left, reported_t<R> right) {
+    report_equal(passed, site, left_expression, right_expression, log_value_of<L>(left),
+                 log_value_of<R>(right));
+}
+
 template <typename L, typename R>
 void check_equal(check_site const& site, L const& left, R const& right, char const* left_expression,
                  char const* right_expression) {
     bool const passed = values_equal(left, right);
     if (!(passed && passes_fast(site)))
-        report_equal(passed, site, left_expression, right_expression, log_value_of(left), log_value_of(right));
+        report_equal_of<L, R>(passed, site, left_expression, right_expression, left, right);
+}
+
+template <comparison C, typename L, typename R>
+void report_compare_of(bool passed, check_site const& site, char const* description, reported_t<L> left,
+                       reported_t<R> right) {
+    report_compare(passed, site, C, description, log_value_of<L>(left), log_value_of<R>(right));
 }
 
 template <comparison C, typename L, typename R>
 void check_compare(check_site const& site, L const& left, R const& right, char const* description) {
     bool const passed = values_compare<C>(left, right);
     if (!(passed && passes_fast(site)))
-        report_compare(passed, site, C, description, log_value_of(left), log_value_of(right));
+        report_compare_of<C, L, R>(passed, site, description, left, right);
+}
+
+template <typename L, typename R, typename T>
+void report_close_of(bool passed, check_site const& site, char const* left_expression,
+                     char const* right_expression, char const* tolerance_expression, reported_t<L> left,
+                     reported_t<R> right, reported_t<T> tolerance) {
+    report_close(passed, site, left_expression, right_expression, tolerance_expression,
+                 log_value_of<L>(left), log_value_of<R>(right), log_value_of<T>(tolerance));
 }
 
 template <typename L, typename R, typename T>
@@ -470,8 +496,15 @@ void check_close(check_site const& site, L const& left, R const& right, T const&
     bool const passed = is_close(static_cast<long double>(left), static_cast<long double>(right),
                                  static_cast<long double>(tolerance));
     if (!(passed && passes_fast(site)))
-        report_close(passed, site, left_expression, right_expression, tolerance_expression,
-                     log_value_of(left), log_value_of(right), log_value_of(tolerance));
+        report_close_of<L, R, T>(passed, site, left_expression, right_expression, tolerance_expression, left,
+                                 right, tolerance);
+}
+
+template <typename V, typename T>
+void report_small_of(bool passed, check_site const& site, char const* expression,
+                     char const* tolerance_expression, reported_t<V> value, reported_t<T> tolerance) {
+    report_small(passed, site, expression, tolerance_expression, log_value_of<V>(value),
+                 log_value_of<T>(tolerance));
 }
 
 template <typename V, typename T>
@@ -481,7 +514,7 @@ void check_small(check_site const& site, V const& value, T const& tolerance, cha
                   "ORVEL_CHECK_SMALL checks an arithmetic value with an arithmetic tolerance");
     bool const passed = is_small(static_cast<long double>(value), static_cast<long double>(tolerance));
     if (!(passed && passes_fast(site)))
-        report_small(passed, site, expression, tolerance_expression, log_value_of(value), log_value_of(tolerance));
+        report_small_of<V, T>(passed, site, expression, tolerance_expression, value, tolerance);
 }
 
 template <typename L, typename R>
