@@ -298,6 +298,25 @@ TEST(predicate_result_test, a_message_outlives_the_result_that_made_it) {
     EXPECT_EQ(survivor.message().text(), "kept");
 }
 
+// The ways a passed check at dir\p.cpp line 41 can go: through check_impl, or by the fast path
+// given the place or the check's static site.
+enum pass_way { by_check_impl, by_place, by_site };
+pass_way const fast_ways[] = {by_place, by_site};
+
+constexpr check_site pass_site{tl_check, "dir\\p.cpp", 9, 41};
+
+// Makes the passed check; false when the fast path declined (and nothing happened).
+bool pass_by(pass_way way) {
+    if (way == by_place)
+        return pass_fast("dir\\p.cpp", 41);
+    if (way == by_site)
+        return pass_fast(pass_site);
+    orvel::wrap_stringstream description;
+    description << "x";
+    check_impl(true, description, "dir\\p.cpp", 41, tl_check, ct_condition, 0);
+    return true;
+}
+
 // The fast path must be indistinguishable from check_impl for a passed check whose entry is
 // not written: the same counts, the stream's format put back, the check's place remembered.
 class pass_fast_fixture : public tools_fixture {
@@ -319,20 +338,15 @@ protected:
         std::string checkpoint;
     };
 
-    // A passing check by one of the two ways after the body messed with the log stream's format.
-    outcome run_way(bool fast) {
+    // A passing check by one of the ways after the body messed with the log stream's format.
+    outcome run_way(pass_way way) {
         bool fast_taken = false;
         std::string format;
         checkpoints.clear();
         test_case const& tc = run_case([&] {
+            warm_up();
             log_output << std::hex << std::setw(9) << std::setprecision(2);
-            if (fast) {
-                fast_taken = pass_fast("dir\\p.cpp", 41);
-            } else {
-                orvel::wrap_stringstream description;
-                description << "x";
-                check_impl(true, description, "dir\\p.cpp", 41, tl_check, ct_condition, 0);
-            }
+            fast_taken = pass_by(way);
             format = format_of(log_output);
             unit_test_log << log::checkpoint("after");
             unit_test_log.exception_caught(orvel::execution_exception(orvel::error_cpp_exception, "x"));
@@ -341,24 +355,211 @@ protected:
                 checkpoints.empty() ? "" : checkpoints.front()};
     }
 
+    // Runs body in a case with a passed check by `way` in it; returns what was written and reported,
+    // and the case's count of passed assertions.
+    template <typename Body>
+    std::string run_around(pass_way way, Body body) {
+        entries.clear();
+        checkpoints.clear();
+        test_case const& tc = run_case([&] {
+            warm_up();
+            body([way] { EXPECT_TRUE(pass_by(way)); });
+            unit_test_log << log::end();
+            unit_test_log.set_threshold_level(level_error);
+        });
+        std::string seen;
+        for (recorded_entry const& e : entries)
+            seen += std::to_string(e.level) + " " + e.place + " " + e.values + "\n";
+        for (std::string const& c : checkpoints)
+            seen += "checkpoint " + c + "\n";
+        return seen + "passed " + std::to_string(results_collector.results(tc.identifier).assertions_passed);
+    }
+
+    // The first check of a case looks the counter up; the check under test must find it cached.
+    static void warm_up() { ORVEL_CHECK(true); }
+
     static std::string format_of(std::ostream& os) {
         return std::to_string(os.flags()) + " " + std::to_string(os.width()) + " " + std::to_string(os.precision());
     }
 };
 
 TEST_F(pass_fast_fixture, gives_the_counts_and_stream_format_of_check_impl) {
-    outcome const slow = run_way(false);
-    outcome const fast = run_way(true);
-    EXPECT_TRUE(fast.fast_taken);
-    EXPECT_EQ(fast.passed, slow.passed);
-    EXPECT_EQ(fast.passed, 2u);
-    EXPECT_EQ(fast.format, slow.format);
+    outcome const slow = run_way(by_check_impl);
     std::ostringstream as_set;
     as_set << std::setprecision(4);
-    EXPECT_EQ(fast.format, format_of(as_set));
-    EXPECT_EQ(fast.checkpoint, slow.checkpoint);
-    EXPECT_EQ(fast.checkpoint, "dir/p.cpp:41 after");
+    for (pass_way const way : fast_ways) {
+        SCOPED_TRACE(way);
+        outcome const fast = run_way(way);
+        EXPECT_TRUE(fast.fast_taken);
+        EXPECT_EQ(fast.passed, slow.passed);
+        EXPECT_EQ(fast.passed, 3u);
+        EXPECT_EQ(fast.format, slow.format);
+        EXPECT_EQ(fast.format, format_of(as_set));
+        EXPECT_EQ(fast.checkpoint, slow.checkpoint);
+        EXPECT_EQ(fast.checkpoint, "dir/p.cpp:41 after");
+    }
     EXPECT_TRUE(entries.empty());
+}
+
+void report_exception_after(char const* checkpoint) {
+    unit_test_log << log::checkpoint(checkpoint);
+    unit_test_log.exception_caught(orvel::execution_exception(orvel::error_cpp_exception, "x"));
+}
+
+// What the log does after a passed check depends on the place and level the check left in the
+// current entry; a fast check that only noted its site must give the same.
+TEST_F(pass_fast_fixture, what_follows_a_passed_check_sees_its_place_and_level) {
+    struct row {
+        char const* name;
+        void (*after)();
+        char const* seen;
+    };
+    row const rows[] = {
+        {"checkpoint", [] { report_exception_after("c"); }, "checkpoint dir/p.cpp:41 c\npassed 3"},
+        {"value",
+         [] {
+             unit_test_log.set_threshold_level(level_success);
+             unit_test_log << const_string("v") << log::end();
+         },
+         "0 dir/p.cpp:41 v\npassed 3"},
+        {"file",
+         [] {
+             unit_test_log << log::file("other.cpp");
+             report_exception_after("c");
+         },
+         "checkpoint other.cpp:41 c\npassed 3"},
+        {"line",
+         [] {
+             unit_test_log << log::line(7);
+             unit_test_log.set_threshold_level(level_success);
+             unit_test_log << const_string("v") << log::end();
+         },
+         "0 dir/p.cpp:7 v\npassed 3"},
+        {"level",
+         [] {
+             unit_test_log << level_warning;
+             unit_test_log.set_threshold_level(level_warning);
+             unit_test_log << const_string("v") << log::end();
+         },
+         "3 dir/p.cpp:41 v\npassed 3"},
+        {"begin",
+         [] {
+             unit_test_log << log::begin() << level_error << const_string("v") << log::end();
+             report_exception_after("c");
+         },
+         "4 :0 v\ncheckpoint :0 c\npassed 3"},
+    };
+    for (row const& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto const body = [&r](auto passed_check) {
+            unit_test_log << log::file("before.cpp") << log::line(3) << level_error;
+            passed_check();
+            r.after();
+        };
+        std::string const slow = run_around(by_check_impl, body);
+        EXPECT_EQ(slow, r.seen);
+        for (pass_way const way : fast_ways)
+            EXPECT_EQ(run_around(way, body), slow) << "way " << way;
+    }
+}
+
+// Counts the ends of written entries, which the shared recording formatter does not show.
+class finish_counting_formatter : public recording_formatter {
+public:
+    finish_counting_formatter(std::vector<recorded_entry>& entries, std::vector<std::string>& checkpoints,
+                              int& finishes)
+        : recording_formatter(entries, checkpoints), finishes_(finishes) {}
+    void log_entry_finish(std::ostream&) override { ++finishes_; }
+
+private:
+    int& finishes_;
+};
+
+TEST_F(pass_fast_fixture, a_passed_check_ends_an_open_entry) {
+    int finishes = 0;
+    unit_test_log.set_formatter(new finish_counting_formatter(entries, checkpoints, finishes));
+    for (pass_way const way : {by_check_impl, by_place, by_site}) {
+        SCOPED_TRACE(way);
+        int finishes_after_check = -1;
+        finishes = 0;
+        std::string const seen = run_around(way, [&](auto passed_check) {
+            unit_test_log.set_threshold_level(level_warning);
+            unit_test_log << log::begin() << log::file("f.cpp") << log::line(1) << level_error
+                          << const_string("open");
+            passed_check();
+            finishes_after_check = finishes;
+            // Ignored while an entry is open: so it shows that the check closed it.
+            unit_test_log.set_threshold_level(level_success);
+            unit_test_log << const_string("v") << log::end();
+        });
+        EXPECT_EQ(finishes_after_check, 1);
+        EXPECT_EQ(finishes, 2);
+        EXPECT_EQ(seen, "4 f.cpp:1 open\n0 dir/p.cpp:41 v\npassed 3");
+    }
+}
+
+TEST_F(pass_fast_fixture, a_passed_check_after_set_stream_restores_the_new_stream_s_format) {
+    std::ostringstream as_set;
+    as_set << std::setprecision(7) << std::left;
+    std::ostringstream log_output_as_set;
+    log_output_as_set << std::setprecision(4);
+    for (pass_way const way : {by_check_impl, by_place, by_site}) {
+        SCOPED_TRACE(way);
+        std::string formats;
+        run_around(way, [&](auto passed_check) {
+            std::ostringstream other;
+            other << std::setprecision(7) << std::left;
+            log_output << std::oct;
+            unit_test_log.set_stream(other);
+            other << std::hex << std::setw(3) << std::setprecision(2);
+            passed_check();
+            formats = format_of(other) + " / " + format_of(log_output);
+            unit_test_log.set_stream(log_output);
+        });
+        EXPECT_EQ(formats, format_of(as_set) + " / " + format_of(log_output_as_set));
+    }
+}
+
+// The fast path must notice, between two checks of one body, a lowered threshold (the passed
+// check is written) and a new observer (which must hear of the passed check).
+TEST_F(pass_fast_fixture, follows_the_threshold_and_the_observers_as_they_change_in_a_body) {
+    unsigned long line = 0;
+    std::string const seen = run_around(by_site, [&](auto passed_check) {
+        passed_check();
+        unit_test_log.set_threshold_level(level_success);
+        line = __LINE__ + 1;
+        ORVEL_CHECK(line > 0);
+        unit_test_log.set_threshold_level(level_error);
+        passed_check();
+        framework::register_observer(observer);
+        ORVEL_CHECK(line > 0);
+    });
+    EXPECT_EQ(seen, "0 " + std::string(__FILE__) + ":" + std::to_string(line) +
+                        " check |line > 0| passed\npassed 6");
+    // The last check and the collector's own check at the end of the case.
+    EXPECT_EQ(observer.passed, 2);
+}
+
+TEST_F(pass_fast_fixture, each_check_notes_the_place_of_its_own_site) {
+    std::vector<std::string> expected;
+    auto const place = [&expected](unsigned long line) {
+        expected.push_back(std::string(__FILE__) + ":" + std::to_string(line) + " c");
+    };
+    run_case([&] {
+        place(__LINE__ + 1);
+        ORVEL_CHECK_EQUAL(1, 1);
+        report_exception_after("c");
+        place(__LINE__ + 1);
+        ORVEL_CHECK_NO_THROW(ORVEL_REQUIRE(true));
+        report_exception_after("c");
+        for (int i = 0; i < 2; ++i) {
+            place(__LINE__ + 1);
+            ORVEL_CHECK_CLOSE(1.0, 1.0 + i * 1e-9, 0.1);
+            report_exception_after("c");
+        }
+    });
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(checkpoints, expected);
 }
 
 TEST_F(pass_fast_fixture, a_log_message_below_the_threshold_is_not_built_but_marks_its_place) {

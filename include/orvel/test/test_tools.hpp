@@ -122,7 +122,9 @@ bool is_defined_impl(unit_test::const_string name, unit_test::const_string expan
 
 // What the assertion macros below expand to.
 
-// Where a check is written and how severe it is; the file name is a literal of known length.
+// Where a check is written and how severe it is; the file name is a literal of known length. The
+// macros make one static constant site per use (ORVEL_TT_SITE), so a check builds nothing at run
+// time and the log may keep a site's address.
 struct check_site {
     tool_level level;
     char const* file;
@@ -130,9 +132,9 @@ struct check_site {
     std::size_t line;
 };
 
-inline bool passes_fast(check_site const& site) {
-    return pass_fast(unit_test::const_string(site.file, site.file_length), site.line);
-}
+// pass_fast for a check written at this site, which must have static storage duration: the log
+// notes only its address.
+bool pass_fast(check_site const& site);
 
 // An operand of a check, printed only when an entry needs its text: the value's address and the
 // function that prints it.
@@ -433,13 +435,13 @@ bool is_small(long double value, long double tolerance);
 
 template <typename P>
 void check_condition(check_site const& site, P const& condition, char const* expression) {
-    if (!(holds(condition) && passes_fast(site)))
+    if (!(holds(condition) && pass_fast(site)))
         report_condition(outcome_of(condition), site, expression);
 }
 
 template <typename P>
 bool check_passes_fast(check_site const& site, P const& condition) {
-    return holds(condition) && passes_fast(site);
+    return holds(condition) && pass_fast(site);
 }
 
 template <typename P>
@@ -463,7 +465,7 @@ template <typename L, typename R>
 void check_equal(check_site const& site, L const& left, R const& right, char const* left_expression,
                  char const* right_expression) {
     bool const passed = values_equal(left, right);
-    if (!(passed && passes_fast(site)))
+    if (!(passed && pass_fast(site)))
         report_equal_of<L, R>(passed, site, left_expression, right_expression, left, right);
 }
 
@@ -476,7 +478,7 @@ void report_compare_of(bool passed, check_site const& site, char const* descript
 template <comparison C, typename L, typename R>
 void check_compare(check_site const& site, L const& left, R const& right, char const* description) {
     bool const passed = values_compare<C>(left, right);
-    if (!(passed && passes_fast(site)))
+    if (!(passed && pass_fast(site)))
         report_compare_of<C, L, R>(passed, site, description, left, right);
 }
 
@@ -495,7 +497,7 @@ void check_close(check_site const& site, L const& left, R const& right, T const&
                   "ORVEL_CHECK_CLOSE compares arithmetic values with an arithmetic tolerance");
     bool const passed = is_close(static_cast<long double>(left), static_cast<long double>(right),
                                  static_cast<long double>(tolerance));
-    if (!(passed && passes_fast(site)))
+    if (!(passed && pass_fast(site)))
         report_close_of<L, R, T>(passed, site, left_expression, right_expression, tolerance_expression, left,
                                  right, tolerance);
 }
@@ -513,7 +515,7 @@ void check_small(check_site const& site, V const& value, T const& tolerance, cha
     static_assert(std::is_arithmetic_v<V> && std::is_arithmetic_v<T>,
                   "ORVEL_CHECK_SMALL checks an arithmetic value with an arithmetic tolerance");
     bool const passed = is_small(static_cast<long double>(value), static_cast<long double>(tolerance));
-    if (!(passed && passes_fast(site)))
+    if (!(passed && pass_fast(site)))
         report_small_of<V, T>(passed, site, expression, tolerance_expression, value, tolerance);
 }
 
@@ -527,7 +529,7 @@ void check_bitwise(check_site const& site, L const& left, R const& right, char c
     constexpr unsigned long long mask = width >= 64 ? ~0ull : (1ull << (width % 64)) - 1;
     auto const left_bits = static_cast<unsigned long long>(left);
     auto const right_bits = static_cast<unsigned long long>(right);
-    if (!(((left_bits ^ right_bits) & mask) == 0 && passes_fast(site)))
+    if (!(((left_bits ^ right_bits) & mask) == 0 && pass_fast(site)))
         report_bitwise(site, left_expression, right_expression, left_bits, right_bits, width);
 }
 
@@ -535,7 +537,7 @@ template <typename P, typename... A>
 void check_predicate(check_site const& site, char const* texts, P&& predicate, A&&... arguments) {
     static_assert(sizeof...(A) <= 5, "ORVEL_CHECK_PREDICATE takes at most five arguments");
     auto const& result = predicate(arguments...);
-    if (holds(result) && passes_fast(site))
+    if (holds(result) && pass_fast(site))
         return;
     log_operand const values[sizeof...(A) + 1] = {log_value_of(arguments)..., log_operand{nullptr, nullptr}};
     report_predicate(outcome_of(result), site, texts, sizeof...(A), values);
@@ -564,14 +566,14 @@ void check_collections(check_site const& site, I1 left, I1 left_end, I2 right, I
             ++right_size;
         collection_size_mismatch(mismatches, left_size, right_size);
     }
-    if (!(passed && passes_fast(site)))
+    if (!(passed && pass_fast(site)))
         report_collections(passed, site, left_begin_expression, left_end_expression, right_begin_expression,
                            right_end_expression, mismatches);
 }
 
 inline void check_throw(check_site const& site, throw_outcome outcome, char const* statement,
                         char const* exception, char const* predicate) {
-    if (!((outcome == to_thrown || outcome == to_no_throw_expected) && passes_fast(site)))
+    if (!((outcome == to_thrown || outcome == to_no_throw_expected) && pass_fast(site)))
         report_throw(outcome, site, statement, exception, predicate);
 }
 
@@ -588,30 +590,50 @@ inline void check_throw(check_site const& site, throw_outcome outcome, char cons
 #define ORVEL_TT_STRINGIZE_EXPANDED(...) ORVEL_TT_STRINGIZE(__VA_ARGS__)
 
 #define ORVEL_TT_NS ::orvel::test_tools::tt_detail
-#define ORVEL_TT_SITE(L) ORVEL_TT_NS::check_site{ORVEL_TT_NS::L, __FILE__, sizeof(__FILE__) - 1, __LINE__}
+// Declares the static site orvel_tt_site_ of the macro being expanded. The initialiser is in
+// parentheses so that no comma is bare: a check may be the statement of another check.
+#define ORVEL_TT_SITE(L)                                                                                 \
+    static constexpr ORVEL_TT_NS::check_site orvel_tt_site_ =                                          \
+        (ORVEL_TT_NS::check_site{ORVEL_TT_NS::L, __FILE__, sizeof(__FILE__) - 1, __LINE__})
+// One statement that checks at its own static site.
+#define ORVEL_TT_AT_SITE(L, CHECK)                                                                       \
+    do {                                                                                               \
+        ORVEL_TT_SITE(L);                                                                              \
+        CHECK;                                                                                         \
+    } while (false)
 
 // The texts of the operands are made by the public macros, before their arguments are expanded.
-#define ORVEL_TT_CHECK(L, TEXT, ...) ORVEL_TT_NS::check_condition(ORVEL_TT_SITE(L), (__VA_ARGS__), TEXT)
+#define ORVEL_TT_CHECK(L, TEXT, ...)                                                                     \
+    ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::check_condition(orvel_tt_site_, (__VA_ARGS__), TEXT))
 
 #define ORVEL_TT_CHECK_MESSAGE(L, P, M)                                                                  \
     do {                                                                                               \
+        ORVEL_TT_SITE(L);                                                                              \
         auto const& orvel_tt_outcome_ = (P);                                                           \
-        if (!ORVEL_TT_NS::check_passes_fast(ORVEL_TT_SITE(L), orvel_tt_outcome_))                      \
-            ORVEL_TT_NS::report_message_check(ORVEL_TT_SITE(L), orvel_tt_outcome_,                     \
+        if (!ORVEL_TT_NS::check_passes_fast(orvel_tt_site_, orvel_tt_outcome_))                        \
+            ORVEL_TT_NS::report_message_check(orvel_tt_site_, orvel_tt_outcome_,                       \
                                               ORVEL_TT_NS::message_builder() << M);                    \
     } while (false)
 
 #define ORVEL_TT_MESSAGE_ENTRY(L, FORM, M)                                                               \
-    ORVEL_TT_NS::report_message(false, ORVEL_TT_SITE(L), ORVEL_TT_NS::FORM, ORVEL_TT_NS::message_builder() << M)
+    ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::report_message(false, orvel_tt_site_, ORVEL_TT_NS::FORM,          \
+                                                    ORVEL_TT_NS::message_builder() << M))
 
-#define ORVEL_TT_EQUAL(L, A, B, TA, TB) ORVEL_TT_NS::check_equal(ORVEL_TT_SITE(L), (A), (B), TA, TB)
-#define ORVEL_TT_COMPARE(L, C, A, B, TEXT) ORVEL_TT_NS::check_compare<ORVEL_TT_NS::C>(ORVEL_TT_SITE(L), (A), (B), TEXT)
-#define ORVEL_TT_CLOSE(L, A, B, T, TA, TB, TT) ORVEL_TT_NS::check_close(ORVEL_TT_SITE(L), (A), (B), (T), TA, TB, TT)
-#define ORVEL_TT_SMALL(L, V, T, TV, TT) ORVEL_TT_NS::check_small(ORVEL_TT_SITE(L), (V), (T), TV, TT)
-#define ORVEL_TT_BITWISE_EQUAL(L, A, B, TA, TB) ORVEL_TT_NS::check_bitwise(ORVEL_TT_SITE(L), (A), (B), TA, TB)
-#define ORVEL_TT_PREDICATE(L, TEXT, ...) ORVEL_TT_NS::check_predicate(ORVEL_TT_SITE(L), TEXT, __VA_ARGS__)
+#define ORVEL_TT_EQUAL(L, A, B, TA, TB)                                                                  \
+    ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::check_equal(orvel_tt_site_, (A), (B), TA, TB))
+#define ORVEL_TT_COMPARE(L, C, A, B, TEXT)                                                               \
+    ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::check_compare<ORVEL_TT_NS::C>(orvel_tt_site_, (A), (B), TEXT))
+#define ORVEL_TT_CLOSE(L, A, B, T, TA, TB, TT)                                                           \
+    ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::check_close(orvel_tt_site_, (A), (B), (T), TA, TB, TT))
+#define ORVEL_TT_SMALL(L, V, T, TV, TT)                                                                  \
+    ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::check_small(orvel_tt_site_, (V), (T), TV, TT))
+#define ORVEL_TT_BITWISE_EQUAL(L, A, B, TA, TB)                                                          \
+    ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::check_bitwise(orvel_tt_site_, (A), (B), TA, TB))
+#define ORVEL_TT_PREDICATE(L, TEXT, ...)                                                                 \
+    ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::check_predicate(orvel_tt_site_, TEXT, __VA_ARGS__))
 #define ORVEL_TT_EQUAL_COLLECTIONS(L, B1, E1, B2, E2, T1, T2, T3, T4)                                   \
-    ORVEL_TT_NS::check_collections(ORVEL_TT_SITE(L), (B1), (E1), (B2), (E2), T1, T2, T3, T4)
+    ORVEL_TT_AT_SITE(L,                                                                                \
+                     ORVEL_TT_NS::check_collections(orvel_tt_site_, (B1), (E1), (B2), (E2), T1, T2, T3, T4))
 
 #define ORVEL_TT_THROW(L, S, E, TS, TE)                                                                  \
     do {                                                                                               \
@@ -621,7 +643,8 @@ inline void check_throw(check_site const& site, throw_outcome outcome, char cons
         } catch (E const&) {                                                                           \
             orvel_tt_outcome_ = ORVEL_TT_NS::to_thrown;                                                \
         }                                                                                              \
-        ORVEL_TT_NS::check_throw(ORVEL_TT_SITE(L), orvel_tt_outcome_, TS, TE, nullptr);                \
+        ORVEL_TT_SITE(L);                                                                              \
+        ORVEL_TT_NS::check_throw(orvel_tt_site_, orvel_tt_outcome_, TS, TE, nullptr);                  \
     } while (false)
 
 #define ORVEL_TT_EXCEPTION(L, S, E, P, TS, TE, TP)                                                       \
@@ -634,7 +657,8 @@ inline void check_throw(check_site const& site, throw_outcome outcome, char cons
                                     ? ORVEL_TT_NS::to_thrown                                           \
                                     : ORVEL_TT_NS::to_thrown_predicate_failed;                         \
         }                                                                                              \
-        ORVEL_TT_NS::check_throw(ORVEL_TT_SITE(L), orvel_tt_outcome_, TS, TE, TP);                     \
+        ORVEL_TT_SITE(L);                                                                              \
+        ORVEL_TT_NS::check_throw(orvel_tt_site_, orvel_tt_outcome_, TS, TE, TP);                       \
     } while (false)
 
 #define ORVEL_TT_NO_THROW(L, S, TS)                                                                      \
@@ -644,11 +668,13 @@ inline void check_throw(check_site const& site, throw_outcome outcome, char cons
             S;                                                                                         \
         } catch (...) {                                                                                \
             orvel_tt_thrown_ = true;                                                                   \
-            ORVEL_TT_NS::report_unexpected_exception(ORVEL_TT_SITE(L), TS);                            \
+            ORVEL_TT_SITE(L);                                                                          \
+            ORVEL_TT_NS::report_unexpected_exception(orvel_tt_site_, TS);                              \
         }                                                                                              \
         if (!orvel_tt_thrown_)                                                                         \
-            ORVEL_TT_NS::check_throw(ORVEL_TT_SITE(L), ORVEL_TT_NS::to_no_throw_expected, TS, nullptr, \
-                                     nullptr);                                                         \
+            ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::check_throw(orvel_tt_site_,                               \
+                                                         ORVEL_TT_NS::to_no_throw_expected, TS,        \
+                                                         nullptr, nullptr));                           \
     } while (false)
 
 #define ORVEL_WARN(...) ORVEL_TT_CHECK(tl_warning, #__VA_ARGS__, __VA_ARGS__)
@@ -718,8 +744,10 @@ inline void check_throw(check_site const& site, throw_outcome outcome, char cons
 // A free message in the log, and a checkpoint named in a later report of an exception.
 #define ORVEL_MESSAGE(M)                                                                                 \
     do {                                                                                               \
-        if (!ORVEL_TT_NS::log_message_unwritten(ORVEL_TT_SITE(tl_warning)))                            \
-            ORVEL_TT_MESSAGE_ENTRY(tl_warning, ct_log_message, M);                                     \
+        ORVEL_TT_SITE(tl_warning);                                                                     \
+        if (!ORVEL_TT_NS::log_message_unwritten(orvel_tt_site_))                                       \
+            ORVEL_TT_NS::report_message(false, orvel_tt_site_, ORVEL_TT_NS::ct_log_message,            \
+                                        ORVEL_TT_NS::message_builder() << M);                          \
     } while (false)
 #define ORVEL_CHECKPOINT(M) ORVEL_TT_MESSAGE_ENTRY(tl_warning, ct_checkpoint, M)
 

@@ -416,16 +416,6 @@ void check_impl(predicate_result const& outcome, wrap_stringstream& description,
     }
 }
 
-bool pass_fast(unit_test::const_string source_file, std::size_t source_line) {
-    using namespace unit_test;
-    unsigned long* counter = ut_detail::passed_assertion_counter();
-    if (!counter || unit_test_log.threshold_level() <= level_success)
-        return false;
-    ++*counter;
-    unit_test_log.unwritten_entry(source_file, source_line, level_success);
-    return true;
-}
-
 void print_log_value<char>::operator()(std::ostream& out, char value) {
     if (std::isprint(static_cast<unsigned char>(value)))
         out << '\'' << value << '\'';

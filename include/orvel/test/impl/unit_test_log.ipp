@@ -3,9 +3,11 @@
 
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/format_state_saver.hpp>
+#include <orvel/test/framework.hpp>
 #include <orvel/test/log_checkpoint_data.hpp>
 #include <orvel/test/output/compiler_log_formatter.hpp>
 #include <orvel/test/output/xml_log_formatter.hpp>
+#include <orvel/test/test_tools.hpp>
 #include <orvel/test/unit_test_log.hpp>
 #include <orvel/test/unit_test_log_formatter.hpp>
 #include <orvel/test/unit_test_parameters.hpp>
@@ -19,17 +21,85 @@ namespace unit_test {
 
 namespace {
 
+// The output stream's format flags, precision and width as its saver remembered them, with the
+// stream held as std::ios_base, so that putting them back before every entry needs no conversion
+// through the stream's virtual base.
+struct log_stream_format {
+    explicit log_stream_format(std::ios_base& stream)
+        : stream(&stream), flags(stream.flags()), precision(stream.precision()), width(stream.width()) {}
+
+    void reapply() const {
+        stream->flags(flags);
+        stream->precision(precision);
+        stream->width(width);
+    }
+
+    std::ios_base* stream;
+    std::ios_base::fmtflags flags;
+    std::streamsize precision;
+    std::streamsize width;
+};
+
+struct log_state;
+
+// The state record while an entry at level_success would write nothing and no entry is open, null
+// otherwise (and before the record is made and after it is destroyed). The fast path of a passing
+// check tests this one pointer in place of the guarded creation, the threshold and the open entry.
+log_state* s_log_quiet_state = nullptr;
+
 struct log_state {
     log_state()
         : output_stream(&std::cout), saved_stream_format(new format_state_saver(std::cout)),
-          formatter(new output::compiler_log_formatter) {}
+          stream_format(std::cout), formatter(new output::compiler_log_formatter) {
+        update_quiet_state();
+    }
+    log_state(log_state const&) = delete;
+    log_state& operator=(log_state const&) = delete;
+    ~log_state() { s_log_quiet_state = nullptr; }
+
+    // threshold and entry_open change only through these two, which keep s_log_quiet_state right.
+    void set_threshold(log_level l) {
+        threshold = l;
+        update_quiet_state();
+    }
+    void set_entry_open(bool open) {
+        entry_open = open;
+        update_quiet_state();
+    }
+    void update_quiet_state() {
+        s_log_quiet_state = !entry_open && threshold > level_success ? this : nullptr;
+    }
+
+    // The current entry, with the place of a passed check that only noted its site put into it first.
+    log_entry_data& entry() {
+        if (noted_site) {
+            current_entry.file_name = const_string(noted_site->file, noted_site->file_length);
+            current_entry.line_number = noted_site->line;
+            current_entry.entry_level = level_success;
+            noted_site = nullptr;
+        }
+        return current_entry;
+    }
+    // For the callers that set the whole entry.
+    log_entry_data& entry_to_replace() {
+        noted_site = nullptr;
+        return current_entry;
+    }
+    // The whole entry set to the place of a passed check at this static site, when next read.
+    void note_passed_check(test_tools::tt_detail::check_site const& site) { noted_site = &site; }
 
     std::ostream* output_stream;
+    // Writes the stream's format back when the stream is replaced and at exit.
     std::unique_ptr<format_state_saver> saved_stream_format;
+    // The same format, taken from the stream at the same moment; what every entry reapplies.
+    log_stream_format stream_format;
     log_level threshold = level_error;
     std::unique_ptr<unit_test_log_formatter> formatter;
     bool entry_open = false;
+    // Read and written through entry(), entry_to_replace() and note_passed_check() only.
     log_entry_data current_entry;
+    // The static site of a passed check whose place current_entry should hold, or null.
+    test_tools::tt_detail::check_site const* noted_site = nullptr;
     log_checkpoint_data last_checkpoint;
     // The slash-normalised file name of the open entry; current_entry.file_name views it then.
     std::string entry_file_name;
@@ -74,7 +144,7 @@ bool log_entry_kind_of(log_level l, unit_test_log_formatter::log_entry_types& ki
 void log_end_open_entry(log_state& s) {
     if (s.entry_open)
         s.formatter->log_entry_finish(*s.output_stream);
-    s.entry_open = false;
+    s.set_entry_open(false);
 }
 
 // Before a unit line or an exception report: the open entry ends and the stream gets back the
@@ -82,7 +152,24 @@ void log_end_open_entry(log_state& s) {
 // writes its numbers.
 void log_prepare_record(log_state& s) {
     log_end_open_entry(s);
-    s.saved_stream_format->reapply();
+    s.stream_format.reapply();
+}
+
+// What "begin, file, line, level, values below the threshold, end" leaves behind when no entry is
+// open.
+void log_note_unwritten_entry_when_closed(log_state& s, const_string const& file_name,
+                                          unsigned long line_number, log_level l) {
+    s.stream_format.reapply();
+    log_entry_data& entry = s.entry_to_replace();
+    entry.file_name = file_name;
+    entry.line_number = line_number;
+    entry.entry_level = l;
+}
+
+void log_note_unwritten_entry(log_state& s, const_string file_name, unsigned long line_number, log_level l) {
+    if (s.entry_open)
+        log_end_open_entry(s);
+    log_note_unwritten_entry_when_closed(s, file_name, line_number, l);
 }
 
 log_level log_level_of_error(execution_error code) {
@@ -121,7 +208,7 @@ void unit_test_log_t::test_start(unsigned long case_count) {
     s.formatter->log_start(*s.output_stream, case_count);
     if (runtime_config::show_build_info())
         s.formatter->log_build_info(*s.output_stream);
-    s.entry_open = false;
+    s.set_entry_open(false);
 }
 
 void unit_test_log_t::test_finish() {
@@ -176,7 +263,9 @@ void unit_test_log_t::set_stream(std::ostream& os) {
     if (s.entry_open)
         return;
     std::unique_ptr<format_state_saver> saver(new format_state_saver(os));
+    log_stream_format const format(os);
     s.saved_stream_format.swap(saver);
+    s.stream_format = format;
     s.output_stream = &os;
 }
 
@@ -184,7 +273,7 @@ void unit_test_log_t::set_threshold_level(log_level l) {
     log_state& s = s_log_impl();
     if (s.entry_open || l == level_invalid)
         return;
-    s.threshold = l;
+    s.set_threshold(l);
 }
 
 void unit_test_log_t::set_format(output_format f) {
@@ -206,8 +295,8 @@ log_level unit_test_log_t::threshold_level() const { return s_log_impl().thresho
 unit_test_log_t& unit_test_log_t::operator<<(log::begin const&) {
     log_state& s = s_log_impl();
     log_end_open_entry(s);
-    s.saved_stream_format->reapply();
-    s.current_entry = log_entry_data();
+    s.stream_format.reapply();
+    s.entry_to_replace() = log_entry_data();
     return *this;
 }
 
@@ -218,42 +307,44 @@ unit_test_log_t& unit_test_log_t::operator<<(log::end const&) {
 
 // The name is kept as a view; the slash-normalised copy is made only when an entry opens.
 unit_test_log_t& unit_test_log_t::operator<<(log::file const& f) {
-    s_log_impl().current_entry.file_name = f.name;
+    s_log_impl().entry().file_name = f.name;
     return *this;
 }
 
 unit_test_log_t& unit_test_log_t::operator<<(log::line const& l) {
-    s_log_impl().current_entry.line_number = l.number;
+    s_log_impl().entry().line_number = l.number;
     return *this;
 }
 
 unit_test_log_t& unit_test_log_t::operator<<(log::checkpoint const& cp) {
     log_state& s = s_log_impl();
-    log_assign_unix_path(s.last_checkpoint.file_name, s.current_entry.file_name);
-    s.last_checkpoint.line_number = s.current_entry.line_number;
+    log_entry_data const& entry = s.entry();
+    log_assign_unix_path(s.last_checkpoint.file_name, entry.file_name);
+    s.last_checkpoint.line_number = entry.line_number;
     s.last_checkpoint.message_text.assign(cp.message.begin(), cp.message.end());
     return *this;
 }
 
 unit_test_log_t& unit_test_log_t::operator<<(log_level l) {
-    s_log_impl().current_entry.entry_level = l;
+    s_log_impl().entry().entry_level = l;
     return *this;
 }
 
 unit_test_log_t& unit_test_log_t::operator<<(const_string value) {
     log_state& s = s_log_impl();
-    if (s.current_entry.entry_level < s.threshold || value.is_empty())
+    log_entry_data& entry = s.entry();
+    if (entry.entry_level < s.threshold || value.is_empty())
         return *this;
     if (!s.entry_open) {
         unit_test_log_formatter::log_entry_types kind;
-        if (!log_entry_kind_of(s.current_entry.entry_level, kind))
+        if (!log_entry_kind_of(entry.entry_level, kind))
             return *this;
-        if (s.current_entry.file_name.begin() != s.entry_file_name.data()) {
-            log_assign_unix_path(s.entry_file_name, s.current_entry.file_name);
-            s.current_entry.file_name = s.entry_file_name;
+        if (entry.file_name.begin() != s.entry_file_name.data()) {
+            log_assign_unix_path(s.entry_file_name, entry.file_name);
+            entry.file_name = s.entry_file_name;
         }
-        s.entry_open = true;
-        s.formatter->log_entry_start(*s.output_stream, s.current_entry, kind);
+        s.set_entry_open(true);
+        s.formatter->log_entry_start(*s.output_stream, entry, kind);
     }
     s.formatter->log_entry_value(*s.output_stream, value);
     return *this;
@@ -264,19 +355,64 @@ ut_detail::entry_value_collector unit_test_log_t::operator()(log_level l) {
     return ut_detail::entry_value_collector();
 }
 
-// Exactly what begin, file, line, level and values below the threshold followed by end do.
 void unit_test_log_t::unwritten_entry(const_string file_name, unsigned long line_number, log_level l) {
-    log_state& s = s_log_impl();
-    log_end_open_entry(s);
-    s.saved_stream_format->reapply();
-    s.current_entry.file_name = file_name;
-    s.current_entry.line_number = line_number;
-    s.current_entry.entry_level = l;
+    log_note_unwritten_entry(s_log_impl(), file_name, line_number, l);
 }
 
 char set_unix_slash(char c) { return c == '\\' ? '/' : c; }
 
 } // namespace unit_test
+
+namespace test_tools {
+namespace tt_detail {
+
+namespace {
+
+// pass_fast when the counter must be looked up, the log state made, an open entry ended or the
+// threshold is level_success. Kept out of line so that the usual case needs no stack frame.
+[[gnu::cold, gnu::noinline]] bool tt_pass_fast_slowly(unit_test::const_string source_file,
+                                                      std::size_t source_line) {
+    using namespace unit_test;
+    unsigned long* const counter = ut_detail::passed_assertion_counter();
+    log_state& s = s_log_impl();
+    if (!counter || s.threshold <= level_success)
+        return false;
+    ++*counter;
+    log_note_unwritten_entry(s, source_file, source_line, level_success);
+    return true;
+}
+
+} // namespace
+
+// Both live with the log, whose state they work on directly, so that a passing check costs one call
+// that tests two pointers and makes no call of its own in the usual case. (A non-null cached
+// counter is a valid one: resetting the cache clears it.)
+bool pass_fast(unit_test::const_string source_file, std::size_t source_line) {
+    using namespace unit_test;
+    log_state* const s = s_log_quiet_state;
+    unsigned long* const counter = ut_detail::passed_counter.counter;
+    if (!s || !counter)
+        return tt_pass_fast_slowly(source_file, source_line);
+    ++*counter;
+    log_note_unwritten_entry_when_closed(*s, source_file, source_line, level_success);
+    return true;
+}
+
+// The same with the site noted in place of the three fields of the current entry.
+bool pass_fast(check_site const& site) {
+    using namespace unit_test;
+    log_state* const s = s_log_quiet_state;
+    unsigned long* const counter = ut_detail::passed_counter.counter;
+    if (!s || !counter)
+        return tt_pass_fast_slowly(const_string(site.file, site.file_length), site.line);
+    ++*counter;
+    s->stream_format.reapply();
+    s->note_passed_check(site);
+    return true;
+}
+
+} // namespace tt_detail
+} // namespace test_tools
 } // namespace orvel
 
 #endif
