@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <sstream>
@@ -114,6 +115,43 @@ TEST_F(allocation_fixture, passing_checks_of_every_family_allocate_nothing) {
     EXPECT_EQ(made, 0u);
     EXPECT_EQ(passed, 18u + 1);
     EXPECT_EQ(failed, 0u);
+}
+
+// Counts the lines it is given and keeps nothing, so that writing to it allocates nothing.
+class line_counting_sink : public std::streambuf {
+public:
+    std::size_t lines = 0;
+
+protected:
+    int_type overflow(int_type c) override {
+        lines += traits_type::eq_int_type(c, '\n') ? 1 : 0;
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(char const* s, std::streamsize n) override {
+        lines += static_cast<std::size_t>(std::count(s, s + n, '\n'));
+        return n;
+    }
+};
+
+TEST_F(allocation_fixture, logged_failures_allocate_nothing_once_the_first_is_written) {
+    line_counting_sink sink;
+    std::ostream sink_stream(&sink);
+    unit_test_log.set_stream(sink_stream);
+    unsigned long made = 0;
+    allocations_of([&] {
+        long const base = 1000000;
+        ORVEL_CHECK_EQUAL(base + 1, base);
+        unsigned long const before = allocation_count;
+        for (long i = 1; i < 1000; ++i) {
+            long const value = base + i;
+            ORVEL_CHECK_EQUAL(value + 1, value);
+        }
+        made = allocation_count - before;
+    });
+    unit_test_log.set_stream(std::cout);
+    EXPECT_EQ(made, 0u);
+    EXPECT_EQ(failed, 1000u);
+    EXPECT_EQ(sink.lines, 1000u + 1) << "the announcement and one line per failure";
 }
 
 } // namespace

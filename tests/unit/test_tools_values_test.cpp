@@ -1,18 +1,25 @@
 // Value printing and comparison: the library's printers, the printing of operands by the
 // assertion macros, C string comparison, closeness and smallness, and is_defined_impl.
 
+#include "test_tools_support.hpp"
+
 #include <orvel/test/test_tools.hpp>
 #include <orvel/test/wrap_stringstream.hpp>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iomanip>
 #include <limits>
+#include <locale>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 // The library's test_main adapter needs one; these tests never call it.
@@ -190,6 +197,93 @@ TEST(operand_printing_test, streamed_message_values_print_as_the_output_operator
     message_builder message;
     message << "x is " << 255 << std::hex << ' ' << 255 << std::endl << static_cast<char const*>(nullptr);
     EXPECT_EQ(message.stream().text(), "x is 255 ff\nnull string");
+}
+
+// Groups digits by threes with a comma.
+struct grouping_by_threes : std::numpunct<char> {
+    char do_thousands_sep() const override { return ','; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+// Integers are printed without the stream's number formatting when that would change nothing;
+// whatever the stream's settings, the text is the one the stream's own output operator gives.
+TEST(operand_printing_test, integers_print_as_the_stream_prints_them_whatever_its_settings) {
+    using setting = std::function<void(std::ostream&)>;
+    std::pair<char const*, setting> const settings[] = {
+        {"new stream", [](std::ostream&) {}},
+        {"hexadecimal with base",
+         [](std::ostream& os) { os << std::hex << std::showbase << std::uppercase; }},
+        {"octal", [](std::ostream& os) { os << std::oct; }},
+        {"no base field", [](std::ostream& os) { os.unsetf(std::ios_base::basefield); }},
+        {"plus sign", [](std::ostream& os) { os << std::showpos; }},
+        {"field width", [](std::ostream& os) { os << std::setw(12) << std::setfill('*'); }},
+        {"left in a field", [](std::ostream& os) { os << std::left << std::setw(12); }},
+        {"internal in a field",
+         [](std::ostream& os) { os << std::internal << std::setw(12) << std::showpos; }},
+        {"words for bool", [](std::ostream& os) { os << std::boolalpha; }},
+        {"grouping locale",
+         [](std::ostream& os) { os.imbue(std::locale(std::locale::classic(), new grouping_by_threes)); }},
+        {"failed stream", [](std::ostream& os) { os.setstate(std::ios_base::failbit); }},
+    };
+    // Each operand as the library printed it before: the standard output operator of the widest
+    // integer of its signedness (bool as bool).
+    using printer = std::function<void(std::ostream&, bool reference)>;
+    auto const operand = [](auto value) -> printer {
+        return [value](std::ostream& os, bool reference) {
+            using V = decltype(value);
+            if (!reference) {
+                log_operand const o = log_value_of(value);
+                o.print(os, o.value);
+            } else if constexpr (std::is_same_v<V, bool>) {
+                os << value;
+            } else if constexpr (std::is_signed_v<V>) {
+                os << static_cast<long long>(value);
+            } else {
+                os << static_cast<unsigned long long>(value);
+            }
+        };
+    };
+    std::pair<char const*, printer> const values[] = {
+        {"zero", operand(0)},
+        {"int", operand(-1234567)},
+        {"short", operand(static_cast<short>(-32768))},
+        {"long min", operand(std::numeric_limits<long>::min())},
+        {"long long max", operand(std::numeric_limits<long long>::max())},
+        {"unsigned max", operand(std::numeric_limits<unsigned long long>::max())},
+        {"unsigned short", operand(static_cast<unsigned short>(65535))},
+        {"true", operand(true)},
+        {"false", operand(false)},
+        {"wchar_t", operand(L'A')},
+        {"char32_t", operand(U'\U0001F600')},
+    };
+    for (auto const& s : settings) {
+        for (auto const& v : values) {
+            SCOPED_TRACE(std::string(s.first) + ", " + v.first);
+            std::ostringstream printed;
+            std::ostringstream expected;
+            s.second(printed);
+            s.second(expected);
+            v.second(printed, false);
+            v.second(expected, true);
+            EXPECT_EQ(printed.str(), expected.str());
+            EXPECT_EQ(printed.width(), expected.width());
+            EXPECT_EQ(printed.rdstate(), expected.rdstate());
+        }
+    }
+}
+
+// A failure's operand texts come from a stream with the settings of a new one, which takes the
+// global locale.
+using failure_text_fixture = tools_test::tools_fixture;
+
+TEST_F(failure_text_fixture, operand_texts_of_a_failure_follow_the_global_locale) {
+    std::locale const previous =
+        std::locale::global(std::locale(std::locale::classic(), new grouping_by_threes));
+    run_case([] { ORVEL_CHECK_EQUAL(1234567 + 0, 7654321); });
+    std::locale::global(previous);
+    run_case([] { ORVEL_CHECK_EQUAL(1234567 + 0, 7654321); });
+    EXPECT_EQ(entry_texts(), "check |1234567 + 0| == |7654321| failed| [|1,234,567| != |7,654,321|]\n"
+                             "check |1234567 + 0| == |7654321| failed| [|1234567| != |7654321|]\n");
 }
 
 TEST(comparison_test, conditions_convert_to_bool_also_explicitly) {

@@ -3,12 +3,14 @@
 
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/framework.hpp>
+#include <orvel/test/impl/composed_text.ipp>
 #include <orvel/test/test_tools.hpp>
 #include <orvel/test/unit_test_log.hpp>
 #include <orvel/test/wrap_stringstream.hpp>
 
 #include <atomic>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -252,7 +254,39 @@ void tt_print_operand(std::ostream& out, log_operand operand) {
     out.precision(precision);
 }
 
+// The text an operand is printed into: cheaper to reset than a pooled string stream. A report made
+// while it is in use (by a check inside an operand's printer) takes a pooled stream instead.
+struct tt_operand_text {
+    unit_test::ut_detail::composed_text text;
+    bool in_use = false;
+};
+
+tt_operand_text& s_tt_operand_text() {
+    static tt_operand_text operand_text;
+    return operand_text;
+}
+
+// Marks the operand text in use for its life.
+class tt_operand_text_lease {
+public:
+    explicit tt_operand_text_lease(tt_operand_text& operand_text) : in_use_(operand_text.in_use) {
+        in_use_ = true;
+    }
+    tt_operand_text_lease(tt_operand_text_lease const&) = delete;
+    tt_operand_text_lease& operator=(tt_operand_text_lease const&) = delete;
+    ~tt_operand_text_lease() { in_use_ = false; }
+
+private:
+    bool& in_use_;
+};
+
 std::string tt_text_of(log_operand operand) {
+    tt_operand_text& operand_text = s_tt_operand_text();
+    if (!operand_text.in_use) {
+        tt_operand_text_lease const lease(operand_text);
+        tt_print_operand(operand_text.text.compose_as_new(), operand);
+        return operand_text.text.text();
+    }
     tt_pooled_stream text;
     tt_print_operand(text.get().stream(), operand);
     return text.get().text();
@@ -353,6 +387,38 @@ void tt_separate_mismatch(std::ostream& out) {
         out << "; ";
 }
 
+// Writes an integer the way the stream would, without its number formatting when the result is
+// the same; false when the stream must format it itself.
+template <typename I>
+bool tt_write_plain_decimal(std::ostream& out, I value) {
+    if (!unit_test::ut_detail::writes_plain_decimal(out))
+        return false;
+    char digits[24];
+    char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.write(digits, end - digits);
+    return true;
+}
+
+// The forms whose entry includes the description text.
+bool tt_form_uses_description(check_type form) {
+    switch (form) {
+    case ct_condition:
+    case ct_message_check:
+    case ct_log_message:
+    case ct_checkpoint:
+    case ct_predicate_call:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The description given to check_impl by the forms that have none; nothing is ever written to it.
+wrap_stringstream& tt_no_description() {
+    static wrap_stringstream none;
+    return none;
+}
+
 } // namespace
 
 wrap_stringstream& shared_message::get_or_create() {
@@ -391,7 +457,8 @@ void check_impl(predicate_result const& outcome, wrap_stringstream& description,
         return;
 
     if (form >= ct_condition && form <= ct_range_equality) {
-        const_string const text = description.text();
+        const_string const text =
+            tt_form_uses_description(form) ? const_string(description.text()) : const_string();
         if (form == ct_checkpoint) {
             unit_test_log << log::file(source_file) << log::line(source_line) << log::checkpoint(text);
         } else if (form == ct_log_message) {
@@ -456,15 +523,18 @@ bool is_defined_impl(unit_test::const_string name, unit_test::const_string expan
 }
 
 void print_bool(std::ostream& out, bool value) {
-    out << value;
+    if ((out.flags() & std::ios_base::boolalpha) || !tt_write_plain_decimal(out, static_cast<int>(value)))
+        out << value;
 }
 
 void print_signed(std::ostream& out, long long value) {
-    out << value;
+    if (!tt_write_plain_decimal(out, value))
+        out << value;
 }
 
 void print_unsigned(std::ostream& out, unsigned long long value) {
-    out << value;
+    if (!tt_write_plain_decimal(out, value))
+        out << value;
 }
 
 void print_plain_char(std::ostream& out, char value) {
@@ -570,15 +640,13 @@ bool log_message_unwritten(check_site const& site) {
 
 void report_equal(bool holds, check_site const& site, char const* left_expression,
                   char const* right_expression, log_operand left, log_operand right) {
-    tt_pooled_stream lease;
-    wrap_stringstream& description = lease.get();
     std::string left_text;
     std::string right_text;
     if (!holds) {
         left_text = tt_text_of(left);
         right_text = tt_text_of(right);
     }
-    check_impl(predicate_result(holds), description, tt_file_of(site), site.line, site.level,
+    check_impl(predicate_result(holds), tt_no_description(), tt_file_of(site), site.line, site.level,
                ct_equality, 4, left_expression, left_text.c_str(), right_expression, right_text.c_str());
 }
 
@@ -602,23 +670,19 @@ void report_compare(bool holds, check_site const& site, comparison c, char const
 void report_close(bool holds, check_site const& site, char const* left_expression,
                   char const* right_expression, char const* tolerance_expression, log_operand left,
                   log_operand right, log_operand tolerance) {
-    tt_pooled_stream lease;
-    wrap_stringstream& description = lease.get();
     std::string const left_text = tt_text_of(left);
     std::string const right_text = tt_text_of(right);
     std::string const tolerance_text = tt_text_of(tolerance);
-    check_impl(predicate_result(holds), description, tt_file_of(site), site.line, site.level,
+    check_impl(predicate_result(holds), tt_no_description(), tt_file_of(site), site.line, site.level,
                ct_closeness, 6, left_expression, left_text.c_str(), right_expression,
                right_text.c_str(), tolerance_expression, tolerance_text.c_str());
 }
 
 void report_small(bool holds, check_site const& site, char const* expression,
                   char const* tolerance_expression, log_operand value, log_operand tolerance) {
-    tt_pooled_stream lease;
-    wrap_stringstream& description = lease.get();
     std::string const value_text = tt_text_of(value);
     std::string const tolerance_text = tt_text_of(tolerance);
-    check_impl(predicate_result(holds), description, tt_file_of(site), site.line, site.level,
+    check_impl(predicate_result(holds), tt_no_description(), tt_file_of(site), site.line, site.level,
                ct_smallness, 4, expression, value_text.c_str(), tolerance_expression,
                tolerance_text.c_str());
 }
@@ -639,9 +703,7 @@ void report_bitwise(check_site const& site, char const* left_expression, char co
             }
         }
     }
-    tt_pooled_stream lease;
-    wrap_stringstream& description = lease.get();
-    check_impl(outcome, description, tt_file_of(site), site.line, site.level, ct_bitwise, 2,
+    check_impl(outcome, tt_no_description(), tt_file_of(site), site.line, site.level, ct_bitwise, 2,
                left_expression, right_expression);
 }
 
@@ -686,9 +748,7 @@ void report_collections(bool holds, check_site const& site, char const* left_beg
     predicate_result outcome(holds);
     if (!holds)
         outcome.message() << message.stream().text();
-    tt_pooled_stream lease;
-    wrap_stringstream& description = lease.get();
-    check_impl(outcome, description, tt_file_of(site), site.line, site.level, ct_range_equality, 4,
+    check_impl(outcome, tt_no_description(), tt_file_of(site), site.line, site.level, ct_range_equality, 4,
                left_begin, left_end, right_begin, right_end);
 }
 
