@@ -260,6 +260,30 @@ TEST_F(log_core, the_entry_file_name_is_copied_only_when_an_entry_opens) {
     EXPECT_EQ(calls[0], "entry_start 3 nld/name.cpp:5 level 4");
 }
 
+TEST_F(log_core, each_entry_and_checkpoint_names_its_file_as_it_reads_when_the_entry_opens) {
+    // The normalised copy of the last name is kept; a name at the same address with the same
+    // length may still have changed since.
+    char name[] = "a\\f.cpp";
+    entry(level_error, {"v"}, name, 1);
+    entry(level_error, {"v"}, name, 2);
+    name[0] = 'b';
+    entry(level_error, {"v"}, name, 3);
+    entry(level_error, {"v"}, "b/f.cpp", 4);
+    entry(level_error, {"v"}, "f.cpp", 5);
+    entry(level_error, {"v"}, "b/f.cpp", 6);
+    std::string starts;
+    for (std::string const& call : calls)
+        if (call.compare(0, 11, "entry_start") == 0)
+            starts += call.substr(14, call.find(' ', 14) - 14) + " ";
+    EXPECT_EQ(starts, "a/f.cpp:1 a/f.cpp:2 b/f.cpp:3 b/f.cpp:4 f.cpp:5 b/f.cpp:6 ");
+
+    unit_test_log << log::file(name) << log::line(7) << log::checkpoint("one");
+    EXPECT_EQ(reported_checkpoint(), "exception x [b/f.cpp:7 one]");
+    name[0] = 'c';
+    unit_test_log << log::file(name) << log::line(8) << log::checkpoint("two");
+    EXPECT_EQ(reported_checkpoint(), "exception x [c/f.cpp:8 two]");
+}
+
 TEST_F(log_core, begin_ends_the_open_entry_before_the_next_starts) {
     unit_test_log << log::begin() << log::file("f.cpp") << log::line(1) << level_error << const_string("a");
     unit_test_log << log::begin() << log::file("g.cpp") << log::line(2) << level_warning << const_string("b")

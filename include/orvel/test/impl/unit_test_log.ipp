@@ -12,6 +12,7 @@
 #include <orvel/test/unit_test_log_formatter.hpp>
 #include <orvel/test/unit_test_parameters.hpp>
 
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -114,6 +115,13 @@ void log_assign_unix_path(std::string& target, const_string path) {
     target.assign(path.begin(), path.end());
     for (char& c : target)
         c = set_unix_slash(c);
+}
+
+// The same, but the copy is made again only when the name differs from the one converted last, as
+// the file of one check after another seldom does (a name with a backslash always differs).
+void log_keep_unix_path(std::string& target, const_string path) {
+    if (path.size() != target.size() || std::memcmp(path.begin(), target.data(), path.size()) != 0)
+        log_assign_unix_path(target, path);
 }
 
 // The kind a formatter sees for an entry level; false for the levels that have none.
@@ -319,7 +327,7 @@ unit_test_log_t& unit_test_log_t::operator<<(log::line const& l) {
 unit_test_log_t& unit_test_log_t::operator<<(log::checkpoint const& cp) {
     log_state& s = s_log_impl();
     log_entry_data const& entry = s.entry();
-    log_assign_unix_path(s.last_checkpoint.file_name, entry.file_name);
+    log_keep_unix_path(s.last_checkpoint.file_name, entry.file_name);
     s.last_checkpoint.line_number = entry.line_number;
     s.last_checkpoint.message_text.assign(cp.message.begin(), cp.message.end());
     return *this;
@@ -339,10 +347,8 @@ unit_test_log_t& unit_test_log_t::operator<<(const_string value) {
         unit_test_log_formatter::log_entry_types kind;
         if (!log_entry_kind_of(entry.entry_level, kind))
             return *this;
-        if (entry.file_name.begin() != s.entry_file_name.data()) {
-            log_assign_unix_path(s.entry_file_name, entry.file_name);
-            entry.file_name = s.entry_file_name;
-        }
+        log_keep_unix_path(s.entry_file_name, entry.file_name);
+        entry.file_name = s.entry_file_name;
         s.set_entry_open(true);
         s.formatter->log_entry_start(*s.output_stream, entry, kind);
     }
