@@ -102,7 +102,8 @@ inline bool writes_plain_decimal(std::ostream& os) {
 
 // Writes pieces to a stream exactly as the stream's own operations named here would; when the
 // stream is that of the composed text and its settings cannot change the result, the pieces go
-// straight into the text.
+// straight into the text. Integers are converted without the stream's number formatting wherever
+// that gives the same text.
 class text_writer {
 public:
     text_writer(std::ostream& os, composed_text* text)
@@ -145,15 +146,10 @@ public:
             os_ << c;
         return *this;
     }
-    text_writer& operator<<(unsigned long value) {
-        if (text_ && os_.good() && writes_plain_decimal(os_)) {
-            char digits[24];
-            text_->append(const_string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr));
-        } else {
-            os_ << value;
-        }
-        return *this;
-    }
+    // os << value, for the integer types the library prints.
+    text_writer& operator<<(unsigned long value) { return integer(value); }
+    text_writer& operator<<(long long value) { return integer(value); }
+    text_writer& operator<<(unsigned long long value) { return integer(value); }
     // A field of `width` fill characters: os.width(width); os << "".
     text_writer& margin(std::streamsize width) {
         if (text_ && os_.good()) {
@@ -169,6 +165,22 @@ public:
 
 private:
     bool direct() const { return text_ && os_.width() == 0 && os_.good(); }
+
+    // Without the stream's number formatting where that would give the same text.
+    template <typename I>
+    text_writer& integer(I value) {
+        if (!os_.good() || !writes_plain_decimal(os_)) {
+            os_ << value;
+            return *this;
+        }
+        char digits[24];
+        const_string const text(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+        if (text_)
+            text_->append(text);
+        else
+            os_.write(text.begin(), static_cast<std::streamsize>(text.size()));
+        return *this;
+    }
 
     std::ostream& os_;
     composed_text* text_;

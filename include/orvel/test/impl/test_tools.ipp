@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -387,16 +386,10 @@ void tt_separate_mismatch(std::ostream& out) {
         out << "; ";
 }
 
-// Writes an integer the way the stream would, without its number formatting when the result is
-// the same; false when the stream must format it itself.
+// Writes an integer as `out << value` would; into the operand text at once when that is the stream.
 template <typename I>
-bool tt_write_plain_decimal(std::ostream& out, I value) {
-    if (!unit_test::ut_detail::writes_plain_decimal(out))
-        return false;
-    char digits[24];
-    char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.write(digits, end - digits);
-    return true;
+void tt_write_integer(std::ostream& out, I value) {
+    unit_test::ut_detail::text_writer(out, &s_tt_operand_text().text) << value;
 }
 
 // The forms whose entry includes the description text.
@@ -522,20 +515,17 @@ bool is_defined_impl(unit_test::const_string name, unit_test::const_string expan
     return expansion.trim_left(2) != name;
 }
 
+// Without boolalpha a bool is written as the number 1 or 0, with the stream's integer formatting.
 void print_bool(std::ostream& out, bool value) {
-    if ((out.flags() & std::ios_base::boolalpha) || !tt_write_plain_decimal(out, static_cast<int>(value)))
+    if (out.flags() & std::ios_base::boolalpha)
         out << value;
+    else
+        tt_write_integer(out, static_cast<long long>(value));
 }
 
-void print_signed(std::ostream& out, long long value) {
-    if (!tt_write_plain_decimal(out, value))
-        out << value;
-}
+void print_signed(std::ostream& out, long long value) { tt_write_integer(out, value); }
 
-void print_unsigned(std::ostream& out, unsigned long long value) {
-    if (!tt_write_plain_decimal(out, value))
-        out << value;
-}
+void print_unsigned(std::ostream& out, unsigned long long value) { tt_write_integer(out, value); }
 
 void print_plain_char(std::ostream& out, char value) {
     out << value;
