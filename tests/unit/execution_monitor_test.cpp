@@ -1,6 +1,8 @@
 #include <orvel/test/callback.hpp>
 #include <orvel/test/execution_monitor.hpp>
 
+#include "support/allocation_counter.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -27,23 +29,6 @@ using orvel::execution_exception;
 using orvel::execution_monitor;
 using orvel::unit_test::callback0;
 using orvel::unit_test::const_string;
-
-// Heap allocations made through operator new while counting is on.
-namespace {
-bool s_count_allocations = false;
-unsigned long s_allocations = 0;
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (s_count_allocations)
-        ++s_allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-// Kept out of line: inlined into a delete expression, the call of free would look mismatched.
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -566,13 +551,12 @@ TEST_F(ExecutionMonitor, TenThousandFaultingCallsAreAllRecoveredWithoutGrowth) {
 TEST_F(ExecutionMonitor, ANormalGuardedCallMakesNoHeapAllocation) {
     callback0<int> const body([] { return 5; });
     execution_monitor monitor;
-    s_allocations = 0;
-    s_count_allocations = true;
+    unsigned long const before = test_support::allocation_count;
     int const results = monitor.execute(body, true, 0) + monitor.execute(body, false, 0) +
                         monitor.execute(body, true, 3) + monitor.execute(body, false, 3);
-    s_count_allocations = false;
+    unsigned long const made = test_support::allocation_count - before;
     EXPECT_EQ(20, results);
-    EXPECT_EQ(0ul, s_allocations);
+    EXPECT_EQ(0ul, made);
 }
 
 } // namespace

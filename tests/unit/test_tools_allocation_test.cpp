@@ -3,6 +3,8 @@
 #include <orvel/test.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
+#include "support/allocation_counter.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,21 +17,6 @@
 
 // The library's test_main adapter needs one; these tests never call it.
 int test_main(int, char**) { return 0; }
-
-// Counts the heap allocations of this program.
-namespace {
-unsigned long allocation_count = 0;
-}
-
-void* operator new(std::size_t size) {
-    ++allocation_count;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -58,9 +45,9 @@ protected:
     unsigned long allocations_of(Body body) {
         unsigned long made = 0;
         test_case* const tc = new test_case("allocations", callback0<ut_detail::unused>([&] {
-            unsigned long const before = allocation_count;
+            unsigned long const before = test_support::allocation_count;
             body();
-            made = allocation_count - before;
+            made = test_support::allocation_count - before;
         }));
         framework::run(tc, false);
         passed = results_collector.results(tc->identifier).assertions_passed;
@@ -141,12 +128,12 @@ TEST_F(allocation_fixture, logged_failures_allocate_nothing_once_the_first_is_wr
     allocations_of([&] {
         long const base = 1000000;
         ORVEL_CHECK_EQUAL(base + 1, base);
-        unsigned long const before = allocation_count;
+        unsigned long const before = test_support::allocation_count;
         for (long i = 1; i < 1000; ++i) {
             long const value = base + i;
             ORVEL_CHECK_EQUAL(value + 1, value);
         }
-        made = allocation_count - before;
+        made = test_support::allocation_count - before;
     });
     unit_test_log.set_stream(std::cout);
     EXPECT_EQ(made, 0u);

@@ -6,6 +6,8 @@
 #include <orvel/test/unit_test_log_formatter.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
+#include "support/allocation_counter.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,22 +20,6 @@
 
 // The library's test_main adapter needs one; these tests never call it.
 int test_main(int, char**) { return 0; }
-
-// Counts the heap allocations of this program, so that a test can show that a stretch of code
-// makes none.
-namespace {
-unsigned long allocation_count = 0;
-}
-
-void* operator new(std::size_t size) {
-    ++allocation_count;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -525,13 +511,13 @@ TEST_F(unwritten_entry_equivalence, a_later_checkpoint_names_the_check_s_place) 
 TEST_F(unwritten_entry_equivalence, neither_way_allocates_for_a_check_below_the_threshold) {
     unit_test_log.set_threshold_level(level_error);
     unit_test_log << log::file("warm\\up.cpp") << log::line(1) << log::checkpoint("warm up");
-    unsigned long const before = allocation_count;
+    unsigned long const before = test_support::allocation_count;
     for (int i = 0; i < 100; ++i) {
         unit_test_log << log::begin() << log::file("dir\\p.cpp") << log::line(77) << level_success
                       << const_string("check ") << const_string("x") << const_string(" passed") << log::end();
         unit_test_log.unwritten_entry("dir\\p.cpp", 78, level_success);
     }
-    EXPECT_EQ(allocation_count, before);
+    EXPECT_EQ(test_support::allocation_count, before);
     EXPECT_TRUE(calls.empty());
 }
 
