@@ -6,6 +6,9 @@
 #include <orvel/test/unit_test_suite.hpp>
 #include <orvel/test/version.hpp>
 
+#include "support/log_formatter_support.hpp"
+#include "support/recording_buffers.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,7 +16,6 @@
 #include <locale>
 #include <ostream>
 #include <regex>
-#include <streambuf>
 #include <string>
 
 // The library's test_main adapter needs one; these tests never call it.
@@ -23,52 +25,11 @@ namespace {
 
 using namespace orvel::unit_test;
 using output::compiler_log_formatter;
-
-// Keeps what is written and marks every flush with '|'.
-class flush_marking_buffer : public std::streambuf {
-public:
-    std::string text;
-
-protected:
-    int_type overflow(int_type c) override {
-        if (c != traits_type::eof())
-            text += traits_type::to_char_type(c);
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(char const* s, std::streamsize n) override {
-        text.append(s, static_cast<std::size_t>(n));
-        return n;
-    }
-    int sync() override {
-        text += '|';
-        return 0;
-    }
-};
-
-// Runs `body` as the body of a test case named "t1", so that the formatter finds a running case.
-void inside_case_t1(std::function<void()> body) {
-    framework::reset_observers();
-    bool completed = false;
-    test_case* const tc = new test_case("t1", callback0<ut_detail::unused>([&] {
-                                            body();
-                                            completed = true;
-                                        }));
-    framework::run(tc->identifier, false);
-    EXPECT_TRUE(completed) << "the body of t1 did not run to its end";
-}
-
-test_suite& master_suite() {
-    static test_suite* const ts = new test_suite("Test Program");
-    return *ts;
-}
-
-log_checkpoint_data checkpoint(char const* file, unsigned long line, char const* message) {
-    log_checkpoint_data cp;
-    cp.file_name = file;
-    cp.line_number = line;
-    cp.message_text = message;
-    return cp;
-}
+using test_support::checkpoint;
+using test_support::flush_marking_buffer;
+using test_support::inside_case;
+using test_support::master_suite;
+using test_support::write_recording_buffer;
 
 struct line_case {
     char const* what;
@@ -143,7 +104,7 @@ TEST(compiler_log_formatter, writes_every_line_exactly) {
          [](F& f, S& os) { f.log_exception(os, checkpoint("a/cp.cpp", 7, ""), "boom"); },
          "unknown location(0): fatal error in \"t1\": boom\n|"},
     };
-    inside_case_t1([&] {
+    inside_case("t1", [&] {
         for (line_case const& c : cases) {
             SCOPED_TRACE(c.what);
             flush_marking_buffer buffer;
@@ -194,7 +155,7 @@ TEST(compiler_log_formatter, entries_and_exceptions_write_their_location_through
     flush_marking_buffer buffer;
     std::ostream os(&buffer);
     bracket_location_formatter f;
-    inside_case_t1([&] {
+    inside_case("t1", [&] {
         log_entry_data entry;
         entry.file_name = "f.cpp";
         entry.line_number = 3;
@@ -208,28 +169,6 @@ TEST(compiler_log_formatter, entries_and_exceptions_write_their_location_through
 }
 
 } // namespace
-
-// Records every call that hands characters to the buffer as one bracketed piece, and every flush
-// as '|'.
-class write_recording_buffer : public std::streambuf {
-public:
-    std::string calls;
-
-protected:
-    int_type overflow(int_type c) override {
-        if (c != traits_type::eof())
-            calls += std::string("[") + traits_type::to_char_type(c) + "]";
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(char const* s, std::streamsize n) override {
-        calls += "[" + std::string(s, static_cast<std::size_t>(n)) + "]";
-        return n;
-    }
-    int sync() override {
-        calls += '|';
-        return 0;
-    }
-};
 
 TEST(compiler_log_formatter, every_entry_and_unit_line_reaches_the_stream_in_one_write_before_its_flush) {
     using F = compiler_log_formatter;
@@ -255,7 +194,7 @@ TEST(compiler_log_formatter, every_entry_and_unit_line_reaches_the_stream_in_one
          },
          "[dir/f.cpp(42): info: check x\n]|[dir/f.cpp(42): warning in \"t1\": check x\n]|"},
     };
-    inside_case_t1([&] {
+    inside_case("t1", [&] {
         for (line_case const& c : cases) {
             SCOPED_TRACE(c.what);
             write_recording_buffer buffer;
@@ -319,7 +258,7 @@ TEST(compiler_log_formatter, the_streams_settings_act_on_a_line_as_on_the_stream
          "unknown location                 (0): fatal error in \"t1\": boom\n|"},
         {"a failed stream gets nothing", [](S& os) { os.setstate(std::ios_base::failbit); }, entry_at_42, ""},
     };
-    inside_case_t1([&] {
+    inside_case("t1", [&] {
         for (stream_settings_case const& c : cases) {
             SCOPED_TRACE(c.what);
             flush_marking_buffer buffer;
@@ -333,7 +272,7 @@ TEST(compiler_log_formatter, the_streams_settings_act_on_a_line_as_on_the_stream
 }
 
 TEST(compiler_log_formatter, a_field_width_used_up_by_a_line_is_used_up_on_the_stream) {
-    inside_case_t1([] {
+    inside_case("t1", [] {
         flush_marking_buffer buffer;
         std::ostream os(&buffer);
         compiler_log_formatter f;
@@ -369,7 +308,7 @@ TEST(compiler_log_formatter, a_derived_prefix_composes_with_the_streams_settings
     flush_marking_buffer buffer;
     std::ostream os(&buffer);
     hex_location_formatter f;
-    inside_case_t1([&] {
+    inside_case("t1", [&] {
         os << std::setw(3) << std::setfill('_');
         write_error_entry_at(f, os, 255);
     });
@@ -422,7 +361,7 @@ TEST(compiler_log_formatter, an_entry_left_unfinished_comes_out_before_whatever_
          },
          "ab\n|"},
     };
-    inside_case_t1([&] {
+    inside_case("t1", [&] {
         for (line_case const& c : cases) {
             SCOPED_TRACE(c.what);
             flush_marking_buffer buffer;

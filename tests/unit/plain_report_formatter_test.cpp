@@ -1,14 +1,15 @@
 #include "results_test_support.hpp"
+#include "support/recording_buffers.hpp"
 
 #include <orvel/test/output/plain_report_formatter.hpp>
 
 #include <iomanip>
 #include <locale>
-#include <streambuf>
 
 namespace {
 
 using namespace results_test;
+using test_support::write_recording_buffer;
 
 class plain_report : public report_fixture {
 protected:
@@ -185,28 +186,6 @@ TEST_F(plain_report, one_formatter_serves_reports_starting_from_the_left_margin)
                          "  1 test case out of 1 passed\n"
                          "\n");
 }
-
-// Records every call that hands characters to the buffer as one bracketed piece, and every flush
-// as '|'.
-class write_recording_buffer : public std::streambuf {
-public:
-    std::string calls;
-
-protected:
-    int_type overflow(int_type c) override {
-        if (c != traits_type::eof())
-            calls += std::string("[") + traits_type::to_char_type(c) + "]";
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(char const* s, std::streamsize n) override {
-        calls += "[" + std::string(s, static_cast<std::size_t>(n)) + "]";
-        return n;
-    }
-    int sync() override {
-        calls += '|';
-        return 0;
-    }
-};
 
 TEST_F(plain_report, each_block_and_confirmation_reaches_the_stream_in_one_write) {
     test_suite* master = make_suite("M", {make_case("c", checks(1, 1))});

@@ -6,6 +6,9 @@
 #include <orvel/test/unit_test_suite.hpp>
 #include <orvel/test/version.hpp>
 
+#include "support/log_formatter_support.hpp"
+#include "support/recording_buffers.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -19,7 +22,6 @@
 #include <ostream>
 #include <regex>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -32,52 +34,10 @@ namespace {
 
 using namespace orvel::unit_test;
 using output::xml_log_formatter;
-
-// Keeps what is written and marks every flush with '|'.
-class flush_marking_buffer : public std::streambuf {
-public:
-    std::string text;
-
-protected:
-    int_type overflow(int_type c) override {
-        if (c != traits_type::eof())
-            text += traits_type::to_char_type(c);
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(char const* s, std::streamsize n) override {
-        text.append(s, static_cast<std::size_t>(n));
-        return n;
-    }
-    int sync() override {
-        text += '|';
-        return 0;
-    }
-};
-
-// Runs `body` as the body of a test case of the given name, so that the formatter finds a running case.
-void inside_case(char const* name, std::function<void()> body) {
-    framework::reset_observers();
-    bool completed = false;
-    test_case* const tc = new test_case(name, callback0<ut_detail::unused>([&] {
-                                            body();
-                                            completed = true;
-                                        }));
-    framework::run(tc->identifier, false);
-    EXPECT_TRUE(completed) << "the body of the test case did not run to its end";
-}
-
-test_suite& master_suite() {
-    static test_suite* const ts = new test_suite("Test Program");
-    return *ts;
-}
-
-log_checkpoint_data checkpoint(std::string const& file, unsigned long line, std::string const& message) {
-    log_checkpoint_data cp;
-    cp.file_name = file;
-    cp.line_number = line;
-    cp.message_text = message;
-    return cp;
-}
+using test_support::checkpoint;
+using test_support::flush_marking_buffer;
+using test_support::inside_case;
+using test_support::master_suite;
 
 std::string escaped(std::string const& text) {
     std::ostringstream os;
