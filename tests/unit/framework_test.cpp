@@ -4,8 +4,9 @@
 #include <orvel/test/test_main.hpp>
 #include <orvel/test/test_observer.hpp>
 #include <orvel/test/unit_test_log.hpp>
-#include <orvel/test/unit_test_parameters.hpp>
 #include <orvel/test/unit_test_suite.hpp>
+
+#include "support/runtime_options.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ namespace {
 
 using namespace orvel::unit_test;
 using orvel::execution_exception;
+using test_support::init_parameters;
 
 using event_list = std::vector<std::string>;
 
@@ -63,17 +65,6 @@ private:
     event_list& events_;
     std::string tag_;
 };
-
-void init_parameters(std::initializer_list<char const*> options) {
-    std::vector<std::string> arguments = {"framework_test"};
-    arguments.insert(arguments.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(&argument[0]);
-    argv.push_back(nullptr);
-    int argc = static_cast<int>(arguments.size());
-    runtime_config::init(&argc, argv.data());
-}
 
 test_case* make_case(char const* name, std::function<void()> body) {
     return new test_case(name, callback0<ut_detail::unused>(body));

@@ -2,15 +2,15 @@
 #include <orvel/test/framework.hpp>
 #include <orvel/test/test_observer.hpp>
 #include <orvel/test/unit_test_monitor.hpp>
-#include <orvel/test/unit_test_parameters.hpp>
 #include <orvel/test/unit_test_suite.hpp>
+
+#include "support/runtime_options.hpp"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <functional>
-#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
@@ -25,6 +25,7 @@ namespace {
 using namespace orvel::unit_test;
 using orvel::execution_error;
 using orvel::execution_exception;
+using test_support::init_parameters;
 
 using event_list = std::vector<std::string>;
 
@@ -51,17 +52,6 @@ public:
 private:
     event_list& events_;
 };
-
-void init_parameters(std::initializer_list<char const*> options) {
-    std::vector<std::string> arguments = {"unit_test_monitor_test"};
-    arguments.insert(arguments.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(&argument[0]);
-    argv.push_back(nullptr);
-    int argc = static_cast<int>(arguments.size());
-    runtime_config::init(&argc, argv.data());
-}
 
 test_case* make_case(char const* name, std::function<void()> body, unsigned int time_limit = 0) {
     test_case* const tc = new test_case(name, callback0<ut_detail::unused>(body));
