@@ -7,6 +7,7 @@
 #include <orvel/test/unit_test_suite.hpp>
 
 #include "support/runtime_options.hpp"
+#include "support/test_tree.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
-#include <initializer_list>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -29,6 +29,8 @@ namespace {
 using namespace orvel::unit_test;
 using orvel::execution_exception;
 using test_support::init_parameters;
+using test_support::make_case;
+using test_support::make_suite;
 
 using event_list = std::vector<std::string>;
 
@@ -65,21 +67,6 @@ private:
     event_list& events_;
     std::string tag_;
 };
-
-test_case* make_case(char const* name, std::function<void()> body) {
-    return new test_case(name, callback0<ut_detail::unused>(body));
-}
-
-test_case* make_case(char const* name) {
-    return make_case(name, [] {});
-}
-
-test_suite* make_suite(char const* name, std::initializer_list<test_unit*> members) {
-    test_suite* const ts = new test_suite(name);
-    for (test_unit* member : members)
-        ts->add(member, 0, 0);
-    return ts;
-}
 
 std::string logic_error_text(std::function<void()> const& action) {
     try {

@@ -11,6 +11,8 @@
 #include <orvel/test/unit_test_suite.hpp>
 #include <orvel/test/wrap_stringstream.hpp>
 
+#include "support/test_tree.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,6 +20,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace results_test {
 
@@ -48,17 +51,12 @@ inline std::function<void()> throws() {
 
 inline test_case* make_case(char const* name, std::function<void()> body,
                             unsigned long expected_failures = 0) {
-    test_case* tc = new test_case(name, callback0<ut_detail::unused>(body));
+    test_case* const tc = test_support::make_case(name, std::move(body));
     tc->expected_failures = expected_failures;
     return tc;
 }
 
-inline test_suite* make_suite(char const* name, std::initializer_list<test_unit*> members) {
-    test_suite* ts = new test_suite(name);
-    for (test_unit* member : members)
-        ts->add(member, 0, 0);
-    return ts;
-}
+using test_support::make_suite;
 
 // A case that is never run, so a unit depending on it is skipped without anything failing.
 inline test_case* never_run_case() {

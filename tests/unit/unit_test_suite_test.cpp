@@ -4,6 +4,8 @@
 
 #include <orvel/test/test_main.hpp>
 
+#include "support/test_tree.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,11 +21,7 @@ orvel::unit_test::test_suite* init_unit_test_suite(int, char**) { return nullptr
 namespace {
 
 using namespace orvel::unit_test;
-
-// Units belong to the framework from their registration on, so they are made with new.
-test_case* make_case(char const* name) {
-    return new test_case(name, callback0<ut_detail::unused>([] {}));
-}
+using test_support::make_case;
 
 void set_random_seed(char const* option) {
     char program[] = "unit_test_suite_test";
