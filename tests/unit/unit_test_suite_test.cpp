@@ -1,9 +1,9 @@
 #include <orvel/test/framework.hpp>
-#include <orvel/test/unit_test_parameters.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
 #include <orvel/test/test_main.hpp>
 
+#include "support/runtime_options.hpp"
 #include "support/test_tree.hpp"
 
 #include <gtest/gtest.h>
@@ -21,15 +21,8 @@ orvel::unit_test::test_suite* init_unit_test_suite(int, char**) { return nullptr
 namespace {
 
 using namespace orvel::unit_test;
+using test_support::init_parameters;
 using test_support::make_case;
-
-void set_random_seed(char const* option) {
-    char program[] = "unit_test_suite_test";
-    std::string argument = option;
-    char* argv[] = {program, &argument[0], nullptr};
-    int argc = 2;
-    runtime_config::init(&argc, argv);
-}
 
 // Writes down every event of a walk; a suite named in refuse is not entered, and visiting a case
 // named in abort_at throws test_aborted.
@@ -56,7 +49,7 @@ public:
 
 class TestTree : public ::testing::Test {
 protected:
-    void SetUp() override { set_random_seed("--random=0"); }
+    void SetUp() override { init_parameters({"--random=0"}); }
 };
 
 TEST_F(TestTree, NewUnitsCarryTheirKindNameAndDefaults) {
@@ -282,7 +275,7 @@ std::vector<std::string> visited_cases(walk_recorder const& recorder) {
 }
 
 TEST_F(TestTree, SeededWalkShufflesEveryWalkAnewWithRand) {
-    set_random_seed("--random=5");
+    init_parameters({"--random=5"});
     std::vector<std::string> const declared = {"a", "b", "c", "d", "e", "f", "g", "h", "i"};
     test_suite* const root = new test_suite("root");
     for (std::string const& name : declared)
