@@ -154,6 +154,11 @@ void results_collector_t::test_unit_aborted(test_unit const& tu) {
 }
 
 void results_collector_t::assertion_result(bool passed) {
+    // A cached counter is the running case's own: no lookups for a passed assertion.
+    if (unsigned long* const counter = ut_detail::passed_counter.counter; passed && counter) {
+        ++*counter;
+        return;
+    }
     test_results& record = s_rc_impl()[framework::current_test_case().identifier];
     if (passed)
         ++record.assertions_passed;
