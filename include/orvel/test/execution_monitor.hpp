@@ -24,8 +24,8 @@ enum execution_error {
 // One error of a guarded call: its kind and a human-readable explanation.
 class execution_exception {
 public:
-    execution_exception(execution_error kind, unit_test::const_string explanation)
-        : kind(kind), explanation(explanation) {}
+    execution_exception(execution_error error_kind, unit_test::const_string error_explanation)
+        : kind(error_kind), explanation(error_explanation) {}
 
     execution_error code() const { return kind; }
     unit_test::const_string what() const { return explanation; }

@@ -21,17 +21,17 @@ struct begin {};
 struct end {};
 
 struct file {
-    explicit file(const_string name) : name(name) {}
+    explicit file(const_string file_name) : name(file_name) {}
     const_string name;
 };
 
 struct line {
-    explicit line(unsigned long number) : number(number) {}
+    explicit line(unsigned long line_number) : number(line_number) {}
     unsigned long number;
 };
 
 struct checkpoint {
-    explicit checkpoint(const_string message) : message(message) {}
+    explicit checkpoint(const_string checkpoint_message) : message(checkpoint_message) {}
     const_string message;
 };
 

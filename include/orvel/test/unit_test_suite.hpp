@@ -31,7 +31,7 @@ public:
 
 class test_case : public test_unit {
 public:
-    test_case(const_string name, callback0<ut_detail::unused> const& body);
+    test_case(const_string name, callback0<ut_detail::unused> const& case_body);
 
     callback0<ut_detail::unused> body;
 };
@@ -41,7 +41,7 @@ public:
     explicit test_suite(const_string name);
     virtual ~test_suite();
 
-    void add(test_unit* tu, unsigned long expected_failures = 0, unsigned int timeout = 0);
+    void add(test_unit* tu, unsigned long member_expected_failures = 0, unsigned int timeout = 0);
     void add(test_unit_generator const& gen, unsigned int timeout = 0);
 
     std::vector<unit_id> children;

@@ -26,8 +26,8 @@ namespace {
 // stream held as std::ios_base, so that putting them back before every entry needs no conversion
 // through the stream's virtual base.
 struct log_stream_format {
-    explicit log_stream_format(std::ios_base& stream)
-        : stream(&stream), flags(stream.flags()), precision(stream.precision()), width(stream.width()) {}
+    explicit log_stream_format(std::ios_base& os)
+        : stream(&os), flags(os.flags()), precision(os.precision()), width(os.width()) {}
 
     void reapply() const {
         stream->flags(flags);

@@ -27,8 +27,8 @@ bool test_unit::check_dependencies() const {
     return true;
 }
 
-test_case::test_case(const_string name, callback0<ut_detail::unused> const& body)
-    : test_unit(name, unit_type_case), body(body) {
+test_case::test_case(const_string name, callback0<ut_detail::unused> const& case_body)
+    : test_unit(name, unit_type_case), body(case_body) {
     framework::register_test_unit(this);
 }
 
@@ -39,12 +39,12 @@ test_suite::test_suite(const_string name) : test_unit(name, unit_type_suite) {
 test_suite::~test_suite() = default;
 
 // A suite expects the sum of what its members expected when they were added.
-void test_suite::add(test_unit* tu, unsigned long expected_failures, unsigned int timeout) {
-    if (expected_failures != 0)
-        tu->expected_failures = expected_failures;
+void test_suite::add(test_unit* tu, unsigned long member_expected_failures, unsigned int timeout) {
+    if (member_expected_failures != 0)
+        tu->expected_failures = member_expected_failures;
     else
-        expected_failures = tu->expected_failures;
-    this->expected_failures += expected_failures;
+        member_expected_failures = tu->expected_failures;
+    expected_failures += member_expected_failures;
     if (timeout != 0)
         tu->time_limit = timeout;
     children.push_back(tu->identifier);
