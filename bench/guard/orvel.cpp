@@ -65,7 +65,8 @@ int test_main(int, char**) {
     }
     unsigned long const allocations = g_allocations - allocations_before;
 
-    std::printf("guarded calls: %ld\nerrors caught: %ld\nheap allocations: %lu\n", calls, errors, allocations);
+    std::printf("guarded calls: %ld\nerrors caught: %ld\nheap allocations: %lu\n", calls, errors,
+                allocations);
     ORVEL_CHECK_EQUAL(errors, recover ? calls : 0);
     return 0;
 }

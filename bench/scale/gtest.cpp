@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
         for (long inner = 0; inner < 10; ++inner) {
             std::string const suite = "outer_" + std::to_string(outer) + "_inner_" + std::to_string(inner);
             for (long c = 0; c < 100; ++c)
-                testing::RegisterTest(suite.c_str(), ("case_" + std::to_string(c)).c_str(), nullptr,
-                                      nullptr, __FILE__, __LINE__,
+                testing::RegisterTest(suite.c_str(), ("case_" + std::to_string(c)).c_str(), nullptr, nullptr,
+                                      __FILE__, __LINE__,
                                       []() -> testing::Test* { return new trivial_test; });
         }
     return RUN_ALL_TESTS();

@@ -174,8 +174,8 @@ std::vector<normalise_rule> parse_normalise_rules(std::string const& text) {
 }
 
 std::string normalise_builtin(std::string const& text) {
-    return normalise_build_element(
-        normalise_build_lines(normalise_xml_testing_time(normalise_untimed_case_lines(normalise_testing_time(text)))));
+    return normalise_build_element(normalise_build_lines(
+        normalise_xml_testing_time(normalise_untimed_case_lines(normalise_testing_time(text)))));
 }
 
 std::string normalise(std::string const& text, std::string const& scratch_dir,

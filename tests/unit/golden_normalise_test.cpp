@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         rewrite_case{"other numbers stay", "Running 12 test cases...\n", "Running 12 test cases...\n"},
         rewrite_case{"a case too fast for the clock", "Leaving test case \"t1\"\n",
                      "Leaving test case \"t1\"; testing time: <T>\n"},
-        rewrite_case{"a suite never has a time", "Leaving test suite \"s\"\n", "Leaving test suite \"s\"\n"}));
+        rewrite_case{"a suite never has a time", "Leaving test suite \"s\"\n",
+                     "Leaving test suite \"s\"\n"}));
 
 INSTANTIATE_TEST_SUITE_P(
     xml_testing_time, builtin_rules,

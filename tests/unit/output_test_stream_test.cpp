@@ -60,7 +60,8 @@ protected:
         bool holds;
         std::string message;
     };
-    std::vector<match_step> match_against(std::string const& pattern, std::vector<std::string> const& outputs) {
+    std::vector<match_step> match_against(std::string const& pattern,
+                                          std::vector<std::string> const& outputs) {
         write_pattern(pattern);
         std::vector<match_step> steps;
         run_case([&] {

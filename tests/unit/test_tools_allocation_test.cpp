@@ -45,10 +45,10 @@ protected:
     unsigned long allocations_of(Body body) {
         unsigned long made = 0;
         test_case* const tc = new test_case("allocations", callback0<ut_detail::unused>([&] {
-            unsigned long const before = test_support::allocation_count;
-            body();
-            made = test_support::allocation_count - before;
-        }));
+                                                unsigned long const before = test_support::allocation_count;
+                                                body();
+                                                made = test_support::allocation_count - before;
+                                            }));
         framework::run(tc, false);
         passed = results_collector.results(tc->identifier).assertions_passed;
         failed = results_collector.results(tc->identifier).assertions_failed;

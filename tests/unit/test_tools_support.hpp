@@ -46,9 +46,9 @@ public:
         checkpoints_.push_back(cp.file_name + ":" + std::to_string(cp.line_number) + " " + cp.message_text);
     }
     void log_entry_start(std::ostream&, log_entry_data const& entry, log_entry_types) override {
-        entries_.push_back({entry.entry_level,
-                            entry.file_name.to_string<std::string>() + ":" + std::to_string(entry.line_number),
-                            ""});
+        entries_.push_back(
+            {entry.entry_level,
+             entry.file_name.to_string<std::string>() + ":" + std::to_string(entry.line_number), ""});
         first_value_ = true;
     }
     void log_entry_value(std::ostream&, const_string fragment) override {

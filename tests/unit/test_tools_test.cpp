@@ -109,7 +109,8 @@ TEST_F(check_impl_fixture, each_form_writes_its_pieces_as_separate_values) {
         {ct_equality, "check |a| == |b| passed", "check |a| == |b| failed| [|1| != |2|]"},
         {ct_closeness, "difference between |a|{|1|}| and |b|{|2|}| doesn't exceed |0.5|%",
          "difference between |a|{|1|}| and |b|{|2|}| exceeds |0.5|%"},
-        {ct_smallness, "absolute value of |a|{|1|}| doesn't exceed |2", "absolute value of |a|{|1|}| exceeds |2"},
+        {ct_smallness, "absolute value of |a|{|1|}| doesn't exceed |2",
+         "absolute value of |a|{|1|}| exceeds |2"},
         {ct_bitwise, "check |a| =.= |1| passed", "check |a| =.= |1| failed"},
         {ct_log_message, "D", "D"},
         {ct_range_equality, "check |{ |a|, |1| } == { |b|, |2| }| passed",
@@ -122,7 +123,8 @@ TEST_F(check_impl_fixture, each_form_writes_its_pieces_as_separate_values) {
             run_case([&] {
                 orvel::wrap_stringstream description;
                 description << "D";
-                check_impl(holds, description, "t.cpp", 5, tl_check, row.form, 0, "a", "1", "b", "2", "t", "0.5");
+                check_impl(holds, description, "t.cpp", 5, tl_check, row.form, 0, "a", "1", "b", "2", "t",
+                           "0.5");
             });
             ASSERT_EQ(entries.size(), 1u);
             EXPECT_EQ(entries[0].values, holds ? row.passed_values : row.failed_values);
@@ -149,7 +151,8 @@ TEST_F(check_impl_fixture, a_predicate_call_lists_its_arguments_and_on_failure_t
         run_case([&] {
             orvel::wrap_stringstream description;
             description << "is_even";
-            check_impl(r.holds, description, "t.cpp", 5, tl_check, ct_predicate_call, r.arg_count, "i", "3", "j", "5");
+            check_impl(r.holds, description, "t.cpp", 5, tl_check, ct_predicate_call, r.arg_count, "i", "3",
+                       "j", "5");
         });
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0].values, r.values);
@@ -245,14 +248,16 @@ TEST_F(check_impl_fixture, a_failed_critical_check_aborts_its_case_and_the_run_g
     framework::register_observer(observer);
     std::vector<std::string> ran;
     test_suite* const suite = new test_suite("critical suite");
-    test_case* const first = new test_case("first", callback0<ut_detail::unused>([&] {
-        ran.push_back("first before");
-        orvel::wrap_stringstream description;
-        description << "x";
-        check_impl(false, description, "t.cpp", 9, tl_critical, ct_condition, 0);
-        ran.push_back("first after");
-    }));
-    test_case* const second = new test_case("second", callback0<ut_detail::unused>([&] { ran.push_back("second"); }));
+    test_case* const first =
+        new test_case("first", callback0<ut_detail::unused>([&] {
+                          ran.push_back("first before");
+                          orvel::wrap_stringstream description;
+                          description << "x";
+                          check_impl(false, description, "t.cpp", 9, tl_critical, ct_condition, 0);
+                          ran.push_back("first after");
+                      }));
+    test_case* const second =
+        new test_case("second", callback0<ut_detail::unused>([&] { ran.push_back("second"); }));
     suite->add(first);
     suite->add(second);
     framework::run(suite, false);
@@ -267,7 +272,8 @@ TEST_F(check_impl_fixture, a_failed_critical_check_aborts_its_case_and_the_run_g
 
 TEST_F(check_impl_fixture, a_check_made_while_printing_a_value_gets_streams_of_its_own) {
     run_case([] { ORVEL_CHECK_EQUAL(noisy{1}, noisy{2}); });
-    EXPECT_EQ(entry_texts(), "printing 1\nprinting 2\ncheck |noisy{1}| == |noisy{2}| failed| [|noisy 1| != |noisy 2|]\n");
+    EXPECT_EQ(entry_texts(),
+              "printing 1\nprinting 2\ncheck |noisy{1}| == |noisy{2}| failed| [|noisy 1| != |noisy 2|]\n");
     EXPECT_EQ(observer.failed, 3);
 }
 
@@ -379,7 +385,8 @@ protected:
     static void warm_up() { ORVEL_CHECK(true); }
 
     static std::string format_of(std::ostream& os) {
-        return std::to_string(os.flags()) + " " + std::to_string(os.width()) + " " + std::to_string(os.precision());
+        return std::to_string(os.flags()) + " " + std::to_string(os.width()) + " " +
+               std::to_string(os.precision());
     }
 };
 
@@ -574,7 +581,8 @@ TEST_F(pass_fast_fixture, a_log_message_below_the_threshold_is_not_built_but_mar
     });
     EXPECT_EQ(evaluations, 0);
     EXPECT_TRUE(entries.empty());
-    EXPECT_EQ(checkpoints, (std::vector<std::string>{std::string(__FILE__) + ":" + std::to_string(line) + " after"}));
+    EXPECT_EQ(checkpoints,
+              (std::vector<std::string>{std::string(__FILE__) + ":" + std::to_string(line) + " after"}));
 }
 
 TEST_F(pass_fast_fixture, declines_when_the_entry_would_be_written_or_someone_else_listens) {

@@ -32,9 +32,7 @@ struct point {
     int y;
 };
 
-std::ostream& operator<<(std::ostream& os, point const& p) {
-    return os << "(" << p.x << ", " << p.y << ")";
-}
+std::ostream& operator<<(std::ostream& os, point const& p) { return os << "(" << p.x << ", " << p.y << ")"; }
 
 struct sealed {
     int v;
@@ -44,9 +42,7 @@ enum plain_enum { plain_zero, plain_one };
 enum class scoped_enum : unsigned char { a = 7 };
 enum class named_enum { red };
 
-std::ostream& operator<<(std::ostream& os, named_enum) {
-    return os << "red";
-}
+std::ostream& operator<<(std::ostream& os, named_enum) { return os << "red"; }
 
 } // namespace values_test
 
@@ -78,7 +74,13 @@ TEST(print_log_value_test, characters_print_quoted_when_printable_and_as_hex_cod
         char value;
         char const* text;
     } const rows[] = {
-        {'a', "'a'"}, {' ', "' '"}, {'~', "'~'"}, {'\t', "0x9"}, {'\0', "0"}, {'\x1f', "0x1f"}, {'\x7f', "0x7f"},
+        {'a', "'a'"},
+        {' ', "' '"},
+        {'~', "'~'"},
+        {'\t', "0x9"},
+        {'\0', "0"},
+        {'\x1f', "0x1f"},
+        {'\x7f', "0x7f"},
         {static_cast<char>(0x80), std::numeric_limits<char>::is_signed ? "0xffffff80" : "0x80"},
     };
     for (auto const& r : rows) {
@@ -310,10 +312,8 @@ TEST(comparison_test, c_strings_compare_by_content_and_null_pointers_only_with_e
         wchar_t const* wide_rhs;
         bool equal;
     } const rows[] = {
-        {first, second, wide_first, wide_second, true},
-        {first, empty, wide_first, wide_empty, false},
-        {nullptr, empty, nullptr, wide_empty, false},
-        {empty, nullptr, wide_empty, nullptr, false},
+        {first, second, wide_first, wide_second, true}, {first, empty, wide_first, wide_empty, false},
+        {nullptr, empty, nullptr, wide_empty, false},   {empty, nullptr, wide_empty, nullptr, false},
         {nullptr, nullptr, nullptr, nullptr, true},
     };
     for (auto const& r : rows) {
@@ -348,25 +348,19 @@ TEST(comparison_test, closeness_is_relative_to_both_values_and_sound_at_the_edge
         long double tolerance;
         bool close;
     } const rows[] = {
-        {100, 101, 1, true},      // 1% of 100 and about 0.99% of 101
+        {100, 101, 1, true},       // 1% of 100 and about 0.99% of 101
         {100, 101, 0.995L, false}, // within it of 101, not of 100
-        {101, 100, 0.995L, false},
-        {1, 1, 0, true},
-        {0, 0, 0, true},
-        {0, -0.0L, 0, true},
-        {0, 1e-300L, 50, false},
-        {inf, inf, 0, true},
-        {inf, -inf, 100, false},
-        {inf, 1e300L, 100, false},
-        {nan, nan, 100, false},
-        {nan, 1, 100, false},
-        {1, 1.0001L, nan, false},
-        {1, 1.0001L, -1, false},
-        {-100, -101, 1, true},
-        {1e308L, -1e308L, 300, true},
+        {101, 100, 0.995L, false}, {1, 1, 0, true},
+        {0, 0, 0, true},           {0, -0.0L, 0, true},
+        {0, 1e-300L, 50, false},   {inf, inf, 0, true},
+        {inf, -inf, 100, false},   {inf, 1e300L, 100, false},
+        {nan, nan, 100, false},    {nan, 1, 100, false},
+        {1, 1.0001L, nan, false},  {1, 1.0001L, -1, false},
+        {-100, -101, 1, true},     {1e308L, -1e308L, 300, true},
     };
     for (auto const& r : rows)
-        EXPECT_EQ(is_close(r.left, r.right, r.tolerance), r.close) << r.left << " " << r.right << " " << r.tolerance;
+        EXPECT_EQ(is_close(r.left, r.right, r.tolerance), r.close)
+            << r.left << " " << r.right << " " << r.tolerance;
 }
 
 TEST(comparison_test, smallness_is_the_absolute_value_within_the_tolerance) {
@@ -384,8 +378,8 @@ TEST(is_defined_test, compares_the_expansion_after_its_lead_in_with_the_name) {
         char const* expansion;
         bool defined;
     } const rows[] = {
-        {"FOO", "()FOO", false}, {"FOO", "()1", true},  {"FOO", "()", true},   {"FOO", "(", true},
-        {"", "(", false},        {"", "", false},       {"FOO", "()FOOD", true}, {"FOO", "()FOP", true},
+        {"FOO", "()FOO", false}, {"FOO", "()1", true}, {"FOO", "()", true},     {"FOO", "(", true},
+        {"", "(", false},        {"", "", false},      {"FOO", "()FOOD", true}, {"FOO", "()FOP", true},
     };
     for (auto const& r : rows)
         EXPECT_EQ(is_defined_impl(r.name, r.expansion), r.defined) << r.name << " " << r.expansion;

@@ -27,8 +27,8 @@ public:
     basic_cstring(pointer first, pointer end) : first_(first), end_(end) {}
 
     // Views any string type with data() and size() (std::string), without this header needing <string>.
-    template <typename String, typename = decltype(static_cast<pointer>(
-                                   static_cast<String const*>(nullptr)->data()))>
+    template <typename String,
+              typename = decltype(static_cast<pointer>(static_cast<String const*>(nullptr)->data()))>
     basic_cstring(String const& s) : first_(s.data()), end_(s.data() + s.size()) {}
 
     pointer begin() const { return first_; }
@@ -45,7 +45,9 @@ public:
 
     // A copy of the characters in any string type constructible from a pointer range.
     template <typename String>
-    String to_string() const { return String(first_, end_); }
+    String to_string() const {
+        return String(first_, end_);
+    }
 
     friend bool operator==(basic_cstring x, basic_cstring y) {
         if (x.size() != y.size())

@@ -287,16 +287,12 @@ private:
 
 // The outcome of a condition: a predicate_result as it is (with its message), anything else
 // converted to bool.
-inline bool holds(predicate_result const& result) {
-    return result.holds();
-}
+inline bool holds(predicate_result const& result) { return result.holds(); }
 template <typename T>
 bool holds(T const& value) {
     return static_cast<bool>(value);
 }
-inline predicate_result const& outcome_of(predicate_result const& result) {
-    return result;
-}
+inline predicate_result const& outcome_of(predicate_result const& result) { return result; }
 template <typename T>
 predicate_result outcome_of(T const& value) {
     return predicate_result(static_cast<bool>(value));
@@ -309,8 +305,8 @@ template <typename T>
 constexpr bool is_wide_c_string_v =
     std::is_same_v<std::decay_t<T>, wchar_t const*> || std::is_same_v<std::decay_t<T>, wchar_t*>;
 template <typename L, typename R>
-constexpr bool are_integers_v = std::is_integral_v<L> && std::is_integral_v<R> &&
-                                !std::is_same_v<L, bool> && !std::is_same_v<R, bool>;
+constexpr bool are_integers_v =
+    std::is_integral_v<L>&& std::is_integral_v<R> && !std::is_same_v<L, bool> && !std::is_same_v<R, bool>;
 
 // C strings ordered by content, a null pointer before every string.
 int compare_c_strings(char const* lhs, char const* rhs);
@@ -356,9 +352,14 @@ enum comparison { cmp_ne, cmp_lt, cmp_le, cmp_gt, cmp_ge };
 
 template <comparison C, typename L, typename R>
 bool values_compare(L const& left, R const& right) {
-    if constexpr ((is_c_string_v<L> && is_c_string_v<R>) || (is_wide_c_string_v<L> && is_wide_c_string_v<R>)) {
+    if constexpr ((is_c_string_v<L> && is_c_string_v<R>) ||
+                  (is_wide_c_string_v<L> && is_wide_c_string_v<R>)) {
         int const order = compare_c_strings(left, right);
-        return C == cmp_ne ? order != 0 : C == cmp_lt ? order < 0 : C == cmp_le ? order <= 0 : C == cmp_gt ? order > 0 : order >= 0;
+        return C == cmp_ne   ? order != 0
+               : C == cmp_lt ? order < 0
+               : C == cmp_le ? order <= 0
+               : C == cmp_gt ? order > 0
+                             : order >= 0;
     } else if constexpr (are_integers_v<L, R>) {
         if constexpr (C == cmp_ne)
             return !integer_equal(left, right);
@@ -410,22 +411,15 @@ void report_predicate(predicate_result const& outcome, check_site const& site, c
                       std::size_t count, log_operand const* values);
 
 // Appends the description of one mismatch of two collections to message.
-void collection_mismatch(message_builder& message, std::size_t position, log_operand left,
-                         log_operand right);
+void collection_mismatch(message_builder& message, std::size_t position, log_operand left, log_operand right);
 void collection_size_mismatch(message_builder& message, std::size_t left_size, std::size_t right_size);
-void report_collections(bool holds, check_site const& site, char const* left_begin,
-                        char const* left_end, char const* right_begin, char const* right_end,
-                        message_builder& message);
+void report_collections(bool holds, check_site const& site, char const* left_begin, char const* left_end,
+                        char const* right_begin, char const* right_end, message_builder& message);
 
 // What happened when the statement of a throw check ran.
-enum throw_outcome {
-    to_nothing_thrown,
-    to_thrown,
-    to_thrown_predicate_failed,
-    to_no_throw_expected
-};
-void report_throw(throw_outcome outcome, check_site const& site, char const* statement,
-                  char const* exception, char const* predicate);
+enum throw_outcome { to_nothing_thrown, to_thrown, to_thrown_predicate_failed, to_no_throw_expected };
+void report_throw(throw_outcome outcome, check_site const& site, char const* statement, char const* exception,
+                  char const* predicate);
 // Reports the exception being handled, from inside its catch handler.
 void report_unexpected_exception(check_site const& site, char const* statement);
 
@@ -486,13 +480,14 @@ template <typename L, typename R, typename T>
 void report_close_of(bool passed, check_site const& site, char const* left_expression,
                      char const* right_expression, char const* tolerance_expression, reported_t<L> left,
                      reported_t<R> right, reported_t<T> tolerance) {
-    report_close(passed, site, left_expression, right_expression, tolerance_expression,
-                 log_value_of<L>(left), log_value_of<R>(right), log_value_of<T>(tolerance));
+    report_close(passed, site, left_expression, right_expression, tolerance_expression, log_value_of<L>(left),
+                 log_value_of<R>(right), log_value_of<T>(tolerance));
 }
 
 template <typename L, typename R, typename T>
 void check_close(check_site const& site, L const& left, R const& right, T const& tolerance,
-                 char const* left_expression, char const* right_expression, char const* tolerance_expression) {
+                 char const* left_expression, char const* right_expression,
+                 char const* tolerance_expression) {
     static_assert(std::is_arithmetic_v<L> && std::is_arithmetic_v<R> && std::is_arithmetic_v<T>,
                   "ORVEL_CHECK_CLOSE compares arithmetic values with an arithmetic tolerance");
     bool const passed = is_close(static_cast<long double>(left), static_cast<long double>(right),
@@ -522,8 +517,9 @@ void check_small(check_site const& site, V const& value, T const& tolerance, cha
 template <typename L, typename R>
 void check_bitwise(check_site const& site, L const& left, R const& right, char const* left_expression,
                    char const* right_expression) {
-    static_assert((std::is_integral_v<L> || std::is_enum_v<L>) && (std::is_integral_v<R> || std::is_enum_v<R>) &&
-                      sizeof(L) <= sizeof(unsigned long long) && sizeof(R) <= sizeof(unsigned long long),
+    static_assert((std::is_integral_v<L> || std::is_enum_v<L>)&&(
+                      std::is_integral_v<R> || std::is_enum_v<R>)&&sizeof(L) <= sizeof(unsigned long long) &&
+                      sizeof(R) <= sizeof(unsigned long long),
                   "ORVEL_CHECK_BITWISE_EQUAL compares integers of at most 64 bits");
     constexpr unsigned int width = 8 * (sizeof(L) > sizeof(R) ? sizeof(L) : sizeof(R));
     constexpr unsigned long long mask = width >= 64 ? ~0ull : (1ull << (width % 64)) - 1;
@@ -577,14 +573,13 @@ inline void check_throw(check_site const& site, throw_outcome outcome, char cons
         report_throw(outcome, site, statement, exception, predicate);
 }
 
-
 } // namespace tt_detail
 } // namespace test_tools
 } // namespace orvel
 
-// The assertion macros. Every macro is one statement, evaluates each operand exactly once and reports its own file
-// and line. WARN failures are logged as warnings and not counted, CHECK failures are counted
-// errors, and a failed REQUIRE also ends the test case.
+// The assertion macros. Every macro is one statement, evaluates each operand exactly once and reports its own
+// file and line. WARN failures are logged as warnings and not counted, CHECK failures are counted errors, and
+// a failed REQUIRE also ends the test case.
 
 #define ORVEL_TT_STRINGIZE(...) #__VA_ARGS__
 #define ORVEL_TT_STRINGIZE_EXPANDED(...) ORVEL_TT_STRINGIZE(__VA_ARGS__)
@@ -592,89 +587,88 @@ inline void check_throw(check_site const& site, throw_outcome outcome, char cons
 #define ORVEL_TT_NS ::orvel::test_tools::tt_detail
 // Declares the static site orvel_tt_site_ of the macro being expanded. The initialiser is in
 // parentheses so that no comma is bare: a check may be the statement of another check.
-#define ORVEL_TT_SITE(L)                                                                                 \
-    static constexpr ORVEL_TT_NS::check_site orvel_tt_site_ =                                          \
+#define ORVEL_TT_SITE(L)                                                                                     \
+    static constexpr ORVEL_TT_NS::check_site orvel_tt_site_ =                                                \
         (ORVEL_TT_NS::check_site{ORVEL_TT_NS::L, __FILE__, sizeof(__FILE__) - 1, __LINE__})
 // One statement that checks at its own static site.
-#define ORVEL_TT_AT_SITE(L, CHECK)                                                                       \
-    do {                                                                                               \
-        ORVEL_TT_SITE(L);                                                                              \
-        CHECK;                                                                                         \
+#define ORVEL_TT_AT_SITE(L, CHECK)                                                                           \
+    do {                                                                                                     \
+        ORVEL_TT_SITE(L);                                                                                    \
+        CHECK;                                                                                               \
     } while (false)
 
 // The texts of the operands are made by the public macros, before their arguments are expanded.
-#define ORVEL_TT_CHECK(L, TEXT, ...)                                                                     \
+#define ORVEL_TT_CHECK(L, TEXT, ...)                                                                         \
     ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::check_condition(orvel_tt_site_, (__VA_ARGS__), TEXT))
 
-#define ORVEL_TT_CHECK_MESSAGE(L, P, M)                                                                  \
-    do {                                                                                               \
-        ORVEL_TT_SITE(L);                                                                              \
-        auto const& orvel_tt_outcome_ = (P);                                                           \
-        if (!ORVEL_TT_NS::check_passes_fast(orvel_tt_site_, orvel_tt_outcome_))                        \
-            ORVEL_TT_NS::report_message_check(orvel_tt_site_, orvel_tt_outcome_,                       \
-                                              ORVEL_TT_NS::message_builder() << M);                    \
+#define ORVEL_TT_CHECK_MESSAGE(L, P, M)                                                                      \
+    do {                                                                                                     \
+        ORVEL_TT_SITE(L);                                                                                    \
+        auto const& orvel_tt_outcome_ = (P);                                                                 \
+        if (!ORVEL_TT_NS::check_passes_fast(orvel_tt_site_, orvel_tt_outcome_))                              \
+            ORVEL_TT_NS::report_message_check(orvel_tt_site_, orvel_tt_outcome_,                             \
+                                              ORVEL_TT_NS::message_builder() << M);                          \
     } while (false)
 
-#define ORVEL_TT_MESSAGE_ENTRY(L, FORM, M)                                                               \
-    ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::report_message(false, orvel_tt_site_, ORVEL_TT_NS::FORM,          \
+#define ORVEL_TT_MESSAGE_ENTRY(L, FORM, M)                                                                   \
+    ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::report_message(false, orvel_tt_site_, ORVEL_TT_NS::FORM,                \
                                                     ORVEL_TT_NS::message_builder() << M))
 
-#define ORVEL_TT_EQUAL(L, A, B, TA, TB)                                                                  \
+#define ORVEL_TT_EQUAL(L, A, B, TA, TB)                                                                      \
     ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::check_equal(orvel_tt_site_, (A), (B), TA, TB))
-#define ORVEL_TT_COMPARE(L, C, A, B, TEXT)                                                               \
+#define ORVEL_TT_COMPARE(L, C, A, B, TEXT)                                                                   \
     ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::check_compare<ORVEL_TT_NS::C>(orvel_tt_site_, (A), (B), TEXT))
-#define ORVEL_TT_CLOSE(L, A, B, T, TA, TB, TT)                                                           \
+#define ORVEL_TT_CLOSE(L, A, B, T, TA, TB, TT)                                                               \
     ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::check_close(orvel_tt_site_, (A), (B), (T), TA, TB, TT))
-#define ORVEL_TT_SMALL(L, V, T, TV, TT)                                                                  \
+#define ORVEL_TT_SMALL(L, V, T, TV, TT)                                                                      \
     ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::check_small(orvel_tt_site_, (V), (T), TV, TT))
-#define ORVEL_TT_BITWISE_EQUAL(L, A, B, TA, TB)                                                          \
+#define ORVEL_TT_BITWISE_EQUAL(L, A, B, TA, TB)                                                              \
     ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::check_bitwise(orvel_tt_site_, (A), (B), TA, TB))
-#define ORVEL_TT_PREDICATE(L, TEXT, ...)                                                                 \
+#define ORVEL_TT_PREDICATE(L, TEXT, ...)                                                                     \
     ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::check_predicate(orvel_tt_site_, TEXT, __VA_ARGS__))
-#define ORVEL_TT_EQUAL_COLLECTIONS(L, B1, E1, B2, E2, T1, T2, T3, T4)                                   \
-    ORVEL_TT_AT_SITE(L,                                                                                \
+#define ORVEL_TT_EQUAL_COLLECTIONS(L, B1, E1, B2, E2, T1, T2, T3, T4)                                        \
+    ORVEL_TT_AT_SITE(L,                                                                                      \
                      ORVEL_TT_NS::check_collections(orvel_tt_site_, (B1), (E1), (B2), (E2), T1, T2, T3, T4))
 
-#define ORVEL_TT_THROW(L, S, E, TS, TE)                                                                  \
-    do {                                                                                               \
-        ORVEL_TT_NS::throw_outcome orvel_tt_outcome_ = ORVEL_TT_NS::to_nothing_thrown;                \
-        try {                                                                                          \
-            S;                                                                                         \
-        } catch (E const&) {                                                                           \
-            orvel_tt_outcome_ = ORVEL_TT_NS::to_thrown;                                                \
-        }                                                                                              \
-        ORVEL_TT_SITE(L);                                                                              \
-        ORVEL_TT_NS::check_throw(orvel_tt_site_, orvel_tt_outcome_, TS, TE, nullptr);                  \
+#define ORVEL_TT_THROW(L, S, E, TS, TE)                                                                      \
+    do {                                                                                                     \
+        ORVEL_TT_NS::throw_outcome orvel_tt_outcome_ = ORVEL_TT_NS::to_nothing_thrown;                       \
+        try {                                                                                                \
+            S;                                                                                               \
+        } catch (E const&) {                                                                                 \
+            orvel_tt_outcome_ = ORVEL_TT_NS::to_thrown;                                                      \
+        }                                                                                                    \
+        ORVEL_TT_SITE(L);                                                                                    \
+        ORVEL_TT_NS::check_throw(orvel_tt_site_, orvel_tt_outcome_, TS, TE, nullptr);                        \
     } while (false)
 
-#define ORVEL_TT_EXCEPTION(L, S, E, P, TS, TE, TP)                                                       \
-    do {                                                                                               \
-        ORVEL_TT_NS::throw_outcome orvel_tt_outcome_ = ORVEL_TT_NS::to_nothing_thrown;                \
-        try {                                                                                          \
-            S;                                                                                         \
-        } catch (E const& orvel_tt_exception_) {                                                       \
-            orvel_tt_outcome_ = ORVEL_TT_NS::holds(P(orvel_tt_exception_))                             \
-                                    ? ORVEL_TT_NS::to_thrown                                           \
-                                    : ORVEL_TT_NS::to_thrown_predicate_failed;                         \
-        }                                                                                              \
-        ORVEL_TT_SITE(L);                                                                              \
-        ORVEL_TT_NS::check_throw(orvel_tt_site_, orvel_tt_outcome_, TS, TE, TP);                       \
+#define ORVEL_TT_EXCEPTION(L, S, E, P, TS, TE, TP)                                                           \
+    do {                                                                                                     \
+        ORVEL_TT_NS::throw_outcome orvel_tt_outcome_ = ORVEL_TT_NS::to_nothing_thrown;                       \
+        try {                                                                                                \
+            S;                                                                                               \
+        } catch (E const& orvel_tt_exception_) {                                                             \
+            orvel_tt_outcome_ = ORVEL_TT_NS::holds(P(orvel_tt_exception_))                                   \
+                                    ? ORVEL_TT_NS::to_thrown                                                 \
+                                    : ORVEL_TT_NS::to_thrown_predicate_failed;                               \
+        }                                                                                                    \
+        ORVEL_TT_SITE(L);                                                                                    \
+        ORVEL_TT_NS::check_throw(orvel_tt_site_, orvel_tt_outcome_, TS, TE, TP);                             \
     } while (false)
 
-#define ORVEL_TT_NO_THROW(L, S, TS)                                                                      \
-    do {                                                                                               \
-        bool orvel_tt_thrown_ = false;                                                                 \
-        try {                                                                                          \
-            S;                                                                                         \
-        } catch (...) {                                                                                \
-            orvel_tt_thrown_ = true;                                                                   \
-            ORVEL_TT_SITE(L);                                                                          \
-            ORVEL_TT_NS::report_unexpected_exception(orvel_tt_site_, TS);                              \
-        }                                                                                              \
-        if (!orvel_tt_thrown_)                                                                         \
-            ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::check_throw(orvel_tt_site_,                               \
-                                                         ORVEL_TT_NS::to_no_throw_expected, TS,        \
-                                                         nullptr, nullptr));                           \
+#define ORVEL_TT_NO_THROW(L, S, TS)                                                                          \
+    do {                                                                                                     \
+        bool orvel_tt_thrown_ = false;                                                                       \
+        try {                                                                                                \
+            S;                                                                                               \
+        } catch (...) {                                                                                      \
+            orvel_tt_thrown_ = true;                                                                         \
+            ORVEL_TT_SITE(L);                                                                                \
+            ORVEL_TT_NS::report_unexpected_exception(orvel_tt_site_, TS);                                    \
+        }                                                                                                    \
+        if (!orvel_tt_thrown_)                                                                               \
+            ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::check_throw(orvel_tt_site_, ORVEL_TT_NS::to_no_throw_expected,  \
+                                                         TS, nullptr, nullptr));                             \
     } while (false)
 
 #define ORVEL_WARN(...) ORVEL_TT_CHECK(tl_warning, #__VA_ARGS__, __VA_ARGS__)
@@ -722,9 +716,12 @@ inline void check_throw(check_site const& site, throw_outcome outcome, char cons
 #define ORVEL_CHECK_PREDICATE(...) ORVEL_TT_PREDICATE(tl_check, #__VA_ARGS__, __VA_ARGS__)
 #define ORVEL_REQUIRE_PREDICATE(...) ORVEL_TT_PREDICATE(tl_critical, #__VA_ARGS__, __VA_ARGS__)
 
-#define ORVEL_WARN_EQUAL_COLLECTIONS(B1, E1, B2, E2) ORVEL_TT_EQUAL_COLLECTIONS(tl_warning, B1, E1, B2, E2, #B1, #E1, #B2, #E2)
-#define ORVEL_CHECK_EQUAL_COLLECTIONS(B1, E1, B2, E2) ORVEL_TT_EQUAL_COLLECTIONS(tl_check, B1, E1, B2, E2, #B1, #E1, #B2, #E2)
-#define ORVEL_REQUIRE_EQUAL_COLLECTIONS(B1, E1, B2, E2) ORVEL_TT_EQUAL_COLLECTIONS(tl_critical, B1, E1, B2, E2, #B1, #E1, #B2, #E2)
+#define ORVEL_WARN_EQUAL_COLLECTIONS(B1, E1, B2, E2)                                                         \
+    ORVEL_TT_EQUAL_COLLECTIONS(tl_warning, B1, E1, B2, E2, #B1, #E1, #B2, #E2)
+#define ORVEL_CHECK_EQUAL_COLLECTIONS(B1, E1, B2, E2)                                                        \
+    ORVEL_TT_EQUAL_COLLECTIONS(tl_check, B1, E1, B2, E2, #B1, #E1, #B2, #E2)
+#define ORVEL_REQUIRE_EQUAL_COLLECTIONS(B1, E1, B2, E2)                                                      \
+    ORVEL_TT_EQUAL_COLLECTIONS(tl_critical, B1, E1, B2, E2, #B1, #E1, #B2, #E2)
 
 #define ORVEL_WARN_THROW(S, E) ORVEL_TT_THROW(tl_warning, S, E, #S, #E)
 #define ORVEL_CHECK_THROW(S, E) ORVEL_TT_THROW(tl_check, S, E, #S, #E)
@@ -742,29 +739,31 @@ inline void check_throw(check_site const& site, throw_outcome outcome, char cons
 #define ORVEL_ERROR(M) ORVEL_TT_MESSAGE_ENTRY(tl_check, ct_message_check, M)
 #define ORVEL_FAIL(M) ORVEL_TT_MESSAGE_ENTRY(tl_critical, ct_message_check, M)
 // A free message in the log, and a checkpoint named in a later report of an exception.
-#define ORVEL_MESSAGE(M)                                                                                 \
-    do {                                                                                               \
-        ORVEL_TT_SITE(tl_warning);                                                                     \
-        if (!ORVEL_TT_NS::log_message_unwritten(orvel_tt_site_))                                       \
-            ORVEL_TT_NS::report_message(false, orvel_tt_site_, ORVEL_TT_NS::ct_log_message,            \
-                                        ORVEL_TT_NS::message_builder() << M);                          \
+#define ORVEL_MESSAGE(M)                                                                                     \
+    do {                                                                                                     \
+        ORVEL_TT_SITE(tl_warning);                                                                           \
+        if (!ORVEL_TT_NS::log_message_unwritten(orvel_tt_site_))                                             \
+            ORVEL_TT_NS::report_message(false, orvel_tt_site_, ORVEL_TT_NS::ct_log_message,                  \
+                                        ORVEL_TT_NS::message_builder() << M);                                \
     } while (false)
 #define ORVEL_CHECKPOINT(M) ORVEL_TT_MESSAGE_ENTRY(tl_warning, ct_checkpoint, M)
 
 // Whether a preprocessor symbol is defined (to anything but its own name).
+// clang-format off
 #define ORVEL_IS_DEFINED(SYMBOL) ORVEL_TT_NS::is_defined_impl(#SYMBOL, ORVEL_TT_STRINGIZE_EXPANDED(()SYMBOL))
+// clang-format on
 
 // Declares T not printable: values of T are shown by a placeholder in the log. Use at global scope.
-#define ORVEL_TEST_DONT_PRINT_LOG_VALUE(...)                                                             \
-    namespace orvel {                                                                                  \
-    namespace test_tools {                                                                             \
-    namespace tt_detail {                                                                              \
-    template <>                                                                                        \
-    struct print_log_value<__VA_ARGS__> {                                                              \
-        void operator()(std::ostream& out, __VA_ARGS__ const&) { print_unprintable(out); }            \
-    };                                                                                                 \
-    }                                                                                                  \
-    }                                                                                                  \
+#define ORVEL_TEST_DONT_PRINT_LOG_VALUE(...)                                                                 \
+    namespace orvel {                                                                                        \
+    namespace test_tools {                                                                                   \
+    namespace tt_detail {                                                                                    \
+    template <>                                                                                              \
+    struct print_log_value<__VA_ARGS__> {                                                                    \
+        void operator()(std::ostream& out, __VA_ARGS__ const&) { print_unprintable(out); }                   \
+    };                                                                                                       \
+    }                                                                                                        \
+    }                                                                                                        \
     }
 
 #endif

@@ -45,7 +45,9 @@ public:
     entry_value_collector() : last_(true) {}
     entry_value_collector(entry_value_collector const&) = delete;
     entry_value_collector& operator=(entry_value_collector const&) = delete;
-    entry_value_collector(entry_value_collector&& other) noexcept : last_(other.last_) { other.last_ = false; }
+    entry_value_collector(entry_value_collector&& other) noexcept : last_(other.last_) {
+        other.last_ = false;
+    }
     ~entry_value_collector();
 
     entry_value_collector operator<<(const_string value);

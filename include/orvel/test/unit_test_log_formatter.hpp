@@ -46,8 +46,7 @@ public:
     virtual void log_exception(std::ostream&, log_checkpoint_data const& checkpoint,
                                const_string reason_text) = 0;
 
-    virtual void log_entry_start(std::ostream&, log_entry_data const& entry,
-                                 log_entry_types entry_kind) = 0;
+    virtual void log_entry_start(std::ostream&, log_entry_data const& entry, log_entry_types entry_kind) = 0;
     virtual void log_entry_value(std::ostream&, const_string fragment) = 0;
     virtual void log_entry_finish(std::ostream&) = 0;
 };

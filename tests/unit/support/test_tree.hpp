@@ -10,7 +10,8 @@
 
 namespace test_support {
 
-inline orvel::unit_test::test_case* make_case(char const* name, std::function<void()> body = [] {}) {
+inline orvel::unit_test::test_case* make_case(
+    char const* name, std::function<void()> body = [] {}) {
     using namespace orvel::unit_test;
     return new test_case(name, callback0<ut_detail::unused>(body));
 }

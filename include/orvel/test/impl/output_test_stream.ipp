@@ -35,9 +35,7 @@ char ots_next_pattern_char(std::fstream& file) {
     return c;
 }
 
-bool ots_file_usable(std::fstream const& file) {
-    return !file.fail() && !file.eof();
-}
+bool ots_file_usable(std::fstream const& file) { return !file.fail() && !file.eof(); }
 
 predicate_result ots_content_result(bool holds, std::string const& captured) {
     predicate_result result(holds);
@@ -67,9 +65,7 @@ output_test_stream::output_test_stream(unit_test::const_string pattern_name, boo
     state_->matching = match_mode;
 }
 
-output_test_stream::~output_test_stream() {
-    delete state_;
-}
+output_test_stream::~output_test_stream() { delete state_; }
 
 predicate_result output_test_stream::is_empty(bool clear_after) {
     sync();
@@ -81,8 +77,8 @@ predicate_result output_test_stream::is_empty(bool clear_after) {
 
 predicate_result output_test_stream::check_length(std::size_t expected_length, bool clear_after) {
     sync();
-    predicate_result result = ots_content_result(state_->captured_text.size() == expected_length,
-                                                 state_->captured_text);
+    predicate_result result =
+        ots_content_result(state_->captured_text.size() == expected_length, state_->captured_text);
     if (clear_after)
         flush();
     return result;
@@ -157,9 +153,7 @@ std::size_t output_test_stream::length() {
     return state_->captured_text.size();
 }
 
-void output_test_stream::sync() {
-    state_->captured_text = str();
-}
+void output_test_stream::sync() { state_->captured_text = str(); }
 
 } // namespace test_tools
 } // namespace orvel

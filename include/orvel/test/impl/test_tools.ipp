@@ -52,8 +52,8 @@ char const* tt_text_arg(va_list& args) {
 }
 
 // The entry pieces of the forms framed by prefix and suffix, sent to the open entry in order.
-void tt_write_pieces(tt_entry_frame const& frame, unit_test::const_string description,
-                     check_type form, std::size_t arg_count, va_list& args) {
+void tt_write_pieces(tt_entry_frame const& frame, unit_test::const_string description, check_type form,
+                     std::size_t arg_count, va_list& args) {
     using unit_test::const_string;
     bool const passed = frame.effective_level == tl_pass;
     auto& log = unit_test::unit_test_log;
@@ -89,9 +89,9 @@ void tt_write_pieces(tt_entry_frame const& frame, unit_test::const_string descri
         char const* tolerance_value = tt_text_arg(args);
         log << const_string("difference between ") << const_string(left_expr) << const_string("{")
             << const_string(left_value) << const_string("}") << const_string(" and ")
-            << const_string(right_expr) << const_string("{") << const_string(right_value)
-            << const_string("}") << const_string(passed ? " doesn't exceed " : " exceeds ")
-            << const_string(tolerance_value) << const_string("%");
+            << const_string(right_expr) << const_string("{") << const_string(right_value) << const_string("}")
+            << const_string(passed ? " doesn't exceed " : " exceeds ") << const_string(tolerance_value)
+            << const_string("%");
         break;
     }
     case ct_smallness: {
@@ -455,8 +455,8 @@ void check_impl(predicate_result const& outcome, wrap_stringstream& description,
         if (form == ct_checkpoint) {
             unit_test_log << log::file(source_file) << log::line(source_line) << log::checkpoint(text);
         } else if (form == ct_log_message) {
-            unit_test_log << log::begin() << log::file(source_file) << log::line(source_line)
-                          << level_message << text << log::end();
+            unit_test_log << log::begin() << log::file(source_file) << log::line(source_line) << level_message
+                          << text << log::end();
         } else {
             unit_test_log << log::begin() << log::file(source_file) << log::line(source_line)
                           << frame.entry_level;
@@ -527,33 +527,19 @@ void print_signed(std::ostream& out, long long value) { tt_write_integer(out, va
 
 void print_unsigned(std::ostream& out, unsigned long long value) { tt_write_integer(out, value); }
 
-void print_plain_char(std::ostream& out, char value) {
-    out << value;
-}
+void print_plain_char(std::ostream& out, char value) { out << value; }
 
-void print_plain(std::ostream& out, double value) {
-    out << value;
-}
+void print_plain(std::ostream& out, double value) { out << value; }
 
-void print_plain(std::ostream& out, long double value) {
-    out << value;
-}
+void print_plain(std::ostream& out, long double value) { out << value; }
 
-void print_exact(std::ostream& out, float value) {
-    tt_print_exact(out, value);
-}
+void print_exact(std::ostream& out, float value) { tt_print_exact(out, value); }
 
-void print_exact(std::ostream& out, double value) {
-    tt_print_exact(out, value);
-}
+void print_exact(std::ostream& out, double value) { tt_print_exact(out, value); }
 
-void print_exact(std::ostream& out, long double value) {
-    tt_print_exact(out, value);
-}
+void print_exact(std::ostream& out, long double value) { tt_print_exact(out, value); }
 
-void print_pointer(std::ostream& out, void const* value) {
-    out << value;
-}
+void print_pointer(std::ostream& out, void const* value) { out << value; }
 
 void print_text(std::ostream& out, char const* text, std::size_t length) {
     out << unit_test::const_string(text, length);
@@ -563,9 +549,7 @@ void print_wide_text(std::ostream& out, wchar_t const* text, std::size_t length)
     tt_print_wide(out, text, length);
 }
 
-void print_unprintable(std::ostream& out) {
-    out << "<unprintable>";
-}
+void print_unprintable(std::ostream& out) { out << "<unprintable>"; }
 
 message_builder& message_builder::operator<<(char const* text) {
     print_log_value<char const*>()(stream().stream(), text);
@@ -588,13 +572,9 @@ wrap_stringstream& message_builder::stream() {
     return *stream_;
 }
 
-void message_builder::append(log_operand value) {
-    value.print(stream().stream(), value.value);
-}
+void message_builder::append(log_operand value) { value.print(stream().stream(), value.value); }
 
-void message_builder::destroy() {
-    tt_pooled_stream::give_back(stream_);
-}
+void message_builder::destroy() { tt_pooled_stream::give_back(stream_); }
 
 int compare_c_strings(char const* lhs, char const* rhs) {
     if (lhs && rhs)
@@ -664,8 +644,8 @@ void report_close(bool holds, check_site const& site, char const* left_expressio
     std::string const right_text = tt_text_of(right);
     std::string const tolerance_text = tt_text_of(tolerance);
     check_impl(predicate_result(holds), tt_no_description(), tt_file_of(site), site.line, site.level,
-               ct_closeness, 6, left_expression, left_text.c_str(), right_expression,
-               right_text.c_str(), tolerance_expression, tolerance_text.c_str());
+               ct_closeness, 6, left_expression, left_text.c_str(), right_expression, right_text.c_str(),
+               tolerance_expression, tolerance_text.c_str());
 }
 
 void report_small(bool holds, check_site const& site, char const* expression,
@@ -673,8 +653,7 @@ void report_small(bool holds, check_site const& site, char const* expression,
     std::string const value_text = tt_text_of(value);
     std::string const tolerance_text = tt_text_of(tolerance);
     check_impl(predicate_result(holds), tt_no_description(), tt_file_of(site), site.line, site.level,
-               ct_smallness, 4, expression, value_text.c_str(), tolerance_expression,
-               tolerance_text.c_str());
+               ct_smallness, 4, expression, value_text.c_str(), tolerance_expression, tolerance_text.c_str());
 }
 
 void report_bitwise(check_site const& site, char const* left_expression, char const* right_expression,
@@ -732,9 +711,8 @@ void collection_size_mismatch(message_builder& message, std::size_t left_size, s
     out << "Collections size mismatch: " << left_size << " != " << right_size;
 }
 
-void report_collections(bool holds, check_site const& site, char const* left_begin,
-                        char const* left_end, char const* right_begin, char const* right_end,
-                        message_builder& message) {
+void report_collections(bool holds, check_site const& site, char const* left_begin, char const* left_end,
+                        char const* right_begin, char const* right_end, message_builder& message) {
     predicate_result outcome(holds);
     if (!holds)
         outcome.message() << message.stream().text();
@@ -742,8 +720,8 @@ void report_collections(bool holds, check_site const& site, char const* left_beg
                left_begin, left_end, right_begin, right_end);
 }
 
-void report_throw(throw_outcome outcome, check_site const& site, char const* statement,
-                  char const* exception, char const* predicate) {
+void report_throw(throw_outcome outcome, check_site const& site, char const* statement, char const* exception,
+                  char const* predicate) {
     tt_pooled_stream lease;
     wrap_stringstream& description = lease.get();
     description << statement;
@@ -795,9 +773,7 @@ bool is_close(long double left, long double right, long double tolerance_percent
     return difference <= fraction * std::fabs(left) && difference <= fraction * std::fabs(right);
 }
 
-bool is_small(long double value, long double tolerance) {
-    return std::fabs(value) <= tolerance;
-}
+bool is_small(long double value, long double tolerance) { return std::fabs(value) <= tolerance; }
 
 } // namespace tt_detail
 } // namespace test_tools
