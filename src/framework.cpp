@@ -1,1 +1,2 @@
 #include <orvel/test/impl/framework.ipp>
+int  orvel_format_probe;
