@@ -1,2 +1,1 @@
 #include <orvel/test/impl/framework.ipp>
-int  orvel_format_probe;
