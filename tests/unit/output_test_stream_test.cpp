@@ -14,9 +14,6 @@
 #include <string>
 #include <unistd.h>
 
-// The library's test_main adapter needs one; these tests never call it.
-int test_main(int, char**) { return 0; }
-
 namespace {
 
 using namespace tools_test;

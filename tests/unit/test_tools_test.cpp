@@ -13,9 +13,6 @@
 #include <string>
 #include <vector>
 
-// The library's test_main adapter needs one; these tests never call it.
-int test_main(int, char**) { return 0; }
-
 namespace {
 
 // A value whose printing makes a failing check of its own.

@@ -22,9 +22,6 @@
 #include <utility>
 #include <vector>
 
-// The library's test_main adapter needs one; these tests never call it.
-int test_main(int, char**) { return 0; }
-
 namespace values_test {
 
 struct point {

@@ -18,9 +18,6 @@
 #include <string>
 #include <vector>
 
-// The library's test_main adapter needs one; these tests never call it.
-int test_main(int, char**) { return 0; }
-
 namespace {
 
 using namespace orvel::unit_test;

@@ -27,9 +27,6 @@
 
 extern char** environ;
 
-// The library's test_main adapter needs one; these tests never call it.
-int test_main(int, char**) { return 0; }
-
 namespace {
 
 using namespace orvel::unit_test;
