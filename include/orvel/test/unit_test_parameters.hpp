@@ -6,13 +6,42 @@
 #include <orvel/test/output_format.hpp>
 #include <orvel/test/report_level.hpp>
 
+#include <cstddef>
+#include <stdexcept>
+
 namespace orvel {
 namespace unit_test {
 namespace runtime_config {
 
+// What --list_content asks for: nothing, the tree of units, or the path of every test case.
+enum class content_listing { none, tree, paths };
+
+// A run-time parameter whose value cannot be used and that cannot fall back to a default without
+// running something other than what was asked for; main reports it and ends with code 200.
+class parameter_error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One run-time parameter as --help describes it.
+struct parameter_description {
+    char const* variable;   // the environment variable, or null when there is none
+    char const* option;     // the command-line option
+    char const* value_form; // how the value is written, after "option="
+    char const* summary;
+    char const* accepted;
+    char const* default_text;
+};
+
+// Every run-time parameter, in the order --help lists them.
+parameter_description const* parameter_descriptions();
+std::size_t parameter_description_count();
+
 // Reads every run-time parameter from the --name=value options (removing those it consumes
 // from argv and lowering *argc) or from the environment. Throws bad_lexical_cast for a random
-// seed that is not a number.
+// seed that is not a number and parameter_error for a shard that cannot be read. A value that a
+// parameter with a fixed set of values does not know falls back to the default and writes one
+// warning line to the standard error stream.
 void init(int* argc, char** argv);
 
 unit_test::log_level log_level();
@@ -27,6 +56,17 @@ output_format report_format();
 output_format log_format();
 long detect_memory_leak();
 int random_seed();
+
+// The time limit in seconds for every test case without one of its own; 0 for none.
+unsigned int time_limit();
+// The path of the JUnit file to write; empty for none.
+const_string junit_file();
+content_listing list_content();
+bool show_help();
+// The part of the selected test cases this process runs: shard_index() of shard_count(), with
+// 0 of 1 when the run is not sharded.
+unsigned long shard_index();
+unsigned long shard_count();
 
 } // namespace runtime_config
 } // namespace unit_test

@@ -2,6 +2,7 @@
 #define ORVEL_TEST_IMPL_UNIT_TEST_MAIN_IPP
 
 #include <orvel/test/framework.hpp>
+#include <orvel/test/parameter_help.hpp>
 #include <orvel/test/report_level.hpp>
 #include <orvel/test/results_collector.hpp>
 #include <orvel/test/results_reporter.hpp>
@@ -32,11 +33,18 @@ int main(int argc, char* argv[]) {
     namespace ut = orvel::unit_test;
     try {
         ut::framework::init(argc, argv);
+        if (ut::runtime_config::show_help()) {
+            ut::runtime_config::write_help(std::cout);
+            return orvel::exit_success;
+        }
         ut::framework::run(ut::invalid_unit_id, true);
         ut::results_reporter::make_report(ut::report_level_unset, ut::invalid_unit_id);
         if (ut::runtime_config::no_result_code())
             return orvel::exit_success;
         return ut::results_collector.results(ut::framework::master_test_suite().identifier).result_code();
+    } catch (ut::runtime_config::parameter_error const& ex) {
+        std::cerr << "Orvel.Test: " << ex.what() << std::endl;
+        return ut::ut_detail::main_internal_error_code;
     } catch (std::logic_error const& ex) {
         return ut::ut_detail::main_internal_error(ex.what());
     } catch (...) {

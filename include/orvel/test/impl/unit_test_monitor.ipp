@@ -43,9 +43,11 @@ run_status utm_status_of(execution_error kind) {
 } // namespace
 
 run_status unit_test_monitor_t::execute_and_translate(test_case const& tc) {
+    // A case without a time limit of its own gets the one given for every case, if any.
+    unsigned int const time_limit = tc.time_limit != 0 ? tc.time_limit : runtime_config::time_limit();
     try {
         execute(callback0<int>(zero_return_wrapper(tc.body)), runtime_config::catch_sys_errors(),
-                static_cast<int>(tc.time_limit));
+                static_cast<int>(time_limit));
     } catch (execution_exception const& ex) {
         framework::exception_caught(ex);
         framework::test_unit_aborted();

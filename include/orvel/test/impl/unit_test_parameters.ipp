@@ -3,8 +3,12 @@
 #include <orvel/test/fixed_mapping.hpp>
 #include <orvel/test/lexical_cast.hpp>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <initializer_list>
+#include <iostream>
+#include <stdexcept>
 #include <string>
 
 namespace orvel {
@@ -25,6 +29,61 @@ output_format s_report_format;
 output_format s_log_format;
 long s_detect_mem_leaks;
 int s_random_seed;
+unsigned int s_time_limit;
+const_string s_junit_file = const_string();
+content_listing s_list_content;
+bool s_show_help;
+unsigned long s_shard_index;
+unsigned long s_shard_count;
+
+char const rtc_log_levels[] =
+    "all, success, test_suite, message, warning, error, cpp_exception, system_error, fatal_error, "
+    "nothing (any letter case)";
+char const rtc_report_levels[] = "confirm, short, detailed, no (any letter case)";
+char const rtc_formats[] = "HRF, CLF, XML (any letter case)";
+char const rtc_listings[] = "tree (also when the option has no value), paths (any letter case)";
+
+parameter_description const rtc_descriptions[] = {
+    {"ORVEL_TEST_LOG_LEVEL", "--log_level", "LEVEL", "the lowest level of the entries the log writes",
+     rtc_log_levels, "error"},
+    {"ORVEL_TEST_LOG_FORMAT", "--log_format", "FORMAT",
+     "the format of the log: compiler-style text (HRF, CLF) or XML", rtc_formats, "HRF"},
+    {"ORVEL_TEST_REPORT_LEVEL", "--report_level", "LEVEL", "how much the final report says",
+     rtc_report_levels, "confirm"},
+    {"ORVEL_TEST_REPORT_FORMAT", "--report_format", "FORMAT", "the format of the final report", rtc_formats,
+     "HRF"},
+    {"ORVEL_TEST_OUTPUT_FORMAT", "--output_format", "FORMAT", "the format of both the log and the report",
+     rtc_formats, "none: the two formats above apply"},
+    {"ORVEL_TEST_RESULT_CODE", "--result_code", "no", "whether the exit code says if the test passed",
+     "no (the exit code is then 0 whatever the results)", "yes"},
+    {"ORVEL_TESTS_TO_RUN", "--run_test", "SPEC", "the test units to run",
+     "patterns separated by commas: a path of unit names such as suite/case, * in a name for any "
+     "characters, !PATTERN to exclude, @LABEL for the units with that label",
+     "every test case"},
+    {"ORVEL_TEST_LIST_CONTENT", "--list_content", "FORM",
+     "write the test units (honouring --run_test) to the standard output instead of running them",
+     rtc_listings, "no listing"},
+    {"ORVEL_TEST_TIME_LIMIT", "--time_limit", "SECONDS",
+     "the time limit of every test case that has none of its own", "a whole number of seconds, 0 for none",
+     "0"},
+    {"ORVEL_TEST_JUNIT", "--junit", "PATH", "also write the results as a JUnit XML file", "a file path",
+     "none (under Bazel: XML_OUTPUT_FILE)"},
+    {"ORVEL_TEST_SHARD", "--shard", "K/N",
+     "run only the selected test cases whose position in the run order is K modulo N", "K/N with 0 <= K < N",
+     "0/1 (under Bazel: TEST_SHARD_INDEX/TEST_TOTAL_SHARDS)"},
+    {"ORVEL_TEST_SHOW_PROGRESS", "--show_progress", "yes", "draw a progress bar", "yes", "no"},
+    {"ORVEL_TEST_BUILD_INFO", "--build_info", "yes", "write the build information at the start of the log",
+     "yes", "no"},
+    {"ORVEL_TEST_CATCH_SYSTEM_ERRORS", "--catch_system_errors", "no",
+     "whether fatal signals are caught and reported as errors", "no", "yes"},
+    {"ORVEL_TEST_DETECT_MEMORY_LEAK", "--detect_memory_leak", "NUMBER",
+     "memory-leak detection, where the platform offers it", "a decimal number, optionally negative", "1"},
+    {"ORVEL_TEST_RANDOM", "--random", "SEED", "the order of the test cases",
+     "0 for the declared order, 1 for a seed taken from the clock, any other number for that seed", "0"},
+    {"ORVEL_TEST_SAVE_PATTERN", "--save_pattern", "yes",
+     "whether output test streams record their pattern files instead of comparing", "yes", "no"},
+    {nullptr, "--help", "", "write this summary and exit", "", ""},
+};
 
 using rtc_name_table = fixed_mapping<const_string, const_string>;
 using rtc_log_level_table = fixed_mapping<const_string, unit_test::log_level, case_ins_less<char const>>;
@@ -32,8 +91,8 @@ using rtc_report_level_table =
     fixed_mapping<const_string, unit_test::report_level, case_ins_less<char const>>;
 using rtc_format_table = fixed_mapping<const_string, output_format, case_ins_less<char const>>;
 
-// Whether arg is "option=..." with the option name matched byte for byte.
-bool rtc_matches_option(char const* arg, const_string option) {
+// Whether arg starts with the option name, matched byte for byte; then rest is what follows it.
+bool rtc_starts_with_option(char const* arg, const_string option, char const*& rest) {
     if (arg == nullptr)
         return false;
     for (char const c : option) {
@@ -41,12 +100,41 @@ bool rtc_matches_option(char const* arg, const_string option) {
             return false;
         ++arg;
     }
-    return *arg == '=';
+    rest = arg;
+    return true;
+}
+
+// Whether arg is "option=...".
+bool rtc_matches_option(char const* arg, const_string option) {
+    char const* rest = nullptr;
+    return rtc_starts_with_option(arg, option, rest) && *rest == '=';
+}
+
+void rtc_remove_argument(int i, int* argc, char** argv) {
+    for (int j = i; j < *argc; ++j)
+        argv[j] = argv[j + 1];
+    --*argc;
+}
+
+// Whether the option stands alone as an argument, which is then removed; the first only.
+bool rtc_take_flag(const_string option, int* argc, char** argv) {
+    if (argc == nullptr || argv == nullptr)
+        return false;
+    for (int i = 1; i < *argc; ++i) {
+        char const* rest = nullptr;
+        if (rtc_starts_with_option(argv[i], option, rest) && *rest == '\0') {
+            rtc_remove_argument(i, argc, argv);
+            return true;
+        }
+    }
+    return false;
 }
 
 // The value of one parameter: from the first "--name=value" argument, which is removed from argv,
-// or else from the environment; empty when neither gives one.
-const_string retrieve_framework_parameter(const_string parameter_name, int* argc, char** argv) {
+// or else from the environment; empty when neither gives one. from_option, when given, tells
+// whether the value came from the command line.
+const_string retrieve_framework_parameter(const_string parameter_name, int* argc, char** argv,
+                                          bool* from_option = nullptr) {
     // Environment-variable name to command-line option name, built on the first call.
     static rtc_name_table const parameter_names(const_string(),
                                                 {{"ORVEL_TEST_LOG_LEVEL", "--log_level"},
@@ -61,7 +149,11 @@ const_string retrieve_framework_parameter(const_string parameter_name, int* argc
                                                  {"ORVEL_TEST_LOG_FORMAT", "--log_format"},
                                                  {"ORVEL_TEST_OUTPUT_FORMAT", "--output_format"},
                                                  {"ORVEL_TEST_DETECT_MEMORY_LEAK", "--detect_memory_leak"},
-                                                 {"ORVEL_TEST_RANDOM", "--random"}});
+                                                 {"ORVEL_TEST_RANDOM", "--random"},
+                                                 {"ORVEL_TEST_LIST_CONTENT", "--list_content"},
+                                                 {"ORVEL_TEST_TIME_LIMIT", "--time_limit"},
+                                                 {"ORVEL_TEST_JUNIT", "--junit"},
+                                                 {"ORVEL_TEST_SHARD", "--shard"}});
     const_string const option = parameter_names[parameter_name];
 
     if (argc != nullptr && argv != nullptr && !option.is_empty()) {
@@ -69,13 +161,15 @@ const_string retrieve_framework_parameter(const_string parameter_name, int* argc
             if (!rtc_matches_option(argv[i], option))
                 continue;
             const_string const value(argv[i] + option.size() + 1);
-            for (int j = i; j < *argc; ++j)
-                argv[j] = argv[j + 1];
-            --*argc;
+            rtc_remove_argument(i, argc, argv);
+            if (from_option)
+                *from_option = true;
             return value;
         }
     }
 
+    if (from_option)
+        *from_option = false;
     return const_string(std::getenv(parameter_name.to_string<std::string>().c_str()));
 }
 
@@ -110,7 +204,140 @@ int rtc_interpret_seed(const_string text) {
     return -static_cast<int>(UINT_MAX - seed) - 1;
 }
 
+parameter_description const& rtc_description_of(const_string variable) {
+    for (parameter_description const& d : rtc_descriptions)
+        if (d.variable && variable == d.variable)
+            return d;
+    throw std::logic_error("Unknown run-time parameter");
+}
+
+// A parameter's value with where it came from, for the messages about it.
+struct rtc_value {
+    const_string text;
+    parameter_description const* description;
+    bool from_option;
+
+    // "--name=value" or "VARIABLE=value", as the user wrote it; a value longer than a line is cut
+    // short after its first 60 bytes.
+    std::string as_given() const {
+        constexpr std::size_t shown = 60;
+        std::string given = from_option ? description->option : description->variable;
+        given += '=';
+        if (text.size() <= shown + 3) {
+            given.append(text.begin(), text.end());
+        } else {
+            given.append(text.begin(), text.begin() + shown);
+            given += "...";
+        }
+        return given;
+    }
+};
+
+// Warns that a parameter's value is unknown and its default applies.
+void rtc_warn_unknown(rtc_value const& v) {
+    std::cerr << "Orvel.Test warning: unknown value in " << v.as_given()
+              << ", the default applies; accepted values: " << v.description->accepted << std::endl;
+}
+
+// The table's value for the text, with a warning when the text is not empty and not in the table.
+template <typename Table, typename Value>
+Value rtc_look_up(Table const& table, Value unknown, rtc_value const& v) {
+    Value const found = table[v.text];
+    if (!v.text.is_empty() && found == unknown)
+        rtc_warn_unknown(v);
+    return found;
+}
+
+// Whether text is one of the names, in any letter case.
+bool rtc_names_one_of(const_string text, std::initializer_list<char const*> names) {
+    case_ins_less<char const> const less;
+    for (char const* name : names)
+        if (!less(text, const_string(name)) && !less(const_string(name), text))
+            return true;
+    return false;
+}
+
+output_format rtc_read_format(rtc_value const& v) {
+    rtc_format_table const formats(output_plain,
+                                   {{"HRF", output_plain}, {"CLF", output_plain}, {"XML", output_xml}});
+    if (!v.text.is_empty() && !rtc_names_one_of(v.text, {"HRF", "CLF", "XML"}))
+        rtc_warn_unknown(v);
+    return formats[v.text];
+}
+
+content_listing rtc_read_listing(rtc_value const& v) {
+    if (v.text.is_empty())
+        return content_listing::none;
+    if (rtc_names_one_of(v.text, {"paths"}))
+        return content_listing::paths;
+    if (!rtc_names_one_of(v.text, {"tree"}))
+        rtc_warn_unknown(v);
+    return content_listing::tree;
+}
+
+// A whole number; false for anything else, including a number too large for the type.
+bool rtc_read_unsigned(const_string text, unsigned long& number) {
+    if (text.is_empty() || text.size() > 9)
+        return false;
+    number = 0;
+    for (char const c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        number = number * 10 + static_cast<unsigned long>(c - '0');
+    }
+    return true;
+}
+
+unsigned int rtc_read_time_limit(rtc_value const& v) {
+    unsigned long seconds = 0;
+    if (v.text.is_empty())
+        return 0;
+    if (!rtc_read_unsigned(v.text, seconds)) {
+        rtc_warn_unknown(v);
+        return 0;
+    }
+    return static_cast<unsigned int>(seconds);
+}
+
+// "K/N" with K < N; a shard that cannot be read cannot fall back to running every case, which
+// would run some cases in several shards.
+void rtc_read_shard(const_string text, std::string const& given) {
+    s_shard_index = 0;
+    s_shard_count = 1;
+    if (text.is_empty())
+        return;
+    char const* const slash = std::find(text.begin(), text.end(), '/');
+    unsigned long index = 0;
+    unsigned long count = 0;
+    if (slash == text.end() || !rtc_read_unsigned(const_string(text.begin(), slash), index) ||
+        !rtc_read_unsigned(const_string(slash + 1, text.end()), count) || count == 0 || index >= count)
+        throw parameter_error("the shard in " + given + " is not K/N with 0 <= K < N");
+    s_shard_index = index;
+    s_shard_count = count;
+}
+
+// The shard from --shard or ORVEL_TEST_SHARD, else from Bazel's TEST_SHARD_INDEX and
+// TEST_TOTAL_SHARDS.
+void rtc_read_sharding(rtc_value const& v) {
+    if (!v.text.is_empty()) {
+        rtc_read_shard(v.text, v.as_given());
+        return;
+    }
+    const_string const total(std::getenv("TEST_TOTAL_SHARDS"));
+    if (total.is_empty()) {
+        rtc_read_shard(const_string(), std::string());
+        return;
+    }
+    const_string const index(std::getenv("TEST_SHARD_INDEX"));
+    std::string const shard = index.to_string<std::string>() + "/" + total.to_string<std::string>();
+    rtc_read_shard(const_string(shard), "TEST_SHARD_INDEX=" + index.to_string<std::string>() +
+                                            " TEST_TOTAL_SHARDS=" + total.to_string<std::string>());
+}
+
 } // namespace
+
+parameter_description const* parameter_descriptions() { return rtc_descriptions; }
+std::size_t parameter_description_count() { return sizeof rtc_descriptions / sizeof rtc_descriptions[0]; }
 
 void init(int* argc, char** argv) {
     rtc_log_level_table const log_levels(level_invalid, {{"all", level_success},
@@ -127,11 +354,14 @@ void init(int* argc, char** argv) {
                                                                     {"short", report_short},
                                                                     {"detailed", report_detailed},
                                                                     {"no", report_none}});
-    rtc_format_table const formats(output_plain,
-                                   {{"HRF", output_plain}, {"CLF", output_plain}, {"XML", output_xml}});
 
     auto const retrieve = [argc, argv](char const* name) {
         return retrieve_framework_parameter(name, argc, argv);
+    };
+    auto const retrieve_described = [argc, argv](char const* name) {
+        rtc_value v{const_string(), &rtc_description_of(name), false};
+        v.text = retrieve_framework_parameter(name, argc, argv, &v.from_option);
+        return v;
     };
 
     s_no_result_code = retrieve("ORVEL_TEST_RESULT_CODE") == "no";
@@ -141,19 +371,28 @@ void init(int* argc, char** argv) {
     s_catch_sys_errors = retrieve("ORVEL_TEST_CATCH_SYSTEM_ERRORS") != "no";
     s_tests_to_run = retrieve("ORVEL_TESTS_TO_RUN");
     s_random_seed = rtc_interpret_seed(retrieve("ORVEL_TEST_RANDOM"));
-    s_log_level = log_levels[retrieve("ORVEL_TEST_LOG_LEVEL")];
-    s_report_level = report_levels[retrieve("ORVEL_TEST_REPORT_LEVEL")];
-    s_report_format = formats[retrieve("ORVEL_TEST_REPORT_FORMAT")];
-    s_log_format = formats[retrieve("ORVEL_TEST_LOG_FORMAT")];
+    s_log_level = rtc_look_up(log_levels, level_invalid, retrieve_described("ORVEL_TEST_LOG_LEVEL"));
+    s_report_level =
+        rtc_look_up(report_levels, report_level_unset, retrieve_described("ORVEL_TEST_REPORT_LEVEL"));
+    s_report_format = rtc_read_format(retrieve_described("ORVEL_TEST_REPORT_FORMAT"));
+    s_log_format = rtc_read_format(retrieve_described("ORVEL_TEST_LOG_FORMAT"));
 
-    const_string const output = retrieve("ORVEL_TEST_OUTPUT_FORMAT");
-    if (!output.is_empty()) {
-        s_report_format = formats[output];
+    rtc_value const output = retrieve_described("ORVEL_TEST_OUTPUT_FORMAT");
+    if (!output.text.is_empty()) {
+        s_report_format = rtc_read_format(output);
         s_log_format = s_report_format;
     }
 
     const_string const leaks = retrieve("ORVEL_TEST_DETECT_MEMORY_LEAK");
     s_detect_mem_leaks = leaks.is_empty() ? 1 : interpret_long(leaks);
+
+    s_show_help = rtc_take_flag("--help", argc, argv);
+    s_list_content = rtc_take_flag("--list_content", argc, argv)
+                         ? content_listing::tree
+                         : rtc_read_listing(retrieve_described("ORVEL_TEST_LIST_CONTENT"));
+    s_time_limit = rtc_read_time_limit(retrieve_described("ORVEL_TEST_TIME_LIMIT"));
+    s_junit_file = retrieve("ORVEL_TEST_JUNIT");
+    rtc_read_sharding(retrieve_described("ORVEL_TEST_SHARD"));
 }
 
 unit_test::log_level log_level() { return s_log_level; }
@@ -168,6 +407,12 @@ output_format report_format() { return s_report_format; }
 output_format log_format() { return s_log_format; }
 long detect_memory_leak() { return s_detect_mem_leaks; }
 int random_seed() { return s_random_seed; }
+unsigned int time_limit() { return s_time_limit; }
+const_string junit_file() { return s_junit_file; }
+content_listing list_content() { return s_list_content; }
+bool show_help() { return s_show_help; }
+unsigned long shard_index() { return s_shard_index; }
+unsigned long shard_count() { return s_shard_count; }
 
 } // namespace runtime_config
 } // namespace unit_test

@@ -1,0 +1,245 @@
+// The run-control parameters: time limit, JUnit file, listing, help, sharding, and the warning
+// for a value that a parameter with a fixed set of values does not know.
+#include <orvel/test/parameter_help.hpp>
+#include <orvel/test/unit_test_parameters.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <list>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace rtc = orvel::unit_test::runtime_config;
+
+namespace {
+
+char const* const run_variables[] = {
+    "ORVEL_TEST_LOG_LEVEL",  "ORVEL_TEST_REPORT_LEVEL",  "ORVEL_TEST_REPORT_FORMAT",
+    "ORVEL_TEST_LOG_FORMAT", "ORVEL_TEST_OUTPUT_FORMAT", "ORVEL_TEST_TIME_LIMIT",
+    "ORVEL_TEST_JUNIT",      "ORVEL_TEST_LIST_CONTENT",  "ORVEL_TEST_SHARD",
+    "TEST_SHARD_INDEX",      "TEST_TOTAL_SHARDS",
+};
+
+// Clears the variables for each test and puts the developer's values back afterwards.
+class RunParameters : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (char const* name : run_variables) {
+            char const* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::make_pair(true, std::string(value))
+                                            : std::make_pair(false, std::string()));
+            unsetenv(name);
+        }
+    }
+    void TearDown() override {
+        for (auto const& [name, value] : saved_) {
+            if (value.first)
+                setenv(name.c_str(), value.second.c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+
+    // Runs init over the options; returns the arguments it left and, in warnings, what it wrote
+    // to the standard error stream. The arguments live as long as the test, as a process's do.
+    std::vector<std::string> init_with(std::vector<std::string> given, std::string* warnings = nullptr) {
+        arguments_.push_back(std::move(given));
+        std::vector<std::string>& options = arguments_.back();
+        options.insert(options.begin(), "prog");
+        std::vector<char*> argv;
+        for (std::string& o : options)
+            argv.push_back(&o[0]);
+        argv.push_back(nullptr);
+        int argc = static_cast<int>(options.size());
+        ::testing::internal::CaptureStderr();
+        try {
+            rtc::init(&argc, argv.data());
+        } catch (...) {
+            ::testing::internal::GetCapturedStderr();
+            throw;
+        }
+        std::string const err = ::testing::internal::GetCapturedStderr();
+        if (warnings)
+            *warnings = err;
+        else
+            EXPECT_EQ(err, "");
+        EXPECT_EQ(argv[static_cast<std::size_t>(argc)], nullptr);
+        return std::vector<std::string>(argv.begin() + 1, argv.begin() + argc);
+    }
+
+private:
+    std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved_;
+    std::list<std::vector<std::string>> arguments_;
+};
+
+} // namespace
+
+TEST_F(RunParameters, NothingGivenMeansNoLimitNoFileNoListingNoHelpOneShard) {
+    init_with({});
+    EXPECT_EQ(rtc::time_limit(), 0u);
+    EXPECT_TRUE(rtc::junit_file().is_empty());
+    EXPECT_EQ(rtc::list_content(), rtc::content_listing::none);
+    EXPECT_FALSE(rtc::show_help());
+    EXPECT_EQ(rtc::shard_index(), 0u);
+    EXPECT_EQ(rtc::shard_count(), 1u);
+}
+
+TEST_F(RunParameters, OptionsAreReadAndRemoved) {
+    EXPECT_EQ(init_with({"--time_limit=7", "keep", "--junit=out/j.xml", "--shard=2/5", "--help"}),
+              std::vector<std::string>{"keep"});
+    EXPECT_EQ(rtc::time_limit(), 7u);
+    EXPECT_EQ(rtc::junit_file(), "out/j.xml");
+    EXPECT_EQ(rtc::shard_index(), 2u);
+    EXPECT_EQ(rtc::shard_count(), 5u);
+    EXPECT_TRUE(rtc::show_help());
+}
+
+TEST_F(RunParameters, VariablesAreReadWhenNoOptionIsGiven) {
+    setenv("ORVEL_TEST_TIME_LIMIT", "3", 1);
+    setenv("ORVEL_TEST_JUNIT", "j.xml", 1);
+    setenv("ORVEL_TEST_SHARD", "1/2", 1);
+    setenv("ORVEL_TEST_LIST_CONTENT", "PATHS", 1);
+    init_with({});
+    EXPECT_EQ(rtc::time_limit(), 3u);
+    EXPECT_EQ(rtc::junit_file(), "j.xml");
+    EXPECT_EQ(rtc::shard_index(), 1u);
+    EXPECT_EQ(rtc::shard_count(), 2u);
+    EXPECT_EQ(rtc::list_content(), rtc::content_listing::paths);
+    init_with({"--time_limit=", "--shard=0/1"});
+    EXPECT_EQ(rtc::time_limit(), 0u);
+    EXPECT_EQ(rtc::shard_count(), 1u);
+}
+
+TEST_F(RunParameters, ListContentAloneOrWithAValue) {
+    struct row {
+        char const* option;
+        rtc::content_listing listing;
+    };
+    row const rows[] = {
+        {"--list_content", rtc::content_listing::tree},
+        {"--list_content=tree", rtc::content_listing::tree},
+        {"--list_content=paths", rtc::content_listing::paths},
+        {"--list_content=", rtc::content_listing::none},
+    };
+    for (row const& r : rows) {
+        SCOPED_TRACE(r.option);
+        EXPECT_EQ(init_with({r.option}), std::vector<std::string>());
+        EXPECT_EQ(rtc::list_content(), r.listing);
+    }
+    // Like every other option, it must be the whole option name.
+    EXPECT_EQ(init_with({"--list_contents", "-help", "--help=x"}),
+              (std::vector<std::string>{"--list_contents", "-help", "--help=x"}));
+    EXPECT_EQ(rtc::list_content(), rtc::content_listing::none);
+    EXPECT_FALSE(rtc::show_help());
+}
+
+TEST_F(RunParameters, BazelShardVariablesApplyWhenNoShardIsGiven) {
+    setenv("TEST_TOTAL_SHARDS", "3", 1);
+    setenv("TEST_SHARD_INDEX", "2", 1);
+    init_with({});
+    EXPECT_EQ(rtc::shard_index(), 2u);
+    EXPECT_EQ(rtc::shard_count(), 3u);
+    init_with({"--shard=0/4"});
+    EXPECT_EQ(rtc::shard_index(), 0u);
+    EXPECT_EQ(rtc::shard_count(), 4u);
+}
+
+TEST_F(RunParameters, AShardThatCannotBeReadIsAnError) {
+    for (char const* shard : {"3/3", "1", "a/2", "1/0", "/2", "1/", "-1/2", "1/2/3", "9999999999/2"}) {
+        SCOPED_TRACE(shard);
+        EXPECT_THROW(init_with({std::string("--shard=") + shard}), rtc::parameter_error);
+    }
+    setenv("TEST_TOTAL_SHARDS", "2", 1);
+    setenv("TEST_SHARD_INDEX", "2", 1);
+    try {
+        init_with({});
+        ADD_FAILURE() << "no error for shard 2 of 2";
+    } catch (rtc::parameter_error const& e) {
+        EXPECT_STREQ(e.what(),
+                     "the shard in TEST_SHARD_INDEX=2 TEST_TOTAL_SHARDS=2 is not K/N with 0 <= K < N");
+    }
+}
+
+TEST_F(RunParameters, AnUnknownValueWarnsOnceAndFallsBackToTheDefault) {
+    struct row {
+        char const* option;
+        char const* variable;
+        char const* warning;
+    };
+    row const rows[] = {
+        {"--log_level=warnng", nullptr,
+         "Orvel.Test warning: unknown value in --log_level=warnng, the default applies; accepted values: "
+         "all, "
+         "success, test_suite, message, warning, error, cpp_exception, system_error, fatal_error, nothing "
+         "(any "
+         "letter case)\n"},
+        {nullptr, "ORVEL_TEST_REPORT_FORMAT=xlm",
+         "Orvel.Test warning: unknown value in ORVEL_TEST_REPORT_FORMAT=xlm, the default applies; accepted "
+         "values: HRF, CLF, XML (any letter case)\n"},
+        {"--report_level=everything", nullptr,
+         "Orvel.Test warning: unknown value in --report_level=everything, the default applies; accepted "
+         "values: "
+         "confirm, short, detailed, no (any letter case)\n"},
+        {"--output_format=html", nullptr,
+         "Orvel.Test warning: unknown value in --output_format=html, the default applies; accepted values: "
+         "HRF, "
+         "CLF, XML (any letter case)\n"},
+        {"--time_limit=5s", nullptr,
+         "Orvel.Test warning: unknown value in --time_limit=5s, the default applies; accepted values: a "
+         "whole "
+         "number of seconds, 0 for none\n"},
+        {"--list_content=names", nullptr,
+         "Orvel.Test warning: unknown value in --list_content=names, the default applies; accepted values: "
+         "tree "
+         "(also when the option has no value), paths (any letter case)\n"},
+    };
+    for (row const& r : rows) {
+        SCOPED_TRACE(r.warning);
+        std::vector<std::string> options;
+        if (r.option)
+            options.push_back(r.option);
+        std::string const assignment = r.variable ? r.variable : "";
+        if (r.variable)
+            setenv(assignment.substr(0, assignment.find('=')).c_str(),
+                   assignment.substr(assignment.find('=') + 1).c_str(), 1);
+        std::string warnings;
+        init_with(options, &warnings);
+        EXPECT_EQ(warnings, r.warning);
+        if (r.variable)
+            unsetenv(assignment.substr(0, assignment.find('=')).c_str());
+    }
+    EXPECT_EQ(rtc::time_limit(), 0u);
+    EXPECT_EQ(rtc::list_content(), rtc::content_listing::tree);
+}
+
+TEST_F(RunParameters, KnownValuesEmptyValuesAndYesNoParametersWriteNothing) {
+    init_with({"--log_level=WARNING", "--report_level=Detailed", "--report_format=xml", "--log_format=clf",
+               "--output_format=", "--result_code=maybe", "--catch_system_errors=perhaps", "--build_info=YES",
+               "--time_limit=0", "--list_content=Tree"});
+    init_with({"--log_level="});
+}
+
+TEST_F(RunParameters, HelpNamesEveryParameterWithItsVariableAndDefault) {
+    std::ostringstream help;
+    rtc::write_help(help);
+    std::string const text = help.str();
+    for (std::size_t i = 0; i < rtc::parameter_description_count(); ++i) {
+        rtc::parameter_description const& d = rtc::parameter_descriptions()[i];
+        SCOPED_TRACE(d.option);
+        std::string const heading = "\n" + std::string(d.option) + (*d.value_form ? "=" : "") + d.value_form;
+        EXPECT_NE(text.find(heading), std::string::npos);
+        if (d.variable) {
+            EXPECT_NE(text.find(std::string(d.variable) + "="), std::string::npos);
+        }
+    }
+    // Every option that init reads is described: none of them is left in argv.
+    std::vector<std::string> options;
+    for (std::size_t i = 0; i < rtc::parameter_description_count(); ++i) {
+        rtc::parameter_description const& d = rtc::parameter_descriptions()[i];
+        options.push_back(std::string(d.option) + (*d.value_form ? "=" : ""));
+    }
+    EXPECT_EQ(init_with(options), std::vector<std::string>());
+}
