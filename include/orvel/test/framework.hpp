@@ -3,6 +3,8 @@
 
 #include <orvel/test/unit_test_suite_fwd.hpp>
 
+#include <stdexcept>
+
 namespace orvel {
 
 class execution_exception;
@@ -14,12 +16,23 @@ class test_observer;
 // Thrown after a fatal error in a test case; it stops the rest of the run.
 struct test_aborted {};
 
+// A test tree or a request that cannot be run as it stands (a prerequisite that can never run
+// before its dependant, for example). It is thrown before any test runs; main writes its text to
+// the standard error stream and exits with 200.
+class setup_error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 namespace framework {
 
 void init(int argc, char** argv);
 
 void register_test_unit(test_case* tc);
 void register_test_unit(test_suite* ts);
+// Forgets a registered unit and takes it out of the suite it was added to; called when a unit is
+// destroyed.
+void deregister_test_unit(test_unit* tu);
 
 test_unit const& get(unit_id id, test_unit_type t);
 template <typename T>
@@ -30,6 +43,9 @@ template <>
 test_case const& get<test_case>(unit_id id);
 template <>
 test_suite const& get<test_suite>(unit_id id);
+
+// The registered unit for the run's own set-up to change (a selection marks units with it).
+test_unit& get_mutable(unit_id id);
 
 test_case const& current_test_case();
 test_suite const& master_test_suite();

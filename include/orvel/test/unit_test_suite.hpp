@@ -15,10 +15,22 @@ namespace unit_test {
 class test_unit {
 public:
     test_unit(const_string name, test_unit_type t);
+    // A registered unit leaves the registry, and the suite it was added to, when it is destroyed.
+    ~test_unit();
+    test_unit(test_unit const&) = delete;
+    test_unit& operator=(test_unit const&) = delete;
 
     // Records that this unit runs only when tu has passed.
     void depends_on(test_unit* tu);
     bool check_dependencies() const;
+
+    // The names from the root suite's member down to this unit, each escaped by
+    // ut_detail::escape_path_name, joined by '/'. The root's own path is empty.
+    std::string full_path() const;
+
+    // Whether the run leaves the unit out as disabled: declared disabled and not named by the
+    // selection.
+    bool is_disabled() const { return disabled && !selected_by_name; }
 
     test_unit_type const unit_type;
     const_string const type_name;
@@ -27,6 +39,19 @@ public:
     unsigned int time_limit;
     unsigned long expected_failures;
     std::list<unit_id> prerequisites;
+
+    // The suite the unit was first added to; invalid_unit_id until then.
+    unit_id parent_id;
+    // Free-form tags that a selection can name.
+    std::vector<std::string> labels;
+    // A disabled unit is walked and reported as skipped instead of being run.
+    bool disabled;
+    // Cleared by a selection for the units it leaves out. Every walk passes over an unselected
+    // unit and everything below it: it is not run, counted, logged or reported.
+    bool selected;
+    // Set by a selection that names the unit exactly (without wildcards): it then runs even when
+    // disabled.
+    bool selected_by_name;
 };
 
 class test_case : public test_unit {
@@ -79,6 +104,16 @@ namespace ut_detail {
 
 // The name without one leading '&', so that the spelled-out address of a function names a case.
 std::string normalize_test_case_name(const_string name);
+
+// The name as one element of a unit path: a backslash goes before each '\', '/', ',', '*', '!'
+// and '@', the characters that separate path elements and patterns or start a pattern.
+std::string escape_path_name(const_string name);
+
+// Checks that every prerequisite in the subtree root can run before its dependant, and makes every
+// later walk order the members of a suite so that it does. Throws setup_error, naming the units,
+// for a prerequisite that is the unit itself, contains it or lies inside it, or belongs to a
+// cycle, and, when root is the whole tree of the program, for one that is not in it.
+void prepare_run_order(unit_id root, bool whole_tree);
 
 } // namespace ut_detail
 

@@ -21,12 +21,14 @@
 #include <orvel/test/unit_test_suite.hpp>
 #include <orvel/test/wrap_stringstream.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <ctime>
 #include <list>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 namespace orvel {
 namespace unit_test {
@@ -37,13 +39,17 @@ constexpr unit_id frk_first_suite_id = 1;
 constexpr unit_id frk_last_case_id_bound = invalid_unit_id - 1;
 constexpr unit_id frk_suite_id_bound = 0xFF00;
 
+// Set while the framework state exists: a unit destroyed after it (or by it) has no registry to
+// leave. Constant-initialised, so it is right before any dynamic initialisation too.
+bool s_frk_alive = false;
+
 } // namespace
 
 // The framework state: the registry of every test unit, the observers, and the visitor that
 // runs the tree.
 class framework_impl : public test_tree_visitor {
 public:
-    framework_impl() = default;
+    framework_impl() { s_frk_alive = true; }
     framework_impl(framework_impl const&) = delete;
     framework_impl& operator=(framework_impl const&) = delete;
     ~framework_impl() override;
@@ -82,7 +88,8 @@ void frk_notify(Event event) {
         event(*observer);
 }
 
-void frk_log_seed(unsigned int seed, std::size_t line) {
+template <typename Seed>
+void frk_log_seed(Seed seed, std::size_t line) {
     wrap_stringstream message;
     message << "Test cases order is shuffled using seed: " << seed;
     test_tools::tt_detail::check_impl(false, message, frk_seed_message_file, line,
@@ -101,9 +108,9 @@ void frk_seed_shuffle() {
         std::srand(now);
         return;
     }
-    unsigned int const given = static_cast<unsigned int>(seed);
-    frk_log_seed(given, frk_given_seed_line);
-    std::srand(given);
+    // The message shows the value as stored, as random_seed() returns it.
+    frk_log_seed(seed, frk_given_seed_line);
+    std::srand(static_cast<unsigned int>(seed));
 }
 
 // Makes id the current test case for the scope's lifetime; the enclosing case is current again
@@ -144,6 +151,7 @@ private:
 } // namespace
 
 framework_impl::~framework_impl() {
+    s_frk_alive = false;
     for (auto const& entry : unit_table) {
         if (is_test_case_id(entry.first))
             delete static_cast<test_case*>(entry.second);
@@ -153,7 +161,7 @@ framework_impl::~framework_impl() {
 }
 
 void framework_impl::visit(test_case const& tc) {
-    if (!tc.check_dependencies()) {
+    if (tc.is_disabled() || !tc.check_dependencies()) {
         frk_notify([&](test_observer& o) { o.test_unit_skipped(tc); });
         return;
     }
@@ -179,7 +187,7 @@ void framework_impl::visit(test_case const& tc) {
 }
 
 bool framework_impl::test_suite_start(test_suite const& ts) {
-    if (!ts.check_dependencies()) {
+    if (ts.is_disabled() || !ts.check_dependencies()) {
         frk_notify([&](test_observer& o) { o.test_unit_skipped(ts); });
         return false;
     }
@@ -266,14 +274,38 @@ void register_test_unit(test_suite* ts) {
     ts->identifier = state.next_suite_id++;
 }
 
-test_unit const& get(unit_id id, test_unit_type t) {
-    framework_impl const& state = s_frk_impl();
+namespace {
+
+test_unit& get_mutable(unit_id id, test_unit_type t) {
+    framework_impl& state = s_frk_impl();
     auto const found = state.unit_table.find(id);
     // An identifier that was never registered is reported like a unit of the wrong kind.
     if (found == state.unit_table.end() || (found->second->unit_type & t) == 0)
         throw std::logic_error("Invalid test unit type");
     return *found->second;
 }
+
+} // namespace
+
+void deregister_test_unit(test_unit* tu) {
+    if (!s_frk_alive || tu->identifier == invalid_unit_id)
+        return;
+    framework_impl& state = s_frk_impl();
+    auto const found = state.unit_table.find(tu->identifier);
+    if (found == state.unit_table.end() || found->second != tu)
+        return;
+    state.unit_table.erase(found);
+    auto const parent = state.unit_table.find(tu->parent_id);
+    if (parent != state.unit_table.end() && !is_test_case_id(parent->first)) {
+        std::vector<unit_id>& siblings = static_cast<test_suite*>(parent->second)->children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), tu->identifier), siblings.end());
+    }
+    if (state.master_suite_id == tu->identifier)
+        state.master_suite_id = invalid_unit_id;
+    tu->identifier = invalid_unit_id;
+}
+
+test_unit const& get(unit_id id, test_unit_type t) { return get_mutable(id, t); }
 
 template <>
 test_unit const& get<test_unit>(unit_id id) {
@@ -289,6 +321,8 @@ template <>
 test_suite const& get<test_suite>(unit_id id) {
     return static_cast<test_suite const&>(get(id, unit_type_suite));
 }
+
+test_unit& get_mutable(unit_id id) { return get_mutable(id, unit_type_any); }
 
 test_case const& current_test_case() { return get<test_case>(s_frk_impl().current_case_id); }
 
@@ -310,6 +344,9 @@ void run(unit_id id, bool join_current_run) {
         id = state.master_suite_id;
     if (id == invalid_unit_id)
         throw std::logic_error("Test unit is initialized");
+
+    // Before anything is announced: a tree whose prerequisites cannot be met runs nothing.
+    ut_detail::prepare_run_order(id, id == state.master_suite_id);
 
     test_case_counter counter;
     traverse_test_tree(id, counter);

@@ -45,6 +45,9 @@ int main(int argc, char* argv[]) {
     } catch (ut::runtime_config::parameter_error const& ex) {
         std::cerr << "Orvel.Test: " << ex.what() << std::endl;
         return ut::ut_detail::main_internal_error_code;
+    } catch (ut::setup_error const& ex) {
+        std::cerr << "Orvel.Test setup error: " << ex.what() << std::endl;
+        return ut::ut_detail::main_internal_error_code;
     } catch (std::logic_error const& ex) {
         return ut::ut_detail::main_internal_error(ex.what());
     } catch (...) {
