@@ -515,12 +515,14 @@ bool is_defined_impl(unit_test::const_string name, unit_test::const_string expan
     return expansion.trim_left(2) != name;
 }
 
-// Without boolalpha a bool is written as the number 1 or 0, with the stream's integer formatting.
+// Without boolalpha a bool is written as the number 1 or 0. Standard libraries differ in how the
+// other settings apply to it (one shows a plus sign, another does not), so only plain decimal
+// output is written directly and everything else is left to the stream's own operator.
 void print_bool(std::ostream& out, bool value) {
-    if (out.flags() & std::ios_base::boolalpha)
-        out << value;
-    else
+    if (!(out.flags() & std::ios_base::boolalpha) && unit_test::ut_detail::writes_plain_decimal(out))
         tt_write_integer(out, static_cast<long long>(value));
+    else
+        out << value;
 }
 
 void print_signed(std::ostream& out, long long value) { tt_write_integer(out, value); }
