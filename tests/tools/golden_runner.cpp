@@ -1,6 +1,7 @@
 // Runs one whole-program test case and compares the program's outputs with the expected files:
 //
-//   golden_runner [--root DIR] [--wrapper CMD ARGS... --] CASE_DIR PROGRAM_PATH PROG_NAME
+//   golden_runner [--root DIR] [--variant NAME] [--wrapper CMD ARGS... --] CASE_DIR PROGRAM_PATH
+//                 PROG_NAME
 //
 // The case directory holds `stdout`, `stderr` and `status` (the expected, normalised outputs and
 // the exit status) and optionally `args`, `env`, `timeout`, `normalise` and `xml`; see
@@ -28,6 +29,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -45,6 +47,7 @@ struct setup_error : std::runtime_error {
 
 struct options {
     fs::path root;
+    std::string variant;
     std::vector<std::string> wrapper;
     fs::path case_dir;
     std::string program_path;
@@ -110,6 +113,8 @@ options parse_options(int argc, char** argv) {
         std::string const arg = argv[i];
         if (arg == "--root" && i + 1 < argc) {
             opts.root = argv[++i];
+        } else if (arg == "--variant" && i + 1 < argc) {
+            opts.variant = argv[++i];
         } else if (arg == "--wrapper") {
             while (++i < argc && std::string(argv[i]) != "--")
                 opts.wrapper.push_back(argv[i]);
@@ -118,8 +123,8 @@ options parse_options(int argc, char** argv) {
         }
     }
     if (positional.size() != 3)
-        throw setup_error("usage: golden_runner [--root DIR] [--wrapper CMD ARGS... --] "
-                          "CASE_DIR PROGRAM_PATH PROG_NAME");
+        throw setup_error("usage: golden_runner [--root DIR] [--variant NAME] "
+                          "[--wrapper CMD ARGS... --] CASE_DIR PROGRAM_PATH PROG_NAME");
     opts.case_dir = fs::absolute(positional[0]);
     opts.program_path = fs::absolute(positional[1]).string();
     opts.program_name = positional[2];
@@ -519,6 +524,27 @@ std::string first_difference(std::string const& expected, std::string const& act
     return "line " + std::to_string(line + 1) + ", column " + std::to_string(column);
 }
 
+// The expected file of an output: NAME.VARIANT when the build has a variant (such as another
+// standard library, whose own texts differ) and the case has that file, else NAME.
+fs::path expected_file(fs::path const& case_dir, char const* name, std::string const& variant) {
+    fs::path const common = case_dir / name;
+    if (variant.empty())
+        return common;
+    fs::path const specific = case_dir / (std::string(name) + "." + variant);
+    return fs::exists(specific) ? specific : common;
+}
+
+// Where regenerating a variant build writes: the common file stays as it is and an output that
+// differs from it goes into the variant's own file.
+fs::path regenerated_file(fs::path const& case_dir, char const* name, std::string const& variant,
+                          std::string const& actual) {
+    fs::path const common = case_dir / name;
+    std::string expected;
+    if (variant.empty() || !read_file(common, expected) || expected == actual)
+        return expected_file(case_dir, name, variant);
+    return case_dir / (std::string(name) + "." + variant);
+}
+
 // Compares one output with its expected file, or rewrites the file; false on a difference.
 bool check_output(fs::path const& file, std::string const& actual, bool regenerate) {
     std::string expected;
@@ -592,11 +618,16 @@ int run(options const& opts) {
     bool passed = true;
     for (xml_check const& check : c.xml_checks)
         passed &= check_xml(check, check.stream == "stdout" ? result.out : result.err, opts, work.path());
-    passed &= check_output(opts.case_dir / "status", result.status, regenerate);
-    passed &= check_output(opts.case_dir / "stdout", orvel::golden::normalise(result.out, scratch, c.rules),
-                           regenerate);
-    passed &= check_output(opts.case_dir / "stderr", orvel::golden::normalise(result.err, scratch, c.rules),
-                           regenerate);
+    std::pair<char const*, std::string> const outputs[] = {
+        {"status", result.status},
+        {"stdout", orvel::golden::normalise(result.out, scratch, c.rules)},
+        {"stderr", orvel::golden::normalise(result.err, scratch, c.rules)},
+    };
+    for (auto const& [name, actual] : outputs) {
+        fs::path const file = regenerate ? regenerated_file(opts.case_dir, name, opts.variant, actual)
+                                         : expected_file(opts.case_dir, name, opts.variant);
+        passed &= check_output(file, actual, regenerate);
+    }
     return passed ? 0 : 1;
 }
 

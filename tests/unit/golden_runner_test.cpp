@@ -110,6 +110,24 @@ TEST_F(golden_runner, regeneration_writes_the_normalised_outputs_and_the_next_ru
     EXPECT_TRUE(driver_left_nothing());
 }
 
+TEST_F(golden_runner, a_variant_build_compares_with_the_variant_file_where_the_case_has_one) {
+    write("args", "print\nvariant text\n");
+    write("stdout", "common text\n");
+    write("stderr", "");
+    write("status", "0\n");
+    EXPECT_EQ(run(false).exit_code, 1) << "the common file differs";
+    EXPECT_EQ(run(false, {"--variant", "lib"}).exit_code, 1) << "no variant file: the common file";
+    driver_result const regenerated = run(true, {"--variant", "lib"});
+    ASSERT_EQ(regenerated.exit_code, 0) << regenerated.output;
+    EXPECT_EQ(read("stdout"), "common text\n") << "regenerating a variant keeps the common file";
+    EXPECT_EQ(read("stdout.lib"), "variant text\n");
+    EXPECT_FALSE(has("stderr.lib")) << "an output equal to the common file needs no variant file";
+    EXPECT_FALSE(has("status.lib"));
+    driver_result const variant = run(false, {"--variant", "lib"});
+    EXPECT_EQ(variant.exit_code, 0) << variant.output;
+    EXPECT_EQ(run(false).exit_code, 1) << "a build without the variant still uses the common file";
+}
+
 struct program_view {
     char const* what;
     char const* args;
