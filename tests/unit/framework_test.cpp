@@ -425,6 +425,163 @@ TEST_F(Framework, SeedOneShufflesWithTheCurrentTime) {
     FAIL() << "the clock ticked during every run";
 }
 
+// A seed read from a number above the int range is stored wrapped round (negative), and still
+// shuffles as srand of the stored value does.
+TEST_F(Framework, SeedAboveTheIntRangeStillShuffles) {
+    init_parameters({"--random=3000000000"});
+    std::vector<std::string> ran;
+    test_unit* const root = build_tree(shuffle_model, ran);
+    std::vector<std::string> const expected = model_order(shuffle_model, 3000000000u);
+    ASSERT_NE(expected, declared_order);
+    framework::run(root, false);
+    EXPECT_EQ(ran, expected);
+}
+
+std::size_t position_of(std::vector<std::string> const& ran, std::string const& name) {
+    return static_cast<std::size_t>(std::find(ran.begin(), ran.end(), name) - ran.begin());
+}
+
+// Whatever the seed, each prerequisite runs before its dependant, across suites too, and nothing
+// is skipped.
+TEST_F(Framework, PrerequisitesRunFirstWhateverTheSeed) {
+    std::vector<std::string> ran;
+    test_suite* const root = static_cast<test_suite*>(build_tree(shuffle_model, ran));
+    auto unit = [](test_suite const& ts, std::string const& name) -> test_unit& {
+        for (unit_id id : ts.children)
+            if (framework::get<test_unit>(id).unit_name == name)
+                return framework::get_mutable(id);
+        throw std::logic_error("no unit " + name);
+    };
+    test_suite const& inner = static_cast<test_suite const&>(unit(*root, "inner"));
+    std::vector<std::pair<test_unit*, test_unit*>> const needs = {{&unit(*root, "a"), &unit(*root, "f")},
+                                                                  {&unit(inner, "x"), &unit(*root, "c")},
+                                                                  {&unit(inner, "y"), &unit(inner, "w")},
+                                                                  {&unit(*root, "d"), &unit(inner, "z")}};
+    for (auto const& need : needs)
+        need.first->depends_on(need.second);
+    framework::register_observer(results_collector);
+
+    for (int seed = 0; seed <= 40; ++seed) {
+        init_parameters({("--random=" + std::to_string(seed)).c_str()});
+        ran.clear();
+        framework::run(root, false);
+        ASSERT_EQ(ran.size(), declared_order.size()) << "seed " << seed;
+        for (auto const& need : needs)
+            EXPECT_LT(position_of(ran, need.second->unit_name), position_of(ran, need.first->unit_name))
+                << "seed " << seed;
+    }
+}
+
+// The order the shuffle drew is changed only where it breaks a prerequisite: a drawn order that
+// keeps it runs as drawn, and in one that breaks it only the dependant waits, to run right after its
+// prerequisite.
+TEST_F(Framework, ShuffledOrderMovesOnlyWhatAPrerequisiteNeeds) {
+    tree_model const flat = {"flat", {{"p", {}}, {"q", {}}, {"r", {}}, {"s", {}}, {"t", {}}}};
+    std::vector<std::string> ran;
+    test_suite* const root = static_cast<test_suite*>(build_tree(flat, ran));
+    test_unit& q = framework::get_mutable(root->children[1]);
+    q.depends_on(&framework::get_mutable(root->children[3]));
+    framework::register_observer(results_collector);
+
+    int kept = 0;
+    int moved = 0;
+    for (unsigned int seed = 2; seed <= 30; ++seed) {
+        init_parameters({("--random=" + std::to_string(seed)).c_str()});
+        ran.clear();
+        framework::run(root, false);
+        std::vector<std::string> expected = model_order(flat, seed);
+        if (position_of(expected, "s") < position_of(expected, "q")) {
+            ++kept;
+        } else {
+            ++moved;
+            expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(position_of(expected, "q")));
+            expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(position_of(expected, "s")) + 1,
+                            "q");
+        }
+        EXPECT_EQ(ran, expected) << "seed " << seed;
+    }
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(moved, 0);
+}
+
+// A prerequisite that can never have run first stops the run before anything is announced.
+TEST_F(Framework, ImpossiblePrerequisitesAreRefusedBeforeTheRunStarts) {
+    struct refusal {
+        char const* what;
+        std::function<test_unit*()> tree;
+        std::string text;
+    };
+    std::vector<refusal> const refusals = {
+        {"itself",
+         [] {
+             test_case* const tc = make_case("lonely");
+             tc->depends_on(tc);
+             return make_suite("root", {tc});
+         },
+         "test case \"lonely\" depends on itself"},
+        {"enclosing suite",
+         [] {
+             test_case* const tc = make_case("inside");
+             test_suite* const outer = make_suite("outer", {tc});
+             tc->depends_on(outer);
+             return make_suite("root", {outer});
+         },
+         "test case \"outer/inside\" depends on test suite \"outer\", which contains it"},
+        {"own member",
+         [] {
+             test_case* const tc = make_case("inside");
+             test_suite* const outer = make_suite("outer", {tc});
+             outer->depends_on(tc);
+             return make_suite("root", {outer});
+         },
+         "test suite \"outer\" depends on test case \"outer/inside\", which it contains"},
+        {"cycle",
+         [] {
+             test_case* const a = make_case("a");
+             test_case* const b = make_case("b");
+             a->depends_on(b);
+             b->depends_on(a);
+             return make_suite("root", {a, b});
+         },
+         "prerequisites that wait for each other: test case \"b\" depends on test case \"a\", "
+         "test case \"a\" depends on test case \"b\""},
+    };
+    record_events();
+    for (refusal const& r : refusals) {
+        events.clear();
+        test_unit* const root = r.tree();
+        std::string text = "no setup_error";
+        try {
+            framework::run(root, false);
+        } catch (setup_error const& ex) {
+            text = ex.what();
+        }
+        EXPECT_EQ(text, r.text) << r.what;
+        EXPECT_TRUE(events.empty()) << r.what;
+    }
+}
+
+// A case may run two subtrees in turn, joined to the run it is part of: the second joins as the
+// first did, and what the first collected stays.
+TEST_F(Framework, TwoJoinedRunsInsideOneCaseBothJoinAndKeepTheirResults) {
+    framework::register_observer(results_collector);
+    record_events();
+    test_case* const first = make_case("first", [] { framework::assertion_result(false); });
+    test_case* const second = make_case("second", [] { framework::assertion_result(true); });
+    test_suite* const outer = make_suite("outer", {make_case("runner", [first, second] {
+                                             framework::run(first, true);
+                                             framework::run(second, true);
+                                         })});
+    framework::run(outer, false);
+    // The results collector adds a passed assertion at the end of each case.
+    EXPECT_EQ(events, (event_list{"test_start 1", "start outer", "start runner", "start first",
+                                  "assertion failed", "assertion passed", "finish first", "start second",
+                                  "assertion passed", "assertion passed", "finish second", "assertion passed",
+                                  "finish runner", "finish outer 0", "test_finish"}));
+    EXPECT_EQ(results_collector.results(first->identifier).assertions_failed, 1u);
+    EXPECT_EQ(results_collector.results(second->identifier).assertions_passed, 2u);
+}
+
 // The seed messages of runs of one case, as the XML log writes them.
 class SeedMessage : public Framework {
 protected:
