@@ -17,34 +17,34 @@ struct output_test_stream::pattern_state {
     std::string captured_text;
 };
 
-namespace {
+namespace output_test_stream_impl {
 
 // The place the pattern file's warning is reported at: a fixed text, the same wherever the
 // library was built.
-char const ots_warning_file[] = "orvel/test/impl/test_tools.ipp";
-std::size_t const ots_warning_line = 425;
+char const warning_file[] = "orvel/test/impl/test_tools.ipp";
+std::size_t const warning_line = 425;
 
 // Shown in a mismatch message in place of the pattern character when the file had none left.
-char const ots_end_marker[] = "<end of pattern file>";
+char const end_marker[] = "<end of pattern file>";
 
 // The next pattern character; carriage returns in the pattern file are skipped.
-char ots_next_pattern_char(std::fstream& file) {
+char next_pattern_char(std::fstream& file) {
     char c = static_cast<char>(file.get());
     while (c == '\r' && !file.fail() && !file.eof())
         c = static_cast<char>(file.get());
     return c;
 }
 
-bool ots_file_usable(std::fstream const& file) { return !file.fail() && !file.eof(); }
+bool file_usable(std::fstream const& file) { return !file.fail() && !file.eof(); }
 
-predicate_result ots_content_result(bool holds, std::string const& captured) {
+predicate_result content_result(bool holds, std::string const& captured) {
     predicate_result result(holds);
     if (!holds)
         result.message() << "Output content: \"" << captured << '"';
     return result;
 }
 
-} // namespace
+} // namespace output_test_stream_impl
 
 output_test_stream::output_test_stream(unit_test::const_string pattern_name, bool match_mode)
     : std::ostringstream(std::ios_base::out), state_(new pattern_state) {
@@ -59,8 +59,9 @@ output_test_stream::output_test_stream(unit_test::const_string pattern_name, boo
         description << "Couldn't open pattern file " << name << " for "
                     << (match_mode ? "reading" : "writing");
         tt_detail::check_impl(predicate_result(state_->pattern_file.is_open()), description,
-                              unit_test::const_string(ots_warning_file), ots_warning_line,
-                              tt_detail::tl_warning, tt_detail::ct_message_check, 0);
+                              unit_test::const_string(output_test_stream_impl::warning_file),
+                              output_test_stream_impl::warning_line, tt_detail::tl_warning,
+                              tt_detail::ct_message_check, 0);
     }
     state_->matching = match_mode;
 }
@@ -69,7 +70,8 @@ output_test_stream::~output_test_stream() { delete state_; }
 
 predicate_result output_test_stream::is_empty(bool clear_after) {
     sync();
-    predicate_result result = ots_content_result(state_->captured_text.empty(), state_->captured_text);
+    predicate_result result =
+        output_test_stream_impl::content_result(state_->captured_text.empty(), state_->captured_text);
     if (clear_after)
         flush();
     return result;
@@ -77,8 +79,8 @@ predicate_result output_test_stream::is_empty(bool clear_after) {
 
 predicate_result output_test_stream::check_length(std::size_t expected_length, bool clear_after) {
     sync();
-    predicate_result result =
-        ots_content_result(state_->captured_text.size() == expected_length, state_->captured_text);
+    predicate_result result = output_test_stream_impl::content_result(
+        state_->captured_text.size() == expected_length, state_->captured_text);
     if (clear_after)
         flush();
     return result;
@@ -86,7 +88,7 @@ predicate_result output_test_stream::check_length(std::size_t expected_length, b
 
 predicate_result output_test_stream::is_equal(unit_test::const_string expected_text, bool clear_after) {
     sync();
-    predicate_result result = ots_content_result(
+    predicate_result result = output_test_stream_impl::content_result(
         unit_test::const_string(state_->captured_text) == expected_text, state_->captured_text);
     if (clear_after)
         flush();
@@ -112,8 +114,8 @@ predicate_result output_test_stream::match_pattern(bool clear_after) {
         }
     } else {
         for (std::size_t i = 0; i < captured.size(); ++i) {
-            char const c = ots_next_pattern_char(file);
-            if (ots_file_usable(file) && c == captured[i])
+            char const c = output_test_stream_impl::next_pattern_char(file);
+            if (output_test_stream_impl::file_usable(file) && c == captured[i])
                 continue;
 
             result = predicate_result(false);
@@ -122,13 +124,13 @@ predicate_result output_test_stream::match_pattern(bool clear_after) {
             message << "Mismatch at position " << i << '\n'
                     << "..." << captured.substr(i, n) << "..." << '\n'
                     << "...";
-            if (ots_file_usable(file))
+            if (output_test_stream_impl::file_usable(file))
                 message << c;
             else
-                message << ots_end_marker;
+                message << output_test_stream_impl::end_marker;
             for (std::size_t k = 1; k < n; ++k) {
-                char const next = ots_next_pattern_char(file);
-                if (!ots_file_usable(file))
+                char const next = output_test_stream_impl::next_pattern_char(file);
+                if (!output_test_stream_impl::file_usable(file))
                     break;
                 message << next;
             }

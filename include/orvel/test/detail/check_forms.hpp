@@ -1,0 +1,263 @@
+#ifndef ORVEL_TEST_DETAIL_CHECK_FORMS_HPP
+#define ORVEL_TEST_DETAIL_CHECK_FORMS_HPP
+
+// The checks the assertion macros expand to: each decides its outcome inline, takes the fast path
+// when it passed, and otherwise hands its operands to a report function that writes the entry.
+// Part of <orvel/test/test_tools.hpp>, which includes it after the declarations it builds on.
+
+#include <orvel/test/test_tools.hpp>
+
+#include <orvel/test/detail/comparisons.hpp>
+#include <orvel/test/detail/value_printing.hpp>
+
+#include <cstddef>
+#include <iosfwd>
+#include <type_traits>
+
+namespace orvel {
+namespace test_tools {
+namespace tt_detail {
+
+// Where a check is written and how severe it is; the file name is a literal of known length. The
+// macros make one static constant site per use (ORVEL_TT_SITE), so a check builds nothing at run
+// time and the log may keep a site's address.
+struct check_site {
+    tool_level level;
+    char const* file;
+    std::size_t file_length;
+    std::size_t line;
+};
+
+// pass_fast for a check written at this site, which must have static storage duration: the log
+// notes only its address.
+bool pass_fast(check_site const& site);
+
+// Collects a message streamed by the test program ("x is " << x); it borrows a stream from the
+// library on first use and gives it back at its end, so a message never streamed costs nothing.
+class message_builder {
+public:
+    message_builder() = default;
+    message_builder(message_builder const&) = delete;
+    message_builder& operator=(message_builder const&) = delete;
+    ~message_builder() {
+        if (stream_)
+            destroy();
+    }
+
+    template <typename T>
+    message_builder& operator<<(T const& value) {
+        append({&value, &print_plain_operand<T>});
+        return *this;
+    }
+    message_builder& operator<<(char const* text);
+    message_builder& operator<<(std::ostream& (*manipulator)(std::ostream&));
+    message_builder& operator<<(std::ios_base& (*manipulator)(std::ios_base&));
+
+    wrap_stringstream& stream();
+
+private:
+    void append(log_operand value);
+    void destroy();
+
+    wrap_stringstream* stream_ = nullptr;
+};
+
+// The outcome of a condition: a predicate_result as it is (with its message), anything else
+// converted to bool.
+inline bool holds(predicate_result const& result) { return result.holds(); }
+template <typename T>
+bool holds(T const& value) {
+    return static_cast<bool>(value);
+}
+inline predicate_result const& outcome_of(predicate_result const& result) { return result; }
+template <typename T>
+predicate_result outcome_of(T const& value) {
+    return predicate_result(static_cast<bool>(value));
+}
+
+// The slow paths: they build the texts of an entry and call check_impl.
+void report_condition(predicate_result const& outcome, check_site const& site, char const* expression);
+void report_message(predicate_result const& outcome, check_site const& site, check_type form,
+                    message_builder& message);
+// For a log message the log would not write: its effects on the log, and true; else false.
+bool log_message_unwritten(check_site const& site);
+void report_equal(bool holds, check_site const& site, char const* left_expression,
+                  char const* right_expression, log_operand left, log_operand right);
+void report_compare(bool holds, check_site const& site, comparison c, char const* description,
+                    log_operand left, log_operand right);
+void report_close(bool holds, check_site const& site, char const* left_expression,
+                  char const* right_expression, char const* tolerance_expression, log_operand left,
+                  log_operand right, log_operand tolerance);
+void report_small(bool holds, check_site const& site, char const* expression,
+                  char const* tolerance_expression, log_operand value, log_operand tolerance);
+void report_bitwise(check_site const& site, char const* left_expression, char const* right_expression,
+                    unsigned long long left, unsigned long long right, unsigned int width);
+
+// texts: the predicate and its arguments as written, separated by commas.
+void report_predicate(predicate_result const& outcome, check_site const& site, char const* texts,
+                      std::size_t count, log_operand const* values);
+
+// Appends the description of one mismatch of two collections to message.
+void collection_mismatch(message_builder& message, std::size_t position, log_operand left, log_operand right);
+void collection_size_mismatch(message_builder& message, std::size_t left_size, std::size_t right_size);
+void report_collections(bool holds, check_site const& site, char const* left_begin, char const* left_end,
+                        char const* right_begin, char const* right_end, message_builder& message);
+
+// What happened when the statement of a throw check ran.
+enum throw_outcome { to_nothing_thrown, to_thrown, to_thrown_predicate_failed, to_no_throw_expected };
+void report_throw(throw_outcome outcome, check_site const& site, char const* statement, char const* exception,
+                  char const* predicate);
+// Reports the exception being handled, from inside its catch handler.
+void report_unexpected_exception(check_site const& site, char const* statement);
+
+template <typename P>
+void check_condition(check_site const& site, P const& condition, char const* expression) {
+    if (!(holds(condition) && pass_fast(site)))
+        report_condition(outcome_of(condition), site, expression);
+}
+
+template <typename P>
+bool check_passes_fast(check_site const& site, P const& condition) {
+    return holds(condition) && pass_fast(site);
+}
+
+template <typename P>
+void report_message_check(check_site const& site, P const& condition, message_builder& message) {
+    report_message(outcome_of(condition), site, ct_message_check, message);
+}
+
+// An operand as the report of a failed check takes it: a scalar by value, so that a check never
+// takes the address of the test program's variable and the optimiser may keep it in a register.
+template <typename T>
+using reported_t = std::conditional_t<std::is_scalar_v<T> && !std::is_volatile_v<T>, T, T const&>;
+
+template <typename L, typename R>
+void report_equal_of(bool passed, check_site const& site, char const* left_expression,
+                     char const* right_expression, reported_t<L> left, reported_t<R> right) {
+    report_equal(passed, site, left_expression, right_expression, log_value_of<L>(left),
+                 log_value_of<R>(right));
+}
+
+template <typename L, typename R>
+void check_equal(check_site const& site, L const& left, R const& right, char const* left_expression,
+                 char const* right_expression) {
+    bool const passed = values_equal(left, right);
+    if (!(passed && pass_fast(site)))
+        report_equal_of<L, R>(passed, site, left_expression, right_expression, left, right);
+}
+
+template <comparison C, typename L, typename R>
+void report_compare_of(bool passed, check_site const& site, char const* description, reported_t<L> left,
+                       reported_t<R> right) {
+    report_compare(passed, site, C, description, log_value_of<L>(left), log_value_of<R>(right));
+}
+
+template <comparison C, typename L, typename R>
+void check_compare(check_site const& site, L const& left, R const& right, char const* description) {
+    bool const passed = values_compare<C>(left, right);
+    if (!(passed && pass_fast(site)))
+        report_compare_of<C, L, R>(passed, site, description, left, right);
+}
+
+template <typename L, typename R, typename T>
+void report_close_of(bool passed, check_site const& site, char const* left_expression,
+                     char const* right_expression, char const* tolerance_expression, reported_t<L> left,
+                     reported_t<R> right, reported_t<T> tolerance) {
+    report_close(passed, site, left_expression, right_expression, tolerance_expression, log_value_of<L>(left),
+                 log_value_of<R>(right), log_value_of<T>(tolerance));
+}
+
+template <typename L, typename R, typename T>
+void check_close(check_site const& site, L const& left, R const& right, T const& tolerance,
+                 char const* left_expression, char const* right_expression,
+                 char const* tolerance_expression) {
+    static_assert(std::is_arithmetic_v<L> && std::is_arithmetic_v<R> && std::is_arithmetic_v<T>,
+                  "ORVEL_CHECK_CLOSE compares arithmetic values with an arithmetic tolerance");
+    bool const passed = is_close(static_cast<long double>(left), static_cast<long double>(right),
+                                 static_cast<long double>(tolerance));
+    if (!(passed && pass_fast(site)))
+        report_close_of<L, R, T>(passed, site, left_expression, right_expression, tolerance_expression, left,
+                                 right, tolerance);
+}
+
+template <typename V, typename T>
+void report_small_of(bool passed, check_site const& site, char const* expression,
+                     char const* tolerance_expression, reported_t<V> value, reported_t<T> tolerance) {
+    report_small(passed, site, expression, tolerance_expression, log_value_of<V>(value),
+                 log_value_of<T>(tolerance));
+}
+
+template <typename V, typename T>
+void check_small(check_site const& site, V const& value, T const& tolerance, char const* expression,
+                 char const* tolerance_expression) {
+    static_assert(std::is_arithmetic_v<V> && std::is_arithmetic_v<T>,
+                  "ORVEL_CHECK_SMALL checks an arithmetic value with an arithmetic tolerance");
+    bool const passed = is_small(static_cast<long double>(value), static_cast<long double>(tolerance));
+    if (!(passed && pass_fast(site)))
+        report_small_of<V, T>(passed, site, expression, tolerance_expression, value, tolerance);
+}
+
+template <typename L, typename R>
+void check_bitwise(check_site const& site, L const& left, R const& right, char const* left_expression,
+                   char const* right_expression) {
+    static_assert((std::is_integral_v<L> || std::is_enum_v<L>)&&(
+                      std::is_integral_v<R> || std::is_enum_v<R>)&&sizeof(L) <= sizeof(unsigned long long) &&
+                      sizeof(R) <= sizeof(unsigned long long),
+                  "ORVEL_CHECK_BITWISE_EQUAL compares integers of at most 64 bits");
+    constexpr unsigned int width = 8 * (sizeof(L) > sizeof(R) ? sizeof(L) : sizeof(R));
+    constexpr unsigned long long mask = width >= 64 ? ~0ull : (1ull << (width % 64)) - 1;
+    auto const left_bits = static_cast<unsigned long long>(left);
+    auto const right_bits = static_cast<unsigned long long>(right);
+    if (!(((left_bits ^ right_bits) & mask) == 0 && pass_fast(site)))
+        report_bitwise(site, left_expression, right_expression, left_bits, right_bits, width);
+}
+
+template <typename P, typename... A>
+void check_predicate(check_site const& site, char const* texts, P&& predicate, A&&... arguments) {
+    static_assert(sizeof...(A) <= 5, "ORVEL_CHECK_PREDICATE takes at most five arguments");
+    auto const& result = predicate(arguments...);
+    if (holds(result) && pass_fast(site))
+        return;
+    log_operand const values[sizeof...(A) + 1] = {log_value_of(arguments)..., log_operand{nullptr, nullptr}};
+    report_predicate(outcome_of(result), site, texts, sizeof...(A), values);
+}
+
+template <typename I1, typename I2>
+void check_collections(check_site const& site, I1 left, I1 left_end, I2 right, I2 right_end,
+                       char const* left_begin_expression, char const* left_end_expression,
+                       char const* right_begin_expression, char const* right_end_expression) {
+    message_builder mismatches;
+    bool passed = true;
+    std::size_t position = 0;
+    for (; left != left_end && right != right_end; ++left, ++right, ++position) {
+        if (!values_equal(*left, *right)) {
+            passed = false;
+            collection_mismatch(mismatches, position, log_value_of(*left), log_value_of(*right));
+        }
+    }
+    if (left != left_end || right != right_end) {
+        passed = false;
+        std::size_t left_size = position;
+        std::size_t right_size = position;
+        for (; left != left_end; ++left)
+            ++left_size;
+        for (; right != right_end; ++right)
+            ++right_size;
+        collection_size_mismatch(mismatches, left_size, right_size);
+    }
+    if (!(passed && pass_fast(site)))
+        report_collections(passed, site, left_begin_expression, left_end_expression, right_begin_expression,
+                           right_end_expression, mismatches);
+}
+
+inline void check_throw(check_site const& site, throw_outcome outcome, char const* statement,
+                        char const* exception, char const* predicate) {
+    if (!((outcome == to_thrown || outcome == to_no_throw_expected) && pass_fast(site)))
+        report_throw(outcome, site, statement, exception, predicate);
+}
+
+} // namespace tt_detail
+} // namespace test_tools
+} // namespace orvel
+
+#endif

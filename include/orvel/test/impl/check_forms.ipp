@@ -1,0 +1,479 @@
+#ifndef ORVEL_TEST_IMPL_CHECK_FORMS_IPP
+#define ORVEL_TEST_IMPL_CHECK_FORMS_IPP
+
+#include <orvel/test/detail/check_forms.hpp>
+#include <orvel/test/execution_monitor.hpp>
+#include <orvel/test/impl/comparisons.ipp>
+#include <orvel/test/impl/test_tools.ipp>
+#include <orvel/test/unit_test_log.hpp>
+#include <orvel/test/wrap_stringstream.hpp>
+
+#include <exception>
+#include <locale>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace orvel {
+namespace test_tools {
+namespace tt_detail {
+namespace check_forms_impl {
+
+using test_tools_impl::check_entry;
+using test_tools_impl::entry_frame;
+using unit_test::const_string;
+
+// The streams that the reports of failed checks and the streamed messages compose their texts in,
+// lent out and given back: making a string stream (its locale and facets) costs more than the rest
+// of a failure's report. A report made while another one composes (a check inside an operand's
+// printer) gets a stream of its own.
+struct scratch_pool {
+    std::vector<std::unique_ptr<wrap_stringstream>> streams;
+    std::vector<bool> lent;
+};
+
+scratch_pool& s_scratch_pool() {
+    static scratch_pool pool;
+    return pool;
+}
+
+// Gives a stream the settings and the emptiness of a new one, so that nothing a text left on it (a
+// number base, an error) reaches the next.
+void reset(std::ostream& out) {
+    static_cast<std::stringbuf*>(out.rdbuf())->str(std::string());
+    out.clear();
+    out.flags(std::ios_base::skipws | std::ios_base::dec);
+    out.precision(6);
+    out.width(0);
+    out.fill(' ');
+    if (out.getloc() != std::locale())
+        out.imbue(std::locale());
+}
+
+wrap_stringstream* take_scratch() {
+    scratch_pool& pool = s_scratch_pool();
+    std::size_t index = 0;
+    while (index < pool.lent.size() && pool.lent[index])
+        ++index;
+    if (index == pool.lent.size()) {
+        pool.streams.push_back(std::make_unique<wrap_stringstream>());
+        pool.lent.push_back(false);
+    }
+    pool.lent[index] = true;
+    reset(pool.streams[index]->stream());
+    return pool.streams[index].get();
+}
+
+void give_back_scratch(wrap_stringstream* stream) {
+    scratch_pool& pool = s_scratch_pool();
+    for (std::size_t i = 0; i < pool.streams.size(); ++i)
+        if (pool.streams[i].get() == stream)
+            pool.lent[i] = false;
+}
+
+// A stream of the pool, lent for this object's life.
+class scratch_text {
+public:
+    scratch_text() : stream_(take_scratch()) {}
+    scratch_text(scratch_text const&) = delete;
+    scratch_text& operator=(scratch_text const&) = delete;
+    ~scratch_text() { give_back_scratch(stream_); }
+
+    std::ostream& stream() const { return stream_->stream(); }
+    // Valid until the next call or the end of the lease.
+    const_string text() const { return stream_->text(); }
+
+private:
+    wrap_stringstream* stream_;
+};
+
+// Prints an operand without letting its printer's stream settings (the hexadecimal base of a
+// character printer) reach the text that follows it.
+void print_operand(std::ostream& out, log_operand operand) {
+    std::ios_base::fmtflags const flags = out.flags();
+    std::streamsize const precision = out.precision();
+    operand.print(out, operand.value);
+    out.flags(flags);
+    out.precision(precision);
+}
+
+// The printed texts of a check's operands, composed one after another in one scratch stream.
+class operand_texts {
+public:
+    void add(log_operand operand) {
+        print_operand(scratch_.stream(), operand);
+        ends_[count_++] = static_cast<std::size_t>(scratch_.stream().tellp());
+    }
+
+    // The i-th text; valid until the next add().
+    const_string operator[](std::size_t i) {
+        if (!composed_) {
+            all_ = scratch_.text();
+            composed_ = true;
+        }
+        std::size_t const first = i == 0 ? 0 : ends_[i - 1];
+        return const_string(all_.begin() + first, all_.begin() + ends_[i]);
+    }
+
+private:
+    scratch_text scratch_;
+    std::size_t ends_[6] = {};
+    std::size_t count_ = 0;
+    const_string all_;
+    bool composed_ = false;
+};
+
+const_string file_of(check_site const& site) { return const_string(site.file, site.file_length); }
+
+// Decides, writes and finishes the check of a report function whose texts are ready.
+void write_check(entry_frame const& frame, check_site const& site, check_entry const& entry) {
+    test_tools_impl::write_entry(frame, file_of(site), site.line, entry);
+    test_tools_impl::finish(frame);
+}
+
+// The message of a result made by the test program, as its entry's tail.
+const_string const* message_of(predicate_result const& outcome, const_string& text) {
+    wrap_stringstream* const stream = outcome.message_stream();
+    if (!stream)
+        return nullptr;
+    text = stream->text();
+    return &text;
+}
+
+char const* negated_operator(comparison c) {
+    switch (c) {
+    case cmp_ne:
+        return " == ";
+    case cmp_lt:
+        return " >= ";
+    case cmp_le:
+        return " > ";
+    case cmp_gt:
+        return " <= ";
+    case cmp_ge:
+        return " < ";
+    }
+    return " ? ";
+}
+
+// Splits the text of macro arguments at the commas that separate them: those outside brackets
+// and literals (and, when angle is set, outside angle brackets too), trimming blanks.
+std::vector<std::string> split_at_commas(char const* text, bool angle) {
+    std::vector<std::string> pieces(1);
+    int depth = 0;
+    char quote = 0;
+    for (char const* p = text; *p; ++p) {
+        char const c = *p;
+        if (quote) {
+            if (c == '\\' && p[1]) {
+                pieces.back() += c;
+                pieces.back() += *++p;
+                continue;
+            }
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '(' || c == '[' || c == '{' || (angle && c == '<')) {
+            ++depth;
+        } else if (c == ')' || c == ']' || c == '}' || (angle && c == '>')) {
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            pieces.emplace_back();
+            continue;
+        }
+        pieces.back() += c;
+    }
+    for (std::string& piece : pieces) {
+        std::size_t const first = piece.find_first_not_of(' ');
+        std::size_t const last = piece.find_last_not_of(' ');
+        piece = first == std::string::npos ? std::string() : piece.substr(first, last - first + 1);
+    }
+    return pieces;
+}
+
+// The predicate and argument texts of a predicate call of count pieces in all.
+std::vector<std::string> split_arguments(char const* text, std::size_t count) {
+    std::vector<std::string> pieces = split_at_commas(text, false);
+    if (pieces.size() != count) {
+        std::vector<std::string> with_angles = split_at_commas(text, true);
+        if (with_angles.size() == count)
+            pieces.swap(with_angles);
+    }
+    pieces.resize(count);
+    return pieces;
+}
+
+void separate_mismatch(std::ostream& out) {
+    if (out.tellp() > 0)
+        out << "; ";
+}
+
+} // namespace check_forms_impl
+
+message_builder& message_builder::operator<<(char const* text) {
+    print_log_value<char const*>()(stream().stream(), text);
+    return *this;
+}
+
+message_builder& message_builder::operator<<(std::ostream& (*manipulator)(std::ostream&)) {
+    stream().stream() << manipulator;
+    return *this;
+}
+
+message_builder& message_builder::operator<<(std::ios_base& (*manipulator)(std::ios_base&)) {
+    stream().stream() << manipulator;
+    return *this;
+}
+
+wrap_stringstream& message_builder::stream() {
+    if (!stream_)
+        stream_ = check_forms_impl::take_scratch();
+    return *stream_;
+}
+
+void message_builder::append(log_operand value) { value.print(stream().stream(), value.value); }
+
+void message_builder::destroy() { check_forms_impl::give_back_scratch(stream_); }
+
+void report_condition(predicate_result const& outcome, check_site const& site, char const* expression) {
+    using namespace check_forms_impl;
+    entry_frame frame;
+    if (!test_tools_impl::decide_outcome(outcome.holds(), site.level, frame))
+        return;
+    const_string message;
+    write_check(frame, site,
+                {ct_condition, const_string(expression), nullptr, 0, message_of(outcome, message)});
+}
+
+void report_message(predicate_result const& outcome, check_site const& site, check_type form,
+                    message_builder& message) {
+    using namespace check_forms_impl;
+    entry_frame frame;
+    if (!test_tools_impl::decide_outcome(outcome.holds(), site.level, frame))
+        return;
+    const_string tail;
+    write_check(frame, site,
+                {form, const_string(message.stream().text()), nullptr, 0, message_of(outcome, tail)});
+}
+
+bool log_message_unwritten(check_site const& site) {
+    using namespace unit_test;
+    if (unit_test_log.threshold_level() <= level_message)
+        return false;
+    unit_test_log.unwritten_entry(check_forms_impl::file_of(site), site.line, level_message);
+    return true;
+}
+
+// The outcome is reported before the operands are printed: a printer that throws leaves the
+// failure counted.
+void report_equal(bool holds, check_site const& site, char const* left_expression,
+                  char const* right_expression, log_operand left, log_operand right) {
+    using namespace check_forms_impl;
+    entry_frame frame;
+    if (!test_tools_impl::decide_outcome(holds, site.level, frame))
+        return;
+    const_string texts[4] = {const_string(left_expression), const_string(), const_string(right_expression),
+                             const_string()};
+    if (holds) {
+        write_check(frame, site, {ct_equality, const_string(), texts, 4, nullptr});
+        return;
+    }
+    operand_texts values;
+    values.add(left);
+    values.add(right);
+    texts[1] = values[0];
+    texts[3] = values[1];
+    write_check(frame, site, {ct_equality, const_string(), texts, 4, nullptr});
+}
+
+void report_compare(bool holds, check_site const& site, comparison c, char const* description_text,
+                    log_operand left, log_operand right) {
+    using namespace check_forms_impl;
+    entry_frame frame;
+    if (!test_tools_impl::decide_outcome(holds, site.level, frame))
+        return;
+    if (holds) {
+        write_check(frame, site, {ct_condition, const_string(description_text), nullptr, 0, nullptr});
+        return;
+    }
+    scratch_text message;
+    std::ostream& out = message.stream();
+    out << '[';
+    print_operand(out, left);
+    out << negated_operator(c);
+    print_operand(out, right);
+    out << ']';
+    const_string const text = message.text();
+    write_check(frame, site, {ct_condition, const_string(description_text), nullptr, 0, &text});
+}
+
+void report_close(bool holds, check_site const& site, char const* left_expression,
+                  char const* right_expression, char const* tolerance_expression, log_operand left,
+                  log_operand right, log_operand tolerance) {
+    using namespace check_forms_impl;
+    entry_frame frame;
+    if (!test_tools_impl::decide_outcome(holds, site.level, frame))
+        return;
+    operand_texts values;
+    values.add(left);
+    values.add(right);
+    values.add(tolerance);
+    const_string const texts[6] = {const_string(left_expression),      values[0],
+                                   const_string(right_expression),     values[1],
+                                   const_string(tolerance_expression), values[2]};
+    write_check(frame, site, {ct_closeness, const_string(), texts, 6, nullptr});
+}
+
+void report_small(bool holds, check_site const& site, char const* expression,
+                  char const* tolerance_expression, log_operand value, log_operand tolerance) {
+    using namespace check_forms_impl;
+    entry_frame frame;
+    if (!test_tools_impl::decide_outcome(holds, site.level, frame))
+        return;
+    operand_texts values;
+    values.add(value);
+    values.add(tolerance);
+    const_string const texts[4] = {const_string(expression), values[0], const_string(tolerance_expression),
+                                   values[1]};
+    write_check(frame, site, {ct_smallness, const_string(), texts, 4, nullptr});
+}
+
+void report_bitwise(check_site const& site, char const* left_expression, char const* right_expression,
+                    unsigned long long left, unsigned long long right, unsigned int width) {
+    using namespace check_forms_impl;
+    unsigned long long const mask = width >= 64 ? ~0ull : (1ull << width) - 1;
+    unsigned long long const differing = (left ^ right) & mask;
+    entry_frame frame;
+    if (!test_tools_impl::decide_outcome(differing == 0, site.level, frame))
+        return;
+    const_string const texts[2] = {const_string(left_expression), const_string(right_expression)};
+    if (differing == 0) {
+        write_check(frame, site, {ct_bitwise, const_string(), texts, 2, nullptr});
+        return;
+    }
+    scratch_text message;
+    message.stream() << "Mismatching bit positions:";
+    char const* separator = " ";
+    for (unsigned int bit = 0; bit < width; ++bit) {
+        if (differing >> bit & 1u) {
+            message.stream() << separator << bit;
+            separator = ", ";
+        }
+    }
+    const_string const text = message.text();
+    write_check(frame, site, {ct_bitwise, const_string(), texts, 2, &text});
+}
+
+void report_predicate(predicate_result const& outcome, check_site const& site, char const* texts,
+                      std::size_t count, log_operand const* values) {
+    using namespace check_forms_impl;
+    entry_frame frame;
+    if (!test_tools_impl::decide_outcome(outcome.holds(), site.level, frame))
+        return;
+    std::vector<std::string> const expressions = split_arguments(texts, count + 1);
+    operand_texts value_texts;
+    if (!outcome.holds())
+        for (std::size_t i = 0; i < count; ++i)
+            value_texts.add(values[i]);
+    const_string pairs[10];
+    for (std::size_t i = 0; i < count; ++i) {
+        pairs[2 * i] = const_string(expressions[i + 1]);
+        pairs[2 * i + 1] = outcome.holds() ? const_string() : value_texts[i];
+    }
+    const_string message;
+    write_check(
+        frame, site,
+        {ct_predicate_call, const_string(expressions[0]), pairs, 2 * count, message_of(outcome, message)});
+}
+
+void collection_mismatch(message_builder& message, std::size_t position, log_operand left,
+                         log_operand right) {
+    using namespace check_forms_impl;
+    std::ostream& out = message.stream().stream();
+    separate_mismatch(out);
+    out << "Mismatch at position " << position << ": ";
+    print_operand(out, left);
+    out << " != ";
+    print_operand(out, right);
+}
+
+void collection_size_mismatch(message_builder& message, std::size_t left_size, std::size_t right_size) {
+    std::ostream& out = message.stream().stream();
+    check_forms_impl::separate_mismatch(out);
+    out << "Collections size mismatch: " << left_size << " != " << right_size;
+}
+
+void report_collections(bool holds, check_site const& site, char const* left_begin, char const* left_end,
+                        char const* right_begin, char const* right_end, message_builder& message) {
+    using namespace check_forms_impl;
+    entry_frame frame;
+    if (!test_tools_impl::decide_outcome(holds, site.level, frame))
+        return;
+    const_string const texts[4] = {const_string(left_begin), const_string(left_end),
+                                   const_string(right_begin), const_string(right_end)};
+    const_string mismatches;
+    if (!holds)
+        mismatches = message.stream().text();
+    write_check(frame, site, {ct_range_equality, const_string(), texts, 4, holds ? nullptr : &mismatches});
+}
+
+void report_throw(throw_outcome outcome, check_site const& site, char const* statement, char const* exception,
+                  char const* predicate) {
+    using namespace check_forms_impl;
+    bool const holds = outcome == to_thrown || outcome == to_no_throw_expected;
+    entry_frame frame;
+    if (!test_tools_impl::decide_outcome(holds, site.level, frame))
+        return;
+    scratch_text description;
+    std::ostream& out = description.stream();
+    out << statement;
+    switch (outcome) {
+    case to_nothing_thrown:
+        out << " does not throw " << exception;
+        break;
+    case to_thrown:
+        out << " throws " << exception;
+        if (predicate)
+            out << " satisfying " << predicate;
+        break;
+    case to_thrown_predicate_failed:
+        out << " throws " << exception << " not satisfying " << predicate;
+        break;
+    case to_no_throw_expected:
+        out << " throws no exception";
+        break;
+    }
+    write_check(frame, site, {ct_message_check, description.text(), nullptr, 0, nullptr});
+}
+
+void report_unexpected_exception(check_site const& site, char const* statement) {
+    using namespace check_forms_impl;
+    scratch_text message;
+    bool described = false;
+    try {
+        throw;
+    } catch (execution_aborted const&) {
+        // A failed critical check inside the statement ends the test case as it would elsewhere.
+        throw;
+    } catch (std::exception const& e) {
+        message.stream() << "what(): " << e.what();
+        described = true;
+    } catch (...) {
+    }
+    entry_frame frame;
+    if (!test_tools_impl::decide_outcome(false, site.level, frame))
+        return;
+    scratch_text description;
+    description.stream() << statement << " throws an exception";
+    const_string const text = described ? message.text() : const_string();
+    write_check(frame, site, {ct_message_check, description.text(), nullptr, 0, described ? &text : nullptr});
+}
+
+} // namespace tt_detail
+} // namespace test_tools
+} // namespace orvel
+
+#endif

@@ -1,0 +1,125 @@
+#ifndef ORVEL_TEST_IMPL_VALUE_PRINTING_IPP
+#define ORVEL_TEST_IMPL_VALUE_PRINTING_IPP
+
+#include <orvel/test/detail/value_printing.hpp>
+#include <orvel/test/impl/composed_text.ipp>
+
+#include <cctype>
+#include <cmath>
+#include <cwchar>
+#include <limits>
+#include <locale>
+#include <ostream>
+#include <sstream>
+
+namespace orvel {
+namespace test_tools {
+namespace tt_detail {
+namespace value_printing_impl {
+
+template <typename F>
+void print_exact(std::ostream& out, F value) {
+    int precision = std::numeric_limits<F>::digits10;
+    if (std::isfinite(value)) {
+        for (; precision < std::numeric_limits<F>::max_digits10; ++precision) {
+            std::ostringstream probe;
+            probe.flags(out.flags());
+            probe.precision(precision);
+            probe << value;
+            std::istringstream back(probe.str());
+            F read_back = F();
+            if (back >> read_back && read_back == value)
+                break;
+        }
+    }
+    std::streamsize const previous = out.precision(precision);
+    out << value;
+    out.precision(previous);
+}
+
+void print_wide(std::ostream& out, wchar_t const* text, std::size_t length) {
+    auto const& narrower = std::use_facet<std::ctype<wchar_t>>(out.getloc());
+    for (std::size_t i = 0; i < length; ++i)
+        out << narrower.narrow(text[i], '?');
+}
+
+// Writes an integer as `out << value` would.
+template <typename I>
+void write_integer(std::ostream& out, I value) {
+    unit_test::ut_detail::text_writer(out, nullptr) << value;
+}
+
+} // namespace value_printing_impl
+
+void print_log_value<char>::operator()(std::ostream& out, char value) {
+    if (std::isprint(static_cast<unsigned char>(value)))
+        out << '\'' << value << '\'';
+    else
+        out << std::hex << std::showbase << static_cast<int>(value);
+}
+
+void print_log_value<unsigned char>::operator()(std::ostream& out, unsigned char value) {
+    out << std::hex << std::showbase << static_cast<unsigned int>(value);
+}
+
+void print_log_value<char const*>::operator()(std::ostream& out, char const* value) {
+    if (value)
+        out << value;
+    else
+        out << "null string";
+}
+
+// Each wide character is narrowed by the stream's locale; one it cannot represent becomes '?'.
+void print_log_value<wchar_t const*>::operator()(std::ostream& out, wchar_t const* value) {
+    if (!value) {
+        out << "null string";
+        return;
+    }
+    value_printing_impl::print_wide(out, value, std::wcslen(value));
+}
+
+// Without boolalpha a bool is written as the number 1 or 0. Standard libraries differ in how the
+// other settings apply to it (one shows a plus sign, another does not), so only plain decimal
+// output is written directly and everything else is left to the stream's own operator.
+void print_bool(std::ostream& out, bool value) {
+    if (!(out.flags() & std::ios_base::boolalpha) && unit_test::ut_detail::writes_plain_decimal(out))
+        value_printing_impl::write_integer(out, static_cast<long long>(value));
+    else
+        out << value;
+}
+
+void print_signed(std::ostream& out, long long value) { value_printing_impl::write_integer(out, value); }
+
+void print_unsigned(std::ostream& out, unsigned long long value) {
+    value_printing_impl::write_integer(out, value);
+}
+
+void print_plain_char(std::ostream& out, char value) { out << value; }
+
+void print_plain(std::ostream& out, double value) { out << value; }
+
+void print_plain(std::ostream& out, long double value) { out << value; }
+
+void print_exact(std::ostream& out, float value) { value_printing_impl::print_exact(out, value); }
+
+void print_exact(std::ostream& out, double value) { value_printing_impl::print_exact(out, value); }
+
+void print_exact(std::ostream& out, long double value) { value_printing_impl::print_exact(out, value); }
+
+void print_pointer(std::ostream& out, void const* value) { out << value; }
+
+void print_text(std::ostream& out, char const* text, std::size_t length) {
+    out << unit_test::const_string(text, length);
+}
+
+void print_wide_text(std::ostream& out, wchar_t const* text, std::size_t length) {
+    value_printing_impl::print_wide(out, text, length);
+}
+
+void print_unprintable(std::ostream& out) { out << "<unprintable>"; }
+
+} // namespace tt_detail
+} // namespace test_tools
+} // namespace orvel
+
+#endif
