@@ -582,20 +582,27 @@ TEST_F(pass_fast_fixture, a_log_message_below_the_threshold_is_not_built_but_mar
               (std::vector<std::string>{std::string(__FILE__) + ":" + std::to_string(line) + " after"}));
 }
 
-TEST_F(pass_fast_fixture, declines_when_the_entry_would_be_written_or_someone_else_listens) {
+TEST_F(pass_fast_fixture, declines_when_the_entry_would_be_written) {
     bool at_success = true;
-    bool with_observer = true;
     bool outside = pass_fast("p.cpp", 1);
     run_case([&] {
         unit_test_log.set_threshold_level(level_success);
         at_success = pass_fast("p.cpp", 2);
         unit_test_log.set_threshold_level(level_error);
     });
-    framework::register_observer(observer);
-    run_case([&] { with_observer = pass_fast("p.cpp", 3); });
     EXPECT_FALSE(outside);
     EXPECT_FALSE(at_success);
-    EXPECT_FALSE(with_observer);
+}
+
+// An observer that wants passed assertions is told of the check, and the collector counts it once.
+TEST_F(pass_fast_fixture, tells_another_observer_of_the_passed_check) {
+    framework::register_observer(observer);
+    bool with_observer = false;
+    test_case const& tc = run_case([&] { with_observer = pass_fast("p.cpp", 3); });
+    EXPECT_TRUE(with_observer);
+    // The check and the collector's own check at the end of the case.
+    EXPECT_EQ(observer.passed, 2);
+    EXPECT_EQ(results_collector.results(tc.identifier).assertions_passed, 2u);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <orvel/test/unit_test_suite_fwd.hpp>
 
+#include <list>
 #include <stdexcept>
 
 namespace orvel {
@@ -64,27 +65,11 @@ void test_unit_aborted();
 
 namespace ut_detail {
 
-// The cached result of passed_assertion_counter(), trusted while `valid` is set; resetting clears
-// both, so a non-null counter is always a valid one. Plain data with a constant initialiser, so that
-// a passing check reads it without a call and before any dynamic initialisation.
-struct passed_counter_cache {
-    unsigned long* counter;
-    bool valid;
-};
-extern passed_counter_cache passed_counter;
+// The identifier of the test case whose body is running; invalid_unit_id outside test case bodies.
+unit_id current_case_id();
 
-// Computes passed_assertion_counter() afresh and caches it.
-unsigned long* refresh_passed_assertion_counter();
-
-// The passed-assertion counter of the running test case when the registered observers are exactly
-// the library's own (the results collector once; the log and the progress monitor, which ignore
-// assertion results): counting a passed assertion is then incrementing it. Null otherwise.
-inline unsigned long* passed_assertion_counter() {
-    return passed_counter.valid ? passed_counter.counter : refresh_passed_assertion_counter();
-}
-
-// Forgets the cached counter; called whenever the record it points into may have moved.
-inline void reset_passed_assertion_counter() { passed_counter = {nullptr, false}; }
+// The registered observers, in registration order.
+std::list<test_observer*> const& registered_observers();
 
 } // namespace ut_detail
 } // namespace unit_test

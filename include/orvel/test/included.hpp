@@ -18,6 +18,7 @@
 
 #include <orvel/test/impl/basic_cstring.ipp>
 #include <orvel/test/impl/execution_monitor.ipp>
+#include <orvel/test/impl/fast_pass.ipp>
 #include <orvel/test/impl/framework.ipp>
 #include <orvel/test/impl/lexical_cast.ipp>
 #include <orvel/test/impl/output/compiler_log_formatter.ipp>

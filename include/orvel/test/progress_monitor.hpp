@@ -23,6 +23,8 @@ public:
 
     void assertion_result(bool passed) override;
     void exception_caught(execution_exception const& ex) override;
+    // Nothing to do for a passed assertion.
+    bool wants_passed_assertions() const override { return false; }
 
     // The next bar is drawn on s; the current one keeps its stream.
     void set_stream(std::ostream& s);

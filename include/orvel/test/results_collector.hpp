@@ -46,6 +46,11 @@ public:
     // The record of unit id, made (cleared, so reading as skipped) when it is not there yet.
     test_results const& results(unit_id id) const;
 
+    // Where unit id's passed assertions are counted: adding one to it is what assertion_result(true)
+    // does while id is the running test case. Valid until the records are next emptied, which
+    // invalidates the fast path.
+    unsigned long* passed_assertion_counter(unit_id id);
+
 private:
     friend class singleton<results_collector_t>;
     results_collector_t() = default;

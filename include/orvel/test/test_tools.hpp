@@ -2,6 +2,7 @@
 #define ORVEL_TEST_TEST_TOOLS_HPP
 
 #include <orvel/test/basic_cstring.hpp>
+#include <orvel/test/detail/fast_pass.hpp>
 
 #include <cstddef>
 #include <iosfwd>
@@ -80,11 +81,6 @@ namespace tt_detail {
 void check_impl(predicate_result const& outcome, wrap_stringstream& description,
                 unit_test::const_string source_file, std::size_t source_line, tool_level severity,
                 check_type form, std::size_t arg_count, ...);
-
-// The effects check_impl has for a passed check whose entry the log would not write, when they
-// can be had without the observers and the entry protocol; false when the caller must call
-// check_impl instead.
-bool pass_fast(unit_test::const_string source_file, std::size_t source_line);
 
 // C strings compared by content; two null pointers are equal, a null pointer and a string are not.
 predicate_result equal_impl(char const* lhs, char const* rhs);

@@ -10,6 +10,12 @@
 #include <iosfwd>
 
 namespace orvel {
+namespace test_tools {
+namespace tt_detail {
+struct check_site;
+}
+} // namespace test_tools
+
 namespace unit_test {
 
 class unit_test_log_formatter;
@@ -73,6 +79,8 @@ public:
 
     void assertion_result(bool passed) override;
     void exception_caught(execution_exception const& ex) override;
+    // Nothing to do for a passed assertion.
+    bool wants_passed_assertions() const override { return false; }
 
     // Settings; the first three are ignored while an entry is being written.
     void set_stream(std::ostream& os);
@@ -96,6 +104,16 @@ public:
     // The effects of an entry begun at this place and level whose values all fall below the
     // threshold: what "begin, file, line, level, values, end" does when nothing is written.
     void unwritten_entry(const_string file_name, unsigned long line_number, log_level l);
+
+    // What a passed check needs of the log. drops_passed_checks(): the threshold is above
+    // level_success, so a passed check's entry is never written (unwritten_entry then has its
+    // effects). quiet_for_passed_checks(): that, and no entry is open; a passed check then only
+    // puts the stream's format back and leaves its place, which note_passed_check(site) does; it
+    // returns true, so that the fast path can end with it as a jump. The fast path is invalidated
+    // whenever either answer changes.
+    static bool drops_passed_checks();
+    static bool quiet_for_passed_checks();
+    static bool note_passed_check(test_tools::tt_detail::check_site const& site);
 
 private:
     friend class singleton<unit_test_log_t>;

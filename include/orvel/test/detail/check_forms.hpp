@@ -28,10 +28,6 @@ struct check_site {
     std::size_t line;
 };
 
-// pass_fast for a check written at this site, which must have static storage duration: the log
-// notes only its address.
-bool pass_fast(check_site const& site);
-
 // Collects a message streamed by the test program ("x is " << x); it borrows a stream from the
 // library on first use and gives it back at its end, so a message never streamed costs nothing.
 class message_builder {

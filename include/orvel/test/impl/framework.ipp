@@ -3,6 +3,8 @@
 
 #include <orvel/test/framework.hpp>
 
+#include <orvel/test/detail/fast_pass.hpp>
+
 // The process-wide objects are bound in this order: log, unit test monitor, results collector,
 // progress monitor.
 // clang-format off
@@ -59,7 +61,6 @@ public:
     void test_suite_finish(test_suite const& ts) override;
 
     void set_current_case(unit_id id);
-    unsigned long* find_passed_assertion_counter() const;
 
     unit_id master_suite_id = invalid_unit_id;
     unit_id current_case_id = invalid_unit_id;
@@ -201,27 +202,7 @@ void framework_impl::test_suite_finish(test_suite const& ts) {
 
 void framework_impl::set_current_case(unit_id id) {
     current_case_id = id;
-    ut_detail::reset_passed_assertion_counter();
-}
-
-// Counting a passed assertion can bypass the observers only when the results collector is the one
-// observer that counts it: registered once, next to nothing but the log and the progress monitor.
-unsigned long* framework_impl::find_passed_assertion_counter() const {
-    if (current_case_id == invalid_unit_id)
-        return nullptr;
-    test_observer const* const collector = &results_collector;
-    test_observer const* const log = &unit_test_log;
-    test_observer const* const progress = &progress_monitor;
-    int collectors = 0;
-    for (test_observer const* observer : observer_list) {
-        if (observer == collector)
-            ++collectors;
-        else if (observer != log && observer != progress)
-            return nullptr;
-    }
-    if (collectors != 1)
-        return nullptr;
-    return &const_cast<test_results&>(results_collector.results(current_case_id)).assertions_passed;
+    ut_detail::invalidate_fast_pass();
 }
 
 namespace framework {
@@ -330,12 +311,12 @@ test_suite const& master_test_suite() { return get<test_suite>(s_frk_impl().mast
 
 void register_observer(test_observer& o) {
     s_frk_impl().observer_list.push_back(&o);
-    ut_detail::reset_passed_assertion_counter();
+    ut_detail::invalidate_fast_pass();
 }
 
 void reset_observers() {
     s_frk_impl().observer_list.clear();
-    ut_detail::reset_passed_assertion_counter();
+    ut_detail::invalidate_fast_pass();
 }
 
 void run(unit_id id, bool join_current_run) {
@@ -388,13 +369,9 @@ void test_unit_aborted() {
 
 namespace ut_detail {
 
-passed_counter_cache passed_counter = {nullptr, false};
+unit_id current_case_id() { return s_frk_impl().current_case_id; }
 
-unsigned long* refresh_passed_assertion_counter() {
-    passed_counter.counter = s_frk_impl().find_passed_assertion_counter();
-    passed_counter.valid = true;
-    return passed_counter.counter;
-}
+std::list<test_observer*> const& registered_observers() { return s_frk_impl().observer_list; }
 
 } // namespace ut_detail
 

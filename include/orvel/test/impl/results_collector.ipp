@@ -1,6 +1,7 @@
 #ifndef ORVEL_TEST_IMPL_RESULTS_COLLECTOR_IPP
 #define ORVEL_TEST_IMPL_RESULTS_COLLECTOR_IPP
 
+#include <orvel/test/detail/fast_pass.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/results_collector.hpp>
 #include <orvel/test/test_tools.hpp>
@@ -20,6 +21,23 @@ namespace {
 std::map<unit_id, test_results>& s_rc_impl() {
     static std::map<unit_id, test_results> the_store;
     return the_store;
+}
+
+// The record assertions were last credited to, so that one check after another in a test case
+// needs no lookup; forgotten whenever the store is emptied.
+struct rc_credited_record {
+    unit_id id;
+    test_results* record;
+};
+rc_credited_record s_rc_credited = {invalid_unit_id, nullptr};
+
+test_results& rc_record_of_running_case() {
+    unit_id const id = ut_detail::current_case_id();
+    if (s_rc_credited.record && s_rc_credited.id == id)
+        return *s_rc_credited.record;
+    test_results& record = s_rc_impl()[framework::current_test_case().identifier];
+    s_rc_credited = {id, &record};
+    return record;
 }
 
 // The source location the expected-failures check reports, independent of where the library is built.
@@ -96,7 +114,8 @@ test_results& test_results::operator+=(test_results const& other) {
 
 void results_collector_t::test_start(unsigned long) {
     s_rc_impl().clear();
-    ut_detail::reset_passed_assertion_counter();
+    s_rc_credited = {invalid_unit_id, nullptr};
+    ut_detail::invalidate_fast_pass();
 }
 
 void results_collector_t::test_finish() {}
@@ -154,12 +173,7 @@ void results_collector_t::test_unit_aborted(test_unit const& tu) {
 }
 
 void results_collector_t::assertion_result(bool passed) {
-    // A cached counter is the running case's own: no lookups for a passed assertion.
-    if (unsigned long* const counter = ut_detail::passed_counter.counter; passed && counter) {
-        ++*counter;
-        return;
-    }
-    test_results& record = s_rc_impl()[framework::current_test_case().identifier];
+    test_results& record = rc_record_of_running_case();
     if (passed)
         ++record.assertions_passed;
     else
@@ -169,6 +183,10 @@ void results_collector_t::assertion_result(bool passed) {
 void results_collector_t::exception_caught(execution_exception const&) {}
 
 test_results const& results_collector_t::results(unit_id id) const { return s_rc_impl()[id]; }
+
+unsigned long* results_collector_t::passed_assertion_counter(unit_id id) {
+    return &s_rc_impl()[id].assertions_passed;
+}
 
 } // namespace unit_test
 } // namespace orvel

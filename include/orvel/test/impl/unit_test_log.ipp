@@ -1,6 +1,7 @@
 #ifndef ORVEL_TEST_IMPL_UNIT_TEST_LOG_IPP
 #define ORVEL_TEST_IMPL_UNIT_TEST_LOG_IPP
 
+#include <orvel/test/detail/fast_pass.hpp>
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/format_state_saver.hpp>
 #include <orvel/test/framework.hpp>
@@ -43,32 +44,34 @@ struct log_stream_format {
 
 struct log_state;
 
-// The state record while an entry at level_success would write nothing and no entry is open, null
-// otherwise (and before the record is made and after it is destroyed). The fast path of a passing
-// check tests this one pointer in place of the guarded creation, the threshold and the open entry.
-log_state* s_log_quiet_state = nullptr;
+// The state record once it is made and until it is destroyed, for the operations a passing check
+// calls, which then need not go through the guarded creation of s_log_impl().
+log_state* s_log_made_state = nullptr;
 
 struct log_state {
     log_state()
         : output_stream(&std::cout), saved_stream_format(new format_state_saver(std::cout)),
           stream_format(std::cout), formatter(new output::compiler_log_formatter) {
-        update_quiet_state();
+        s_log_made_state = this;
     }
     log_state(log_state const&) = delete;
     log_state& operator=(log_state const&) = delete;
-    ~log_state() { s_log_quiet_state = nullptr; }
+    ~log_state() {
+        s_log_made_state = nullptr;
+        ut_detail::invalidate_fast_pass();
+    }
 
-    // threshold and entry_open change only through these two, which keep s_log_quiet_state right.
+    // threshold and entry_open change only through these two, which tell the fast path when whether
+    // a passed check's entry is dropped may have changed.
     void set_threshold(log_level l) {
+        if (l != threshold)
+            ut_detail::invalidate_fast_pass();
         threshold = l;
-        update_quiet_state();
     }
     void set_entry_open(bool open) {
+        if (open != entry_open)
+            ut_detail::invalidate_fast_pass();
         entry_open = open;
-        update_quiet_state();
-    }
-    void update_quiet_state() {
-        s_log_quiet_state = !entry_open && threshold > level_success ? this : nullptr;
     }
 
     // The current entry, with the place of a passed check that only noted its site put into it first.
@@ -365,60 +368,25 @@ void unit_test_log_t::unwritten_entry(const_string file_name, unsigned long line
     log_note_unwritten_entry(s_log_impl(), file_name, line_number, l);
 }
 
+bool unit_test_log_t::drops_passed_checks() { return s_log_impl().threshold > level_success; }
+
+bool unit_test_log_t::quiet_for_passed_checks() {
+    log_state const& s = s_log_impl();
+    return !s.entry_open && s.threshold > level_success;
+}
+
+// Only called while quiet_for_passed_checks() holds, so the record exists.
+bool unit_test_log_t::note_passed_check(test_tools::tt_detail::check_site const& site) {
+    log_state& s = *s_log_made_state;
+    s.stream_format.reapply();
+    s.note_passed_check(site);
+    return true;
+}
+
 char set_unix_slash(char c) { return c == '\\' ? '/' : c; }
 
 } // namespace unit_test
 
-namespace test_tools {
-namespace tt_detail {
-
-namespace {
-
-// pass_fast when the counter must be looked up, the log state made, an open entry ended or the
-// threshold is level_success. Kept out of line so that the usual case needs no stack frame.
-[[gnu::cold, gnu::noinline]] bool tt_pass_fast_slowly(unit_test::const_string source_file,
-                                                      std::size_t source_line) {
-    using namespace unit_test;
-    unsigned long* const counter = ut_detail::passed_assertion_counter();
-    log_state& s = s_log_impl();
-    if (!counter || s.threshold <= level_success)
-        return false;
-    ++*counter;
-    log_note_unwritten_entry(s, source_file, source_line, level_success);
-    return true;
-}
-
-} // namespace
-
-// Both live with the log, whose state they work on directly, so that a passing check costs one call
-// that tests two pointers and makes no call of its own in the usual case. (A non-null cached
-// counter is a valid one: resetting the cache clears it.)
-bool pass_fast(unit_test::const_string source_file, std::size_t source_line) {
-    using namespace unit_test;
-    log_state* const s = s_log_quiet_state;
-    unsigned long* const counter = ut_detail::passed_counter.counter;
-    if (!s || !counter)
-        return tt_pass_fast_slowly(source_file, source_line);
-    ++*counter;
-    log_note_unwritten_entry_when_closed(*s, source_file, source_line, level_success);
-    return true;
-}
-
-// The same with the site noted in place of the three fields of the current entry.
-bool pass_fast(check_site const& site) {
-    using namespace unit_test;
-    log_state* const s = s_log_quiet_state;
-    unsigned long* const counter = ut_detail::passed_counter.counter;
-    if (!s || !counter)
-        return tt_pass_fast_slowly(const_string(site.file, site.file_length), site.line);
-    ++*counter;
-    s->stream_format.reapply();
-    s->note_passed_check(site);
-    return true;
-}
-
-} // namespace tt_detail
-} // namespace test_tools
 } // namespace orvel
 
 #endif

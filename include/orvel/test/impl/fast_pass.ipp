@@ -1,0 +1,118 @@
+#ifndef ORVEL_TEST_IMPL_FAST_PASS_IPP
+#define ORVEL_TEST_IMPL_FAST_PASS_IPP
+
+#include <orvel/test/detail/fast_pass.hpp>
+#include <orvel/test/framework.hpp>
+#include <orvel/test/results_collector.hpp>
+#include <orvel/test/test_observer.hpp>
+#include <orvel/test/test_tools.hpp>
+#include <orvel/test/unit_test_log.hpp>
+
+namespace orvel {
+namespace unit_test {
+namespace ut_detail {
+
+fast_pass_state fast_pass = {nullptr, nullptr, false};
+
+namespace {
+
+// Works the fast path out afresh. A passed check can skip check_impl while a test case runs, the
+// log would drop its entry, and the results collector, registered once, is the one observer that
+// counts it: its counter then stands for the collector, and the other observers that want passed
+// assertions are told of the check one by one. The sole counter needs the log quiet as well (no
+// entry open), so that the check's effects on the log are no more than note_passed_check.
+void fast_pass_refresh() {
+    fast_pass_state fresh = {nullptr, nullptr, true};
+    unit_id const id = current_case_id();
+    if (id != invalid_unit_id && unit_test_log_t::drops_passed_checks()) {
+        test_observer const* const collector = &results_collector_t::instance();
+        int collectors = 0;
+        bool others_want_them = false;
+        for (test_observer const* observer : registered_observers()) {
+            if (observer == collector)
+                ++collectors;
+            else if (observer->wants_passed_assertions())
+                others_want_them = true;
+        }
+        if (collectors == 1) {
+            unsigned long* const counter = results_collector_t::instance().passed_assertion_counter(id);
+            bool const sole = !others_want_them && unit_test_log_t::quiet_for_passed_checks();
+            (sole ? fresh.sole_counter : fresh.counter) = counter;
+        }
+    }
+    fast_pass = fresh;
+}
+
+void fast_pass_tell_the_others() {
+    test_observer const* const collector = &results_collector_t::instance();
+    for (test_observer* observer : registered_observers()) {
+        if (observer != collector)
+            observer->assertion_result(true);
+    }
+}
+
+// A passed check when the fast path is not known to be open with nothing but the counter to
+// update: works it out again when it is stale, then counts, tells the other observers and leaves
+// the check's place in the log, or declines. note_place(quiet) leaves the place; quiet says that
+// the log has no entry open (otherwise the place must be left as an unwritten entry, which ends it).
+template <typename NotePlace>
+bool fast_pass_slowly(NotePlace const& note_place) {
+    if (!fast_pass.valid)
+        fast_pass_refresh();
+    if (unsigned long* const counter = fast_pass.sole_counter) {
+        ++*counter;
+        note_place(true);
+        return true;
+    }
+    unsigned long* const counter = fast_pass.counter;
+    if (!counter)
+        return false;
+    ++*counter;
+    fast_pass_tell_the_others();
+    note_place(false);
+    return true;
+}
+
+} // namespace
+} // namespace ut_detail
+} // namespace unit_test
+
+namespace test_tools {
+namespace tt_detail {
+
+namespace {
+
+// Kept out of line so that the usual case of pass_fast needs no stack frame.
+[[gnu::cold, gnu::noinline]] bool tt_pass_fast_slowly(check_site const& site) {
+    using namespace unit_test;
+    return ut_detail::fast_pass_slowly([&site](bool quiet) {
+        if (quiet)
+            unit_test_log_t::note_passed_check(site);
+        else
+            unit_test_log_t::instance().unwritten_entry(const_string(site.file, site.file_length), site.line,
+                                                        level_success);
+    });
+}
+
+} // namespace
+
+bool pass_fast(unit_test::const_string source_file, std::size_t source_line) {
+    using namespace unit_test;
+    return ut_detail::fast_pass_slowly(
+        [&](bool) { unit_test_log_t::instance().unwritten_entry(source_file, source_line, level_success); });
+}
+
+// A non-null sole counter means that counting and noting the place is all there is to do.
+bool pass_fast(check_site const& site) {
+    unsigned long* const counter = unit_test::ut_detail::fast_pass.sole_counter;
+    if (!counter)
+        return tt_pass_fast_slowly(site);
+    ++*counter;
+    return unit_test::unit_test_log_t::note_passed_check(site);
+}
+
+} // namespace tt_detail
+} // namespace test_tools
+} // namespace orvel
+
+#endif
