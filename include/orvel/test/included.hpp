@@ -20,6 +20,7 @@
 #include <orvel/test/impl/execution_monitor.ipp>
 #include <orvel/test/impl/fast_pass.ipp>
 #include <orvel/test/impl/framework.ipp>
+#include <orvel/test/impl/junit_log.ipp>
 #include <orvel/test/impl/lexical_cast.ipp>
 #include <orvel/test/impl/output/compiler_log_formatter.ipp>
 #include <orvel/test/impl/output/plain_report_formatter.ipp>
@@ -30,6 +31,7 @@
 #include <orvel/test/impl/progress_monitor.ipp>
 #include <orvel/test/impl/results_collector.ipp>
 #include <orvel/test/impl/results_reporter.ipp>
+#include <orvel/test/impl/run_control.ipp>
 #include <orvel/test/impl/test_tools.ipp>
 #include <orvel/test/impl/unit_test_log.ipp>
 #include <orvel/test/impl/unit_test_monitor.ipp>

@@ -16,6 +16,7 @@
 
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/results_reporter.hpp>
+#include <orvel/test/run_control.hpp>
 #include <orvel/test/test_main.hpp>
 #include <orvel/test/test_observer.hpp>
 #include <orvel/test/test_tools.hpp>
@@ -231,6 +232,8 @@ void init(int argc, char** argv) {
     if (!master)
         throw std::logic_error("Fail to initialize test suite");
     s_frk_impl().master_suite_id = master->identifier;
+
+    run_control::prepare();
 }
 
 void register_test_unit(test_case* tc) {

@@ -6,6 +6,7 @@
 #include <orvel/test/report_level.hpp>
 #include <orvel/test/results_collector.hpp>
 #include <orvel/test/results_reporter.hpp>
+#include <orvel/test/run_control.hpp>
 #include <orvel/test/test_main.hpp>
 #include <orvel/test/unit_test_parameters.hpp>
 #include <orvel/test/unit_test_suite.hpp>
@@ -39,6 +40,7 @@ int main(int argc, char* argv[]) {
         }
         ut::framework::run(ut::invalid_unit_id, true);
         ut::results_reporter::make_report(ut::report_level_unset, ut::invalid_unit_id);
+        ut::run_control::finish();
         if (ut::runtime_config::no_result_code())
             return orvel::exit_success;
         return ut::results_collector.results(ut::framework::master_test_suite().identifier).result_code();

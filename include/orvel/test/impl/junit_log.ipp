@@ -1,0 +1,332 @@
+#ifndef ORVEL_TEST_IMPL_JUNIT_LOG_IPP
+#define ORVEL_TEST_IMPL_JUNIT_LOG_IPP
+
+#include <orvel/test/junit_log.hpp>
+
+#include <orvel/test/execution_monitor.hpp>
+#include <orvel/test/framework.hpp>
+#include <orvel/test/log_checkpoint_data.hpp>
+#include <orvel/test/output/xml_log_formatter.hpp>
+#include <orvel/test/results_collector.hpp>
+#include <orvel/test/unit_test_suite.hpp>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+namespace orvel {
+namespace unit_test {
+
+namespace junit_detail {
+
+// Passes every operation on to the log's own formatter; the entries and exception reports also
+// go to the JUnit log.
+class capturing_formatter : public unit_test_log_formatter {
+public:
+    capturing_formatter(unit_test_log_formatter* inner, junit_log& target) : inner_(inner), target_(target) {}
+
+    void log_start(std::ostream& os, unsigned long case_count) override { inner_->log_start(os, case_count); }
+    void log_finish(std::ostream& os) override { inner_->log_finish(os); }
+    void log_build_info(std::ostream& os) override { inner_->log_build_info(os); }
+
+    void test_unit_start(std::ostream& os, test_unit const& tu) override { inner_->test_unit_start(os, tu); }
+    void test_unit_finish(std::ostream& os, test_unit const& tu, unsigned long duration) override {
+        inner_->test_unit_finish(os, tu, duration);
+    }
+    void test_unit_skipped(std::ostream& os, test_unit const& tu) override {
+        inner_->test_unit_skipped(os, tu);
+    }
+
+    void log_exception(std::ostream& os, log_checkpoint_data const& checkpoint,
+                       const_string reason) override {
+        inner_->log_exception(os, checkpoint, reason);
+        target_.exception_logged(checkpoint, reason);
+    }
+
+    void log_entry_start(std::ostream& os, log_entry_data const& entry, log_entry_types kind) override {
+        inner_->log_entry_start(os, entry, kind);
+        target_.entry_start(entry, kind);
+    }
+    void log_entry_value(std::ostream& os, const_string fragment) override {
+        inner_->log_entry_value(os, fragment);
+        target_.entry_value(fragment);
+    }
+    void log_entry_finish(std::ostream& os) override {
+        inner_->log_entry_finish(os);
+        target_.entry_finish();
+    }
+
+private:
+    std::unique_ptr<unit_test_log_formatter> inner_;
+    junit_log& target_;
+};
+
+// Seconds with six decimals, from microseconds.
+void write_seconds(std::ostream& os, unsigned long microseconds) {
+    char digits[8];
+    unsigned long fraction = microseconds % 1000000;
+    for (int i = 5; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    digits[6] = '\0';
+    os << microseconds / 1000000 << '.' << digits;
+}
+
+void write_attribute(std::ostream& os, char const* name, const_string value) {
+    os << ' ' << name << "=\"";
+    print_escaped(os, value);
+    os << '"';
+}
+
+char const* error_type_of(execution_error kind) {
+    switch (kind) {
+    case error_cpp_exception:
+        return "exception";
+    case error_system:
+        return "system error";
+    case error_timeout:
+        return "time-out";
+    case error_system_fatal:
+        return "fatal system error";
+    default:
+        return "error";
+    }
+}
+
+// The dotted path of names from the master suite down to the suite.
+std::string suite_path(test_unit const& ts, std::string const& parent) {
+    return parent.empty() ? ts.unit_name : parent + "." + ts.unit_name;
+}
+
+// Reports the units of a subtree that did not run, in tree order, to the JUnit log.
+class skipped_walker : public test_tree_visitor {
+public:
+    explicit skipped_walker(std::function<void(test_unit const&, bool)> on_unit)
+        : on_unit_(std::move(on_unit)) {}
+    void visit(test_case const& tc) override { on_unit_(tc, true); }
+    bool test_suite_start(test_suite const& ts) override {
+        on_unit_(ts, true);
+        return true;
+    }
+    void test_suite_finish(test_suite const& ts) override { on_unit_(ts, false); }
+
+private:
+    std::function<void(test_unit const&, bool)> on_unit_;
+};
+
+} // namespace junit_detail
+
+junit_log::junit_log(std::ostream& os) : out_(os) {}
+
+unit_test_log_formatter* junit_log::capture(unit_test_log_formatter* inner) {
+    return new junit_detail::capturing_formatter(inner, *this);
+}
+
+void junit_log::test_start(unsigned long) {
+    finished_ = false;
+    suites_.clear();
+    reset_case();
+    out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
+    out_.flush();
+}
+
+// Completes the document: a case and suites still open (when a signal ended the run) are
+// written as they stand.
+void junit_log::test_finish() {
+    if (finished_)
+        return;
+    if (open_case_ && error_type_.empty()) {
+        error_type_ = "interrupted";
+        error_message_ = "the run ended while this test case was running";
+    }
+    while (!suites_.empty())
+        pop_suite();
+    out_ << "</testsuites>\n";
+    out_.flush();
+    finished_ = true;
+}
+
+void junit_log::test_aborted() {}
+
+// Once the document is complete, nothing more is added to it.
+void junit_log::test_unit_start(test_unit const& tu) {
+    if (finished_)
+        return;
+    if (tu.unit_type == unit_type_suite) {
+        push_suite(tu);
+        return;
+    }
+    reset_case();
+    open_case_ = &tu;
+}
+
+void junit_log::test_unit_finish(test_unit const& tu, unsigned long elapsed) {
+    if (finished_)
+        return;
+    if (tu.unit_type == unit_type_suite) {
+        pop_suite();
+        return;
+    }
+    add_case(tu, elapsed, nullptr);
+    reset_case();
+}
+
+void junit_log::test_unit_skipped(test_unit const& tu) {
+    if (!finished_)
+        skip_subtree(tu, "a prerequisite did not pass");
+}
+
+void junit_log::test_unit_aborted(test_unit const&) {}
+
+void junit_log::assertion_result(bool) {}
+
+void junit_log::exception_caught(execution_exception const& ex) {
+    if (!open_case_ || !error_type_.empty())
+        return;
+    error_type_ = junit_detail::error_type_of(ex.kind);
+    error_message_.assign(ex.explanation.begin(), ex.explanation.end());
+}
+
+void junit_log::entry_start(log_entry_data const& entry, unit_test_log_formatter::log_entry_types kind) {
+    if (!open_case_)
+        return;
+    entry_begin_ = case_log_.tellp();
+    entry_failed_ = kind >= unit_test_log_formatter::entry_error;
+    case_formatter_.log_entry_start(case_log_, entry, kind);
+}
+
+void junit_log::entry_value(const_string fragment) {
+    if (open_case_)
+        case_formatter_.log_entry_value(case_log_, fragment);
+}
+
+void junit_log::entry_finish() {
+    if (!open_case_)
+        return;
+    case_formatter_.log_entry_finish(case_log_);
+    if (entry_failed_)
+        failure_text_ += case_log_.str().substr(static_cast<std::size_t>(entry_begin_));
+    entry_failed_ = false;
+}
+
+void junit_log::exception_logged(log_checkpoint_data const& checkpoint, const_string reason) {
+    if (!open_case_)
+        return;
+    std::streampos const begin = case_log_.tellp();
+    case_formatter_.log_exception(case_log_, checkpoint, reason);
+    error_text_ += case_log_.str().substr(static_cast<std::size_t>(begin));
+}
+
+void junit_log::push_suite(test_unit const& ts) {
+    open_suite suite;
+    suite.path = junit_detail::suite_path(ts, suites_.empty() ? std::string() : suites_.back().path);
+    suites_.push_back(std::move(suite));
+}
+
+// Writes the suite's element when it holds test cases of its own, and forgets the suite.
+void junit_log::pop_suite() {
+    if (open_case_)
+        add_case(*open_case_, 0, nullptr);
+    reset_case();
+    open_suite& s = suites_.back();
+    if (s.tests > 0) {
+        out_ << "  <testsuite";
+        junit_detail::write_attribute(out_, "name", s.path);
+        out_ << " tests=\"" << s.tests << "\" failures=\"" << s.failures << "\" errors=\"" << s.errors
+             << "\" skipped=\"" << s.skipped << "\" time=\"";
+        junit_detail::write_seconds(out_, s.microseconds);
+        out_ << "\">\n" << s.cases.rdbuf() << "  </testsuite>\n";
+        out_.flush();
+    }
+    suites_.pop_back();
+}
+
+void junit_log::skip_subtree(test_unit const& tu, char const* reason) {
+    if (tu.unit_type != unit_type_suite) {
+        add_case(tu, 0, reason);
+        return;
+    }
+    junit_detail::skipped_walker walker([this, reason](test_unit const& unit, bool starts) {
+        if (unit.unit_type != unit_type_suite)
+            add_case(unit, 0, reason);
+        else if (starts)
+            push_suite(unit);
+        else
+            pop_suite();
+    });
+    traverse_test_tree(tu.identifier, walker);
+}
+
+void junit_log::add_case(test_unit const& tc, unsigned long elapsed, char const* skip_reason) {
+    if (suites_.empty())
+        return;
+    open_suite& suite = suites_.back();
+    std::ostream& element = suite.cases;
+    element << "    <testcase";
+    junit_detail::write_attribute(element, "classname", suite.path);
+    junit_detail::write_attribute(element, "name", tc.unit_name);
+    element << " time=\"";
+    junit_detail::write_seconds(element, elapsed);
+    ++suite.tests;
+    suite.microseconds += elapsed;
+    bool const failed =
+        !skip_reason && error_type_.empty() && !results_collector.results(tc.identifier).passed();
+    bool const logged = case_log_.tellp() > 0;
+    if (!skip_reason && error_type_.empty() && !failed && !logged) {
+        element << "\"/>\n";
+        open_case_ = nullptr;
+        return;
+    }
+    element << "\">\n";
+    if (skip_reason) {
+        ++suite.skipped;
+        element << "      <skipped";
+        junit_detail::write_attribute(element, "message", skip_reason);
+        element << "/>\n";
+    } else if (!error_type_.empty()) {
+        ++suite.errors;
+        element << "      <error";
+        junit_detail::write_attribute(element, "type", error_type_);
+        junit_detail::write_attribute(element, "message", error_message_);
+        element << '>';
+        print_escaped(element, error_text_.empty() ? error_message_ : error_text_);
+        element << "</error>\n";
+    } else if (failed) {
+        ++suite.failures;
+        test_results const& r = results_collector.results(tc.identifier);
+        std::ostringstream message;
+        message << r.assertions_failed << (r.assertions_failed == 1 ? " assertion" : " assertions")
+                << " failed";
+        if (r.expected_failures != 0)
+            message << ", " << r.expected_failures << " expected";
+        element << "      <failure type=\"assertion\"";
+        junit_detail::write_attribute(element, "message", message.str());
+        element << '>';
+        print_escaped(element, failure_text_);
+        element << "</failure>\n";
+    }
+    if (logged) {
+        element << "      <system-out>";
+        print_escaped(element, case_log_.str());
+        element << "</system-out>\n";
+    }
+    element << "    </testcase>\n";
+    open_case_ = nullptr;
+}
+
+void junit_log::reset_case() {
+    open_case_ = nullptr;
+    case_log_.str(std::string());
+    case_log_.clear();
+    entry_failed_ = false;
+    failure_text_.clear();
+    error_text_.clear();
+    error_type_.clear();
+    error_message_.clear();
+}
+
+} // namespace unit_test
+} // namespace orvel
+
+#endif

@@ -1,0 +1,87 @@
+#ifndef ORVEL_TEST_IMPL_RUN_CONTROL_IPP
+#define ORVEL_TEST_IMPL_RUN_CONTROL_IPP
+
+#include <orvel/test/run_control.hpp>
+
+#include <orvel/test/framework.hpp>
+#include <orvel/test/junit_log.hpp>
+#include <orvel/test/output/compiler_log_formatter.hpp>
+#include <orvel/test/output/xml_log_formatter.hpp>
+#include <orvel/test/unit_test_log.hpp>
+#include <orvel/test/unit_test_parameters.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace orvel {
+namespace unit_test {
+namespace run_control {
+
+namespace {
+
+struct run_control_state {
+    std::ofstream junit_file;
+    std::unique_ptr<junit_log> junit;
+};
+
+run_control_state& s_run_control_impl() {
+    static run_control_state the_state;
+    return the_state;
+}
+
+// The environment variable's value; empty when it is not set.
+std::string rc_environment(char const* name) {
+    char const* const value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+void rc_touch(std::string const& path) {
+    if (!path.empty())
+        std::ofstream(path, std::ios::app);
+}
+
+void rc_start_junit(run_control_state& s) {
+    std::string path = runtime_config::junit_file().to_string<std::string>();
+    if (path.empty())
+        path = rc_environment("XML_OUTPUT_FILE");
+    if (path.empty())
+        return;
+    s.junit_file.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!s.junit_file)
+        throw runtime_config::parameter_error("cannot write the JUnit file " + path);
+    s.junit.reset(new junit_log(s.junit_file));
+    framework::register_observer(*s.junit);
+    unit_test_log_formatter* const formatter =
+        runtime_config::log_format() == output_xml
+            ? static_cast<unit_test_log_formatter*>(new output::xml_log_formatter)
+            : new output::compiler_log_formatter;
+    unit_test_log.set_formatter(s.junit->capture(formatter));
+}
+
+} // namespace
+
+void prepare() {
+    if (runtime_config::show_help() ||
+        runtime_config::list_content() != runtime_config::content_listing::none)
+        return;
+    run_control_state& s = s_run_control_impl();
+    rc_start_junit(s);
+    // Under Bazel: the program can shard, and a premature exit is visible until finish().
+    rc_touch(rc_environment("TEST_SHARD_STATUS_FILE"));
+    rc_touch(rc_environment("TEST_PREMATURE_EXIT_FILE"));
+}
+
+void finish() {
+    std::string const premature_exit = rc_environment("TEST_PREMATURE_EXIT_FILE");
+    if (!premature_exit.empty())
+        std::remove(premature_exit.c_str());
+}
+
+} // namespace run_control
+} // namespace unit_test
+} // namespace orvel
+
+#endif

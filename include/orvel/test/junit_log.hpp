@@ -1,0 +1,93 @@
+#ifndef ORVEL_TEST_JUNIT_LOG_HPP
+#define ORVEL_TEST_JUNIT_LOG_HPP
+
+#include <orvel/test/basic_cstring.hpp>
+#include <orvel/test/output/compiler_log_formatter.hpp>
+#include <orvel/test/test_observer.hpp>
+#include <orvel/test/unit_test_log_formatter.hpp>
+
+#include <iosfwd>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace orvel {
+namespace unit_test {
+
+// Writes the results of a run as a JUnit XML document, in the form that CI servers read:
+// <testsuites> holding one <testsuite> for every suite with test cases of its own (written when
+// the suite ends, so the document grows as the run goes on), each <testcase> with a <failure>
+// holding its failed log entries, an <error> for an exception, a fatal signal or a time-out,
+// <skipped/> for a case that did not run, and <system-out> with the case's log. The document is
+// complete once test_finish has been seen, whatever ended the run.
+//
+// The log entries of a case reach it through the formatter that capture() makes, which the log
+// must be using: it passes everything on to the log's own formatter and shows this object the
+// entries, as compiler-style text, while a test case runs. It registers as an observer after the
+// results collector, whose records it reads when a case ends.
+class junit_log : public test_observer {
+public:
+    explicit junit_log(std::ostream& os);
+    junit_log(junit_log const&) = delete;
+    junit_log& operator=(junit_log const&) = delete;
+
+    // A formatter that does what inner does and shows this object the log of the running case.
+    // It owns inner; this object must outlive it while it is used.
+    unit_test_log_formatter* capture(unit_test_log_formatter* inner);
+
+    void test_start(unsigned long case_count) override;
+    void test_finish() override;
+    void test_aborted() override;
+
+    void test_unit_start(test_unit const& tu) override;
+    void test_unit_finish(test_unit const& tu, unsigned long elapsed) override;
+    void test_unit_skipped(test_unit const& tu) override;
+    void test_unit_aborted(test_unit const& tu) override;
+
+    void assertion_result(bool passed) override;
+    void exception_caught(execution_exception const& ex) override;
+
+    // What the capturing formatter shows: an entry of the given kind, its values, its end, and
+    // an exception's report.
+    void entry_start(log_entry_data const& entry, unit_test_log_formatter::log_entry_types kind);
+    void entry_value(const_string fragment);
+    void entry_finish();
+    void exception_logged(log_checkpoint_data const& checkpoint, const_string reason);
+
+private:
+    // A suite that has started: its dotted path and the test cases written for it so far.
+    struct open_suite {
+        std::string path;
+        unsigned long tests = 0;
+        unsigned long failures = 0;
+        unsigned long errors = 0;
+        unsigned long skipped = 0;
+        unsigned long microseconds = 0;
+        std::stringstream cases;
+    };
+
+    void push_suite(test_unit const& ts);
+    void pop_suite();
+    void skip_subtree(test_unit const& tu, char const* reason);
+    void add_case(test_unit const& tc, unsigned long elapsed, char const* skip_reason);
+    void reset_case();
+
+    std::ostream& out_;
+    bool finished_ = true;
+    std::vector<open_suite> suites_;
+    // The running test case, when there is one, and what it logged.
+    test_unit const* open_case_ = nullptr;
+    output::compiler_log_formatter case_formatter_;
+    std::ostringstream case_log_;
+    std::streampos entry_begin_ = 0;
+    bool entry_failed_ = false;
+    std::string failure_text_;
+    std::string error_text_;
+    std::string error_type_;
+    std::string error_message_;
+};
+
+} // namespace unit_test
+} // namespace orvel
+
+#endif

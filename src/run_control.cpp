@@ -1,0 +1,1 @@
+#include <orvel/test/impl/run_control.ipp>
