@@ -1,5 +1,5 @@
 # Install rules: the headers, the library (next to a shared library also its entry archive), the
-# CMake package OrvelTest and the pkg-config module orvel-test.
+# CMake package OrvelTest, the pkg-config module orvel-test and the licence.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -58,3 +58,4 @@ else()
 endif()
 configure_file("${PROJECT_SOURCE_DIR}/cmake/orvel-test.pc.in" "${PROJECT_BINARY_DIR}/orvel-test.pc" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/orvel-test.pc" DESTINATION "${orvel_pkgconfig_dir}")
+install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
