@@ -8,6 +8,9 @@
 //   <orvel/test/output_test_stream.hpp>  output_test_stream, for checking produced text
 //   <orvel/test/wrap_stringstream.hpp>   wrap_stringstream, for writing into a check's message
 
+#include <orvel/test/detail/language_check.hpp>
+#if ORVEL_TEST_LANGUAGE_SUPPORTED
+
 #include <orvel/test/basic_cstring.hpp>
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/framework.hpp>
@@ -29,5 +32,7 @@
 #include <orvel/test/unit_test_parameters.hpp>
 #include <orvel/test/unit_test_suite_fwd.hpp>
 #include <orvel/test/version.hpp>
+
+#endif // ORVEL_TEST_LANGUAGE_SUPPORTED
 
 #endif

@@ -45,8 +45,16 @@ class callback0 {
 public:
     callback0() = default;
 
+    // A target that cannot be called without arguments (a test case body of the wrong signature)
+    // stops the compilation here, in the instantiation that the caller's line requires.
     template <typename F>
-    callback0(F f) : target_(std::make_shared<ut_detail::callback0_impl_t<R, F>>(std::move(f))) {}
+    callback0(F f) {
+        static_assert(std::is_invocable<F&>::value,
+                      "the callable must take no arguments: a test case body is a function or a "
+                      "callable object of the form void body()");
+        if constexpr (std::is_invocable<F&>::value)
+            target_ = std::make_shared<ut_detail::callback0_impl_t<R, F>>(std::move(f));
+    }
 
     R operator()() const { return target_->invoke(); }
     explicit operator bool() const { return static_cast<bool>(target_); }

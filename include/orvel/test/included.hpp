@@ -11,6 +11,9 @@
 //                                    program needs no test_main);
 //   ORVEL_TEST_NO_MAIN               when the program defines its own main.
 
+#include <orvel/test/detail/language_check.hpp>
+#if ORVEL_TEST_LANGUAGE_SUPPORTED
+
 #include <orvel/test.hpp>
 #include <orvel/test/output_test_stream.hpp>
 #include <orvel/test/unit_test_suite.hpp>
@@ -45,5 +48,7 @@
 #ifndef ORVEL_TEST_NO_TEST_MAIN_ADAPTER
 #include <orvel/test/impl/test_main.ipp>
 #endif
+
+#endif // ORVEL_TEST_LANGUAGE_SUPPORTED
 
 #endif

@@ -1,6 +1,9 @@
 #ifndef ORVEL_TEST_OUTPUT_TEST_STREAM_HPP
 #define ORVEL_TEST_OUTPUT_TEST_STREAM_HPP
 
+#include <orvel/test/detail/language_check.hpp>
+#if ORVEL_TEST_LANGUAGE_SUPPORTED
+
 #include <orvel/test/basic_cstring.hpp>
 #include <orvel/test/test_tools.hpp>
 
@@ -39,5 +42,7 @@ private:
 
 } // namespace test_tools
 } // namespace orvel
+
+#endif // ORVEL_TEST_LANGUAGE_SUPPORTED
 
 #endif

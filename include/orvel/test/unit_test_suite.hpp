@@ -1,6 +1,9 @@
 #ifndef ORVEL_TEST_UNIT_TEST_SUITE_HPP
 #define ORVEL_TEST_UNIT_TEST_SUITE_HPP
 
+#include <orvel/test/detail/language_check.hpp>
+#if ORVEL_TEST_LANGUAGE_SUPPORTED
+
 #include <orvel/test/basic_cstring.hpp>
 #include <orvel/test/callback.hpp>
 #include <orvel/test/unit_test_suite_fwd.hpp>
@@ -119,5 +122,7 @@ void prepare_run_order(unit_id root, bool whole_tree);
 
 } // namespace unit_test
 } // namespace orvel
+
+#endif // ORVEL_TEST_LANGUAGE_SUPPORTED
 
 #endif

@@ -13,9 +13,11 @@ inline bool is_test_case_id(unit_id id) { return (id & unit_id_case_mask) != 0; 
 
 enum test_unit_type { unit_type_case = 0x01, unit_type_suite = 0x10, unit_type_any = 0x11 };
 
-class test_unit;
-class test_case;
-class test_suite;
+// Declared only: a program that builds a tree includes <orvel/test/unit_test_suite.hpp>. The
+// compiler quotes a declaration's line when a type is used incomplete, hence the notes here.
+class test_unit;  // complete type: #include <orvel/test/unit_test_suite.hpp>
+class test_case;  // complete type: #include <orvel/test/unit_test_suite.hpp>
+class test_suite; // complete type: #include <orvel/test/unit_test_suite.hpp>
 class test_unit_generator;
 class test_tree_visitor;
 class test_case_counter;

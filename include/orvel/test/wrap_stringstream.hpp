@@ -1,6 +1,9 @@
 #ifndef ORVEL_TEST_WRAP_STRINGSTREAM_HPP
 #define ORVEL_TEST_WRAP_STRINGSTREAM_HPP
 
+#include <orvel/test/detail/language_check.hpp>
+#if ORVEL_TEST_LANGUAGE_SUPPORTED
+
 #include <sstream>
 #include <string>
 
@@ -40,5 +43,7 @@ private:
 using wrap_stringstream = basic_wrap_stringstream<char>;
 
 } // namespace orvel
+
+#endif // ORVEL_TEST_LANGUAGE_SUPPORTED
 
 #endif
