@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -20,6 +21,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/time.h>
+#include <thread>
 #include <typeinfo>
 #include <unistd.h>
 #include <vector>
@@ -387,6 +389,24 @@ TEST_F(ExecutionMonitor, WithoutCatchingANullPointerWriteEndsTheProcessBySignal)
     EXPECT_EXIT(write_through_null_unguarded(), ::testing::KilledBySignal(SIGSEGV), "");
 }
 
+// Outside a run of the framework nothing is left to complete: a fatal signal on a thread other than
+// the guarded one gets the disposition it had before, and never jumps onto the guarded thread's stack.
+void abort_on_another_thread_while_guarded() {
+    rlimit const no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    signal(SIGABRT, SIG_DFL);
+    outcome const o = run_guarded([] {
+        std::thread([] { std::abort(); }).join();
+        return 0;
+    });
+    std::fprintf(stderr, "the guarded call ended: %s\n", o.explanation.c_str());
+    std::_Exit(0);
+}
+
+TEST_F(ExecutionMonitor, AFatalSignalOnAnotherThreadKeepsItsDisposition) {
+    EXPECT_EXIT(abort_on_another_thread_while_guarded(), ::testing::KilledBySignal(SIGABRT), "");
+}
+
 // Gives up after a while, so that a lost time limit fails the test instead of hanging it.
 int busy_loop() {
     auto const start = std::chrono::steady_clock::now();
@@ -425,6 +445,18 @@ TEST_F(ExecutionMonitor, ABodyPastItsTimeLimitEndsWithATimeout) {
         EXPECT_LT(elapsed, 1.9);
     }
 }
+
+int spin_for(double seconds, int result) {
+    auto const start = std::chrono::steady_clock::now();
+    unsigned long volatile spins = 0;
+    while (seconds_since(start) < seconds)
+        spins = spins + 1;
+    return result;
+}
+
+int spin_for_four_tenths() { return spin_for(0.4, 0); }
+int spin_for_a_second() { return spin_for(1, 1); }
+int spin_for_two_seconds() { return spin_for(2, 2); }
 
 struct nested_timing {
     outcome inner;
@@ -485,6 +517,55 @@ TEST_F(ExecutionMonitor, AnEnclosingDeadlineEndsAnInnerCallWithoutLimitAndStillH
     EXPECT_EQ(orvel::error_timeout, t.outer.kind);
     EXPECT_GT(t.outer_end, 1.7);
     EXPECT_LT(t.outer_end, 2.9);
+}
+
+// Under whole seconds each inner call could put the enclosing deadline back by up to half a second.
+TEST_F(ExecutionMonitor, RepeatedInnerCallsDoNotPushAnEnclosingDeadlineBack) {
+    auto const start = std::chrono::steady_clock::now();
+    outcome const outer = run_guarded(
+        [start] {
+            while (seconds_since(start) < 8)
+                run_guarded(spin_for_four_tenths, true, 1);
+            return -1;
+        },
+        true, 2);
+    double const elapsed = seconds_since(start);
+    EXPECT_EQ(orvel::error_timeout, outer.kind);
+    EXPECT_GT(elapsed, 1.9);
+    EXPECT_LT(elapsed, 3.4);
+}
+
+int volatile s_program_alarms = 0;
+
+void count_program_alarm(int) { s_program_alarms = s_program_alarms + 1; }
+
+bool program_alarm_came(int count) {
+    auto const start = std::chrono::steady_clock::now();
+    while (s_program_alarms < count && seconds_since(start) < 0.5) {
+    }
+    return s_program_alarms >= count;
+}
+
+// An alarm that the program set itself is no deadline of the guarded call: the call keeps its own
+// limit, and the program's alarm, due while the call ran, expires once the call is over.
+TEST_F(ExecutionMonitor, AnAlarmOfTheProgramIsNoDeadlineOfTheCall) {
+    struct sigaction counting = {};
+    counting.sa_handler = count_program_alarm;
+    sigemptyset(&counting.sa_mask);
+    struct sigaction previous;
+    sigaction(SIGALRM, &counting, &previous);
+    s_program_alarms = 0;
+    alarm(1);
+    outcome const limited = run_guarded(spin_for_two_seconds, true, 10);
+    bool const came_after_the_call = program_alarm_came(1);
+    outcome const next = run_guarded(spin_for_a_second, true, 0);
+    int const alarms = s_program_alarms;
+    sigaction(SIGALRM, &previous, nullptr);
+    EXPECT_FALSE(limited.raised) << limited.explanation;
+    EXPECT_EQ(2, limited.result);
+    EXPECT_TRUE(came_after_the_call);
+    EXPECT_FALSE(next.raised) << next.explanation;
+    EXPECT_EQ(1, alarms);
 }
 
 TEST_F(ExecutionMonitor, AnAlarmOfTheProgramSurvivesAGuardedCall) {
