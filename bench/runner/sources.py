@@ -1,0 +1,56 @@
+"""The generated translation units of the compile workloads, one per framework and kind."""
+
+CHECKS = 1000
+
+HEADERS = {
+    "orvel": "#include <orvel/test.hpp>\n",
+    "gtest": "#include <gtest/gtest.h>\n",
+    "catch2": "#include <catch2/catch.hpp>\n",
+    "doctest": "#include <doctest/doctest.h>\n",
+}
+
+# The body that holds the checks, opened and closed, by framework.
+CHECK_BODY = {
+    "orvel": ("int test_main(int, char**) {\n", "    return 0;\n}\n"),
+    "gtest": ("TEST(compile, checks) {\n", "}\n"),
+    "catch2": ('TEST_CASE("checks") {\n', "}\n"),
+    "doctest": ('TEST_CASE("checks") {\n', "}\n"),
+}
+
+EQUALITY_CHECK = {
+    "orvel": "    ORVEL_CHECK_EQUAL(value + {k}, {k});\n",
+    "gtest": "    EXPECT_EQ(value + {k}, {k});\n",
+    "catch2": "    CHECK(value + {k} == {k});\n",
+    "doctest": "    CHECK(value + {k} == {k});\n",
+}
+
+DECOMPOSED_CHECK = {
+    "orvel": "    ORVEL_CHECK(value + {k} == {k} + 1);\n",
+    "catch2": "    CHECK(value + {k} == {k} + 1);\n",
+    "doctest": "    CHECK(value + {k} == {k} + 1);\n",
+}
+
+REGISTERED_CASE = {
+    "orvel": "ORVEL_TEST_CASE(case_{k}) {{}}\n",
+    "gtest": "TEST(registration, case_{k}) {{}}\n",
+    "doctest": 'TEST_CASE("case_{k}") {{}}\n',
+}
+
+VALUE = "\nnamespace {\nlong value = 0;\n}\n\n"
+
+
+def checks_unit(framework, count, check=EQUALITY_CHECK):
+    """A unit with `count` distinct checks in one test body (none: the header and an empty body)."""
+    opening, closing = CHECK_BODY[framework]
+    lines = "".join(check[framework].format(k=k) for k in range(count))
+    return HEADERS[framework] + VALUE + opening + lines + closing
+
+
+def decomposed_unit(framework):
+    return checks_unit(framework, CHECKS, DECOMPOSED_CHECK)
+
+
+def registration_unit(framework):
+    """A unit with 1,000 self-registered empty test cases."""
+    cases = "".join(REGISTERED_CASE[framework].format(k=k) for k in range(CHECKS))
+    return HEADERS[framework] + "\n" + cases
