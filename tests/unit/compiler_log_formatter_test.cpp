@@ -1,8 +1,10 @@
 // Every line of the compiler-style log, with the places where the stream is flushed.
 
+#include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/log_checkpoint_data.hpp>
 #include <orvel/test/output/compiler_log_formatter.hpp>
+#include <orvel/test/unit_test_log.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 #include <orvel/test/version.hpp>
 
@@ -143,7 +145,7 @@ TEST(compiler_log_formatter, build_information_is_four_labelled_lines) {
 // A derived formatter changes the location format of entries and exceptions alone.
 class bracket_location_formatter : public compiler_log_formatter {
 protected:
-    void print_prefix(std::ostream& os, const_string file_name, unsigned long line_number) override {
+    void print_prefix(std::ostream& os, const_string file_name, unsigned int line_number) override {
         os << '[' << file_name << ':' << line_number << "] ";
     }
 };
@@ -167,37 +169,52 @@ TEST(compiler_log_formatter, entries_and_exceptions_write_their_location_through
 
 } // namespace
 
-TEST(compiler_log_formatter, every_entry_and_unit_line_reaches_the_stream_in_one_write_before_its_flush) {
-    using F = compiler_log_formatter;
-    using S = std::ostream;
-    using K = unit_test_log_formatter;
-    line_case const cases[] = {
-        {"error entry", [](F& f, S& os) { write_entry(f, os, K::entry_error); },
-         "[dir/f.cpp(42): error in \"t1\": check x\n]|"},
-        {"message entry", [](F& f, S& os) { write_entry(f, os, K::entry_message); }, "[check x\n]|"},
-        {"entering", [](F& f, S& os) { f.test_unit_start(os, framework::current_test_case()); },
+// Through the log, each entry and unit line is composed first and reaches the stream in one write,
+// followed by its flush; the announcement of the run is flushed too, so that a hanging test shows it.
+TEST(compiler_log_formatter, through_the_log_every_entry_and_line_is_one_write_and_a_flush) {
+    struct log_case {
+        char const* what;
+        std::function<void()> write;
+        char const* expected;
+    };
+    auto const entry = [](log_level l) {
+        unit_test_log << log::begin() << log::file("dir/f.cpp") << log::line(42) << l
+                      << const_string("check ") << const_string("x") << log::end();
+    };
+    log_case const cases[] = {
+        {"error entry", [&] { entry(level_error); }, "[dir/f.cpp(42): error in \"t1\": check x\n]|"},
+        {"message entry", [&] { entry(level_message); }, "[check x\n]|"},
+        {"entering", [] { unit_test_log.test_unit_start(framework::current_test_case()); },
          "[Entering test case \"t1\"\n]|"},
-        {"leaving", [](F& f, S& os) { f.test_unit_finish(os, framework::current_test_case(), 1500); },
+        {"leaving", [] { unit_test_log.test_unit_finish(framework::current_test_case(), 1500); },
          "[Leaving test case \"t1\"; testing time: 1500mks\n]|"},
-        {"skipped", [](F& f, S& os) { f.test_unit_skipped(os, framework::current_test_case()); },
+        {"skipped", [] { unit_test_log.test_unit_skipped(framework::current_test_case()); },
          "[Test case \"t1\"is skipped\n]|"},
         {"exception with checkpoint",
-         [](F& f, S& os) { f.log_exception(os, checkpoint("a/cp.cpp", 7, "step"), "boom"); },
+         [] {
+             unit_test_log << log::file("a/cp.cpp") << log::line(7) << log::checkpoint("step");
+             unit_test_log.exception_caught(orvel::execution_exception(orvel::error_cpp_exception, "boom"));
+         },
          "[unknown location(0): fatal error in \"t1\": boom\na/cp.cpp(7): last checkpoint: step\n]|"},
         {"two entries",
-         [](F& f, S& os) {
-             write_entry(f, os, K::entry_info);
-             write_entry(f, os, K::entry_warning);
+         [&] {
+             entry(level_success);
+             entry(level_warning);
          },
          "[dir/f.cpp(42): info: check x\n]|[dir/f.cpp(42): warning in \"t1\": check x\n]|"},
+        {"announcement", [] { unit_test_log.test_start(2); }, "[Running 2 test cases...\n]|"},
     };
     inside_case("t1", [&] {
-        for (line_case const& c : cases) {
+        for (log_case const& c : cases) {
             SCOPED_TRACE(c.what);
             write_recording_buffer buffer;
             std::ostream os(&buffer);
-            compiler_log_formatter f;
-            c.write(f, os);
+            unit_test_log.set_stream(os);
+            unit_test_log.set_format(output_plain);
+            unit_test_log.set_threshold_level(level_success);
+            c.write();
+            unit_test_log.set_threshold_level(level_error);
+            unit_test_log.set_stream(std::cout);
             EXPECT_EQ(buffer.calls, c.expected);
         }
     });
@@ -295,7 +312,7 @@ public:
     std::streamsize width_seen = -1;
 
 protected:
-    void print_prefix(std::ostream& os, const_string file_name, unsigned long line_number) override {
+    void print_prefix(std::ostream& os, const_string file_name, unsigned int line_number) override {
         width_seen = os.width();
         os << '<' << std::hex << line_number << '@' << file_name << "> ";
     }

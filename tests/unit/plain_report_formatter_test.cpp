@@ -148,7 +148,8 @@ TEST_F(plain_report, expected_failures_line_has_no_total) {
                                          "\n");
 }
 
-TEST_F(plain_report, margins_repeat_the_streams_fill_character) {
+// The margins are blanks whatever fill character the stream was left with, which it gets back.
+TEST_F(plain_report, margins_are_blanks_whatever_the_streams_fill_character) {
     test_suite* master = make_suite("M", {make_case("c", [] {})});
     run(*master);
     std::ostringstream out;
@@ -158,12 +159,13 @@ TEST_F(plain_report, margins_repeat_the_streams_fill_character) {
     results_reporter::set_stream(std::cerr);
     EXPECT_EQ(out.str(), "\n"
                          "Test suite \"M\" passed with:\n"
-                         "..1 assertion out of 1 passed\n"
-                         "..1 test case out of 1 passed\n"
+                         "  1 assertion out of 1 passed\n"
+                         "  1 test case out of 1 passed\n"
                          "\n"
-                         "..Test case \"c\" passed with:\n"
-                         "....1 assertion out of 1 passed\n"
+                         "  Test case \"c\" passed with:\n"
+                         "    1 assertion out of 1 passed\n"
                          "\n");
+    EXPECT_EQ(out.fill(), '.');
 }
 
 TEST_F(plain_report, one_formatter_serves_reports_starting_from_the_left_margin) {
@@ -215,7 +217,9 @@ struct grouping_by_threes : std::numpunct<char> {
     std::string do_grouping() const override { return "\3"; }
 };
 
-TEST_F(plain_report, numbers_follow_the_base_and_the_locale_of_the_stream) {
+// The base remembered with the stream applies; a locale and a fill do not (the report's numbers
+// stay valid for whatever reads them).
+TEST_F(plain_report, numbers_follow_the_base_of_the_stream_but_not_its_locale_or_fill) {
     test_case* tc = make_case("c", checks(1233, 11)); // and the passed check of the expected failures
     run(*tc);
     struct settings_case {
@@ -230,13 +234,13 @@ TEST_F(plain_report, numbers_follow_the_base_and_the_locale_of_the_stream) {
          "\n*** b failures detected in test case \"c\"\n"},
         {"grouping locale",
          [](std::ostream& out) { out.imbue(std::locale(std::locale::classic(), new grouping_by_threes)); },
-         "\nTest case \"c\" failed with:\n  1,234 assertions out of 1,245 passed\n  11 assertions out of "
-         "1,245 failed\n\n"
+         "\nTest case \"c\" failed with:\n  1234 assertions out of 1245 passed\n  11 assertions out of "
+         "1245 failed\n\n"
          "\n*** 11 failures detected in test case \"c\"\n"},
         {"width left on the stream", [](std::ostream& out) { out << std::setw(3) << std::setfill('-'); },
-         "--\nTest case \"c\" failed with:\n--1234 assertions out of 1245 passed\n--11 assertions out of "
+         "  \nTest case \"c\" failed with:\n  1234 assertions out of 1245 passed\n  11 assertions out of "
          "1245 failed\n\n"
-         "--\n*** 11 failures detected in test case \"c\"\n"},
+         "  \n*** 11 failures detected in test case \"c\"\n"},
     };
     for (settings_case const& c : cases) {
         SCOPED_TRACE(c.what);

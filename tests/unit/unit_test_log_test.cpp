@@ -6,13 +6,18 @@
 #include <orvel/test/unit_test_log_formatter.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
+#include <orvel/test/output/compiler_log_formatter.hpp>
+#include <orvel/test/output/xml_log_formatter.hpp>
+
 #include "support/allocation_counter.hpp"
+#include "support/recording_buffers.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
+#include <locale>
 #include <new>
 #include <sstream>
 #include <string>
@@ -232,15 +237,19 @@ TEST_F(log_core, backslashes_in_file_names_become_slashes) {
     EXPECT_EQ(set_unix_slash('a'), 'a');
 }
 
-TEST_F(log_core, the_entry_file_name_is_copied_only_when_an_entry_opens) {
-    // The view given with log::file may change before the entry opens; the copy is taken then.
-    char name[] = "old\\name.cpp";
-    unit_test_log << log::begin() << log::file(name) << log::line(5) << level_error;
-    name[0] = 'n';
+TEST_F(log_core, the_entry_file_name_is_copied_when_it_is_given) {
+    // The text given with log::file may be gone by the time the entry opens, or a later checkpoint
+    // reads the place: a temporary name, then values in later statements.
+    // The name is long enough to live on the heap, and the next string of its size takes its place.
+    std::string const name = "old\\directory\\of\\a\\name\\too\\long\\for.cpp";
+    unit_test_log << log::begin() << log::file(std::string(name)) << log::line(5) << level_error;
+    std::string const reused(name.size(), 'x');
     unit_test_log << const_string("v");
-    name[1] = 'X';
     unit_test_log << const_string("w") << log::end();
-    EXPECT_EQ(calls[0], "entry_start 3 nld/name.cpp:5 level 4");
+    std::string const expected = "old/directory/of/a/name/too/long/for.cpp";
+    EXPECT_EQ(calls[0], "entry_start 3 " + expected + ":5 level 4");
+    unit_test_log << log::checkpoint("cp");
+    EXPECT_EQ(reported_checkpoint(), "exception x [" + expected + ":5 cp]");
 }
 
 TEST_F(log_core, each_entry_and_checkpoint_names_its_file_as_it_reads_when_the_entry_opens) {
@@ -516,6 +525,78 @@ TEST_F(unwritten_entry_equivalence, neither_way_allocates_for_a_check_below_the_
     }
     EXPECT_EQ(test_support::allocation_count, before);
     EXPECT_TRUE(calls.empty());
+}
+
+// The log with its real formatters, writing into a buffer that marks every flush with '|'.
+class log_text : public ::testing::Test {
+protected:
+    void SetUp() override {
+        unit_test_log << log::end();
+        unit_test_log.set_stream(os);
+        unit_test_log.set_format(output_plain);
+        unit_test_log.set_threshold_level(level_success);
+    }
+    void TearDown() override {
+        unit_test_log << log::end();
+        unit_test_log.set_threshold_level(level_error);
+        unit_test_log.set_stream(std::cout);
+        unit_test_log.set_format(output_plain);
+    }
+
+    static void begin_info(char const* file, unsigned long line) {
+        unit_test_log << log::begin() << log::file(file) << log::line(line) << level_success;
+    }
+
+    test_support::flush_marking_buffer buffer;
+    std::ostream os{&buffer};
+};
+
+// The text an entry's operations gave is written as if each had written it when called.
+TEST_F(log_text, a_formatter_replaced_in_an_entry_continues_it) {
+    begin_info("f.cpp", 3);
+    unit_test_log << const_string("a");
+    unit_test_log.set_formatter(new output::compiler_log_formatter);
+    unit_test_log << const_string("b") << log::end();
+
+    unit_test_log.set_format(output_xml);
+    begin_info("g.cpp", 4);
+    unit_test_log << const_string("x");
+    unit_test_log.set_formatter(new output::compiler_log_formatter);
+    unit_test_log << const_string("y") << log::end();
+    EXPECT_EQ(buffer.text, "f.cpp(3): info: ab\n|<Info file=\"g.cpp\" line=\"4\">xy\n|");
+}
+
+TEST_F(log_text, the_xml_log_is_flushed_after_every_entry_and_unit_element) {
+    unit_test_log.set_format(output_xml);
+    test_case* const tc = new test_case("t1", callback0<ut_detail::unused>([] {}));
+    unit_test_log.test_start(1);
+    unit_test_log.test_unit_start(*tc);
+    begin_info("f.cpp", 3);
+    unit_test_log << const_string("v") << log::end();
+    unit_test_log.test_unit_finish(*tc, 5);
+    unit_test_log.test_finish();
+    EXPECT_EQ(buffer.text, "<TestLog>|<TestCase name=\"t1\">|<Info file=\"f.cpp\" line=\"3\">v</Info>|"
+                           "<TestingTime>5</TestingTime></TestCase>|"
+                           "</TestLog>|");
+}
+
+// A stream left failed, with a grouping locale or a fill, by the code under test still gets the log's
+// text with plain numbers, and is given back what it was left with.
+TEST_F(log_text, a_spoiled_stream_still_gets_the_entry_and_keeps_its_state) {
+    struct grouping : std::numpunct<char> {
+        char do_thousands_sep() const override { return ','; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+    os.imbue(std::locale(std::locale::classic(), new grouping));
+    os.fill('@');
+    os.setstate(std::ios_base::badbit);
+    begin_info("f.cpp", 1234);
+    unit_test_log << const_string("v") << log::end();
+    EXPECT_EQ(buffer.text, "f.cpp(1234): info: v\n|");
+    EXPECT_TRUE(os.bad());
+    EXPECT_EQ(os.fill(), '@');
+    os.clear();
+    os.imbue(std::locale::classic());
 }
 
 } // namespace

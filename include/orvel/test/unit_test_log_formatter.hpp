@@ -10,8 +10,8 @@
 namespace orvel {
 namespace unit_test {
 
-// The entry being built: where it comes from and its level. The file name views text that lives
-// at least until the entry ends.
+// The entry being built: where it comes from and its level. The file name views text that the log
+// owns (or a check's static file name).
 struct log_entry_data {
     const_string file_name;
     unsigned long line_number = 0;
@@ -21,7 +21,10 @@ struct log_entry_data {
 // The last checkpoint (defined in log_checkpoint_data.hpp).
 struct log_checkpoint_data;
 
-// How the log is written; the log core decides what is written and when.
+// How the log is written; the log core decides what is written and when. It hands every operation
+// the stream to write into and brings what an entry or record wrote to its output stream in one
+// piece. The entry operations have no default, as they carry every finding; the others write
+// nothing unless overridden.
 class unit_test_log_formatter {
 public:
     enum log_entry_types {
@@ -34,21 +37,26 @@ public:
 
     virtual ~unit_test_log_formatter() = default;
 
-    virtual void log_start(std::ostream&, unsigned long case_count) = 0;
-    virtual void log_finish(std::ostream&) = 0;
-    virtual void log_build_info(std::ostream&) = 0;
+    virtual void log_start(std::ostream&, unsigned long case_count);
+    virtual void log_finish(std::ostream&);
+    virtual void log_build_info(std::ostream&);
 
-    virtual void test_unit_start(std::ostream&, test_unit const& tu) = 0;
+    virtual void test_unit_start(std::ostream&, test_unit const& tu);
     // duration: microseconds.
-    virtual void test_unit_finish(std::ostream&, test_unit const& tu, unsigned long duration) = 0;
-    virtual void test_unit_skipped(std::ostream&, test_unit const& tu) = 0;
+    virtual void test_unit_finish(std::ostream&, test_unit const& tu, unsigned long duration);
+    virtual void test_unit_skipped(std::ostream&, test_unit const& tu);
 
     virtual void log_exception(std::ostream&, log_checkpoint_data const& checkpoint,
                                const_string reason_text) = 0;
 
     virtual void log_entry_start(std::ostream&, log_entry_data const& entry, log_entry_types entry_kind) = 0;
     virtual void log_entry_value(std::ostream&, const_string fragment) = 0;
+    // One line of context of a failure entry (ORVEL_CONTEXT), outermost first, after its values.
+    virtual void log_entry_context(std::ostream&, const_string context_text);
     virtual void log_entry_finish(std::ostream&) = 0;
+
+    // Whether the log flushes its stream after every entry and record this formatter writes.
+    virtual bool flushes_lines() const;
 };
 
 } // namespace unit_test

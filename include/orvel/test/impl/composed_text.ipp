@@ -33,6 +33,7 @@ public:
     // Empties the text; the stream to compose it with.
     std::ostream& compose_for(std::ostream& target) {
         text_.clear();
+        flush_requested_ = false;
         stream_.clear(target.rdstate());
         stream_.flags(target.flags());
         stream_.precision(target.precision());
@@ -47,6 +48,7 @@ public:
     // Empties the text; the stream to compose it with, with the settings of a new stream.
     std::ostream& compose_as_new() {
         text_.clear();
+        flush_requested_ = false;
         stream_.clear();
         stream_.flags(std::ios_base::skipws | std::ios_base::dec);
         stream_.precision(6);
@@ -57,6 +59,32 @@ public:
             stream_.imbue(global);
         return stream_;
     }
+
+    // Empties the text; the stream to compose the library's own text with: the target's flags,
+    // precision and width, but the classic locale, a blank fill and a good state, whatever the
+    // target was left with, so that numbers and margins never depend on them.
+    std::ostream& compose_plainly_for(std::ios_base const& target) {
+        text_.clear();
+        flush_requested_ = false;
+        stream_.clear();
+        stream_.flags(target.flags());
+        stream_.precision(target.precision());
+        stream_.width(target.width());
+        stream_.fill(' ');
+        if (stream_.getloc() != std::locale::classic())
+            stream_.imbue(std::locale::classic());
+        return stream_;
+    }
+
+    // The flags, precision and width composing left, for the target.
+    void hand_back_layout(std::ios_base& target) const {
+        target.flags(stream_.flags());
+        target.precision(stream_.precision());
+        target.width(stream_.width());
+    }
+
+    // Whether the composing stream was flushed since the text was last emptied.
+    bool flush_requested() const { return flush_requested_; }
 
     void hand_back_format(std::ostream& target) const {
         target.flags(stream_.flags());
@@ -72,6 +100,7 @@ public:
     void append(const_string text) { text_.append(text.begin(), text.size()); }
     void append(char c) { text_ += c; }
     void append(std::size_t count, char c) { text_.append(count, c); }
+    void clear() { text_.clear(); }
     void write_to(std::ostream& target) const {
         target.write(text_.data(), static_cast<std::streamsize>(text_.size()));
     }
@@ -86,8 +115,13 @@ private:
         text_.append(s, static_cast<std::size_t>(n));
         return n;
     }
+    int sync() override {
+        flush_requested_ = true;
+        return 0;
+    }
 
     std::string text_;
+    bool flush_requested_ = false;
     std::ostream stream_;
 };
 
@@ -185,6 +219,10 @@ private:
     std::ostream& os_;
     composed_text* text_;
 };
+
+// The log's composition when `os` is the stream it composes with, null otherwise; a formatter
+// writes straight into it through a text_writer.
+composed_text* log_composition_writing_to(std::ostream const& os);
 
 } // namespace ut_detail
 } // namespace unit_test

@@ -10,6 +10,7 @@
 #include <orvel/test/unit_test_suite.hpp>
 
 #include <iostream>
+#include <locale>
 #include <memory>
 
 namespace orvel {
@@ -21,7 +22,7 @@ namespace {
 // The reporter's state, and the visitor that writes a short or detailed report.
 struct results_reporter_impl : test_tree_visitor {
     results_reporter_impl()
-        : output(&std::cerr), saver(new format_state_saver(std::cerr)), level(report_confirm),
+        : output(&std::cerr), saver(std::cerr), level(report_confirm),
           formatter(new output::plain_report_formatter) {}
 
     void visit(test_case const& tc) override {
@@ -41,7 +42,7 @@ struct results_reporter_impl : test_tree_visitor {
     void test_suite_finish(test_suite const& ts) override { formatter->test_unit_report_finish(ts, *output); }
 
     std::ostream* output;
-    std::unique_ptr<format_state_saver> saver;
+    format_state_saver saver;
     report_level level;
     std::unique_ptr<format> formatter;
 };
@@ -66,6 +67,38 @@ private:
     report_level saved_;
 };
 
+// For the life of a report: the stream in a good state, the classic locale and a blank fill, so that
+// an error state, a locale or a fill that the code under test left on the stream neither loses the
+// report nor changes its numbers and margins. What the stream had is put back after the report
+// (an error of the report's own writing stays as well).
+class rr_plain_stream {
+public:
+    explicit rr_plain_stream(std::ostream& os)
+        : os_(os), state_(os.rdstate()), fill_(os.fill()), classic_(os.getloc() == std::locale::classic()) {
+        if (state_ != std::ios_base::goodbit)
+            os_.clear();
+        os_.fill(' ');
+        if (!classic_)
+            locale_ = os_.imbue(std::locale::classic());
+    }
+    rr_plain_stream(rr_plain_stream const&) = delete;
+    rr_plain_stream& operator=(rr_plain_stream const&) = delete;
+    ~rr_plain_stream() {
+        if (!classic_)
+            os_.imbue(locale_);
+        os_.fill(fill_);
+        if (state_ != std::ios_base::goodbit)
+            os_.setstate(state_);
+    }
+
+private:
+    std::ostream& os_;
+    std::ios_base::iostate state_;
+    char fill_;
+    bool classic_;
+    std::locale locale_;
+};
+
 } // namespace
 
 void set_level(report_level l) {
@@ -75,9 +108,8 @@ void set_level(report_level l) {
 
 void set_stream(std::ostream& s) {
     results_reporter_impl& impl = s_rr_impl();
-    std::unique_ptr<format_state_saver> fresh(new format_state_saver(s));
+    impl.saver.reset(s);
     impl.output = &s;
-    impl.saver = std::move(fresh);
 }
 
 void set_format(format* f) {
@@ -106,8 +138,9 @@ void make_report(report_level l, unit_id id) {
     if (id == invalid_unit_id)
         id = framework::master_test_suite().identifier;
 
-    impl.saver->reapply();
+    impl.saver.reapply();
     rr_level_restorer restorer(impl.level, l);
+    rr_plain_stream const plain(*impl.output);
 
     impl.formatter->results_report_start(*impl.output);
     switch (l) {

@@ -1,10 +1,13 @@
 #ifndef ORVEL_TEST_IMPL_UNIT_TEST_LOG_IPP
 #define ORVEL_TEST_IMPL_UNIT_TEST_LOG_IPP
 
+#include <orvel/test/context.hpp>
 #include <orvel/test/detail/fast_pass.hpp>
+#include <orvel/test/detail/fixed_places.hpp>
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/format_state_saver.hpp>
 #include <orvel/test/framework.hpp>
+#include <orvel/test/impl/composed_text.ipp>
 #include <orvel/test/log_checkpoint_data.hpp>
 #include <orvel/test/output/compiler_log_formatter.hpp>
 #include <orvel/test/output/xml_log_formatter.hpp>
@@ -13,34 +16,18 @@
 #include <orvel/test/unit_test_log_formatter.hpp>
 #include <orvel/test/unit_test_parameters.hpp>
 
+#include <atomic>
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace orvel {
 namespace unit_test {
 
 namespace {
-
-// The output stream's format flags, precision and width as its saver remembered them, with the
-// stream held as std::ios_base, so that putting them back before every entry needs no conversion
-// through the stream's virtual base.
-struct log_stream_format {
-    explicit log_stream_format(std::ios_base& os)
-        : stream(&os), flags(os.flags()), precision(os.precision()), width(os.width()) {}
-
-    void reapply() const {
-        stream->flags(flags);
-        stream->precision(precision);
-        stream->width(width);
-    }
-
-    std::ios_base* stream;
-    std::ios_base::fmtflags flags;
-    std::streamsize precision;
-    std::streamsize width;
-};
 
 struct log_state;
 
@@ -48,18 +35,43 @@ struct log_state;
 // calls, which then need not go through the guarded creation of s_log_impl().
 log_state* s_log_made_state = nullptr;
 
+// Entries may come from any thread. The thread that begins an entry holds the log until the entry
+// ends, so that entries never interleave; the other operations hold it while they run. A thread that
+// already holds it (an entry it began, cut short by a time-out) takes it again without waiting.
+class log_lock {
+public:
+    bool held_here() const { return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+    // True when this call took it.
+    bool take() {
+        if (held_here())
+            return false;
+        mutex_.lock();
+        owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+        return true;
+    }
+    void give_back() {
+        if (!held_here())
+            return;
+        owner_.store(std::thread::id(), std::memory_order_relaxed);
+        mutex_.unlock();
+    }
+
+private:
+    std::mutex mutex_;
+    std::atomic<std::thread::id> owner_{};
+};
+
 struct log_state {
     log_state()
-        : output_stream(&std::cout), saved_stream_format(new format_state_saver(std::cout)),
-          stream_format(std::cout), formatter(new output::compiler_log_formatter) {
+        : output_stream(&std::cout), saved_stream_format(std::cout),
+          formatter(new output::compiler_log_formatter) {
         s_log_made_state = this;
     }
     log_state(log_state const&) = delete;
     log_state& operator=(log_state const&) = delete;
-    ~log_state() {
-        s_log_made_state = nullptr;
-        ut_detail::invalidate_fast_pass();
-    }
+    // Text composed for an entry that never ended (the process exits in the middle of it) is
+    // written as it stands, as it would have been had each piece been written when it was given.
+    ~log_state();
 
     // threshold and entry_open change only through these two, which tell the fast path when whether
     // a passed check's entry is dropped may have changed.
@@ -74,29 +86,35 @@ struct log_state {
         entry_open = open;
     }
 
-    // The current entry, with the place of a passed check that only noted its site put into it first.
+    // The current entry, with the place of a passed check that only noted its site put into it first,
+    // and a file name given as a view of static text copied.
     log_entry_data& entry() {
         if (noted_site) {
             current_entry.file_name = const_string(noted_site->file, noted_site->file_length);
             current_entry.line_number = noted_site->line;
             current_entry.entry_level = level_success;
             noted_site = nullptr;
+            file_name_is_view = true;
         }
+        if (file_name_is_view)
+            own_file_name(current_entry.file_name);
         return current_entry;
     }
     // For the callers that set the whole entry.
     log_entry_data& entry_to_replace() {
         noted_site = nullptr;
+        file_name_is_view = false;
         return current_entry;
     }
+    // The slash-normalised copy of `name` becomes the entry's file name.
+    void own_file_name(const_string name);
     // The whole entry set to the place of a passed check at this static site, when next read.
     void note_passed_check(test_tools::tt_detail::check_site const& site) { noted_site = &site; }
 
     std::ostream* output_stream;
-    // Writes the stream's format back when the stream is replaced and at exit.
-    std::unique_ptr<format_state_saver> saved_stream_format;
-    // The same format, taken from the stream at the same moment; what every entry reapplies.
-    log_stream_format stream_format;
+    // The stream's format as it was when the stream was set: reapplied before every entry, and
+    // written back when the stream is replaced and at exit.
+    format_state_saver saved_stream_format;
     log_level threshold = level_error;
     std::unique_ptr<unit_test_log_formatter> formatter;
     bool entry_open = false;
@@ -104,15 +122,41 @@ struct log_state {
     log_entry_data current_entry;
     // The static site of a passed check whose place current_entry should hold, or null.
     test_tools::tt_detail::check_site const* noted_site = nullptr;
+    // current_entry.file_name views static text that is copied when the entry is next read.
+    bool file_name_is_view = false;
     log_checkpoint_data last_checkpoint;
-    // The slash-normalised file name of the open entry; current_entry.file_name views it then.
+    // The slash-normalised copy of the name given with log::file; current_entry.file_name views it
+    // (or the static name of a check's site).
     std::string entry_file_name;
+    // The text of the entry or record being composed; it reaches the stream in one write when the
+    // entry or record is complete.
+    ut_detail::composed_text composition;
+    bool composing = false;
+    // The context lines of a failure entry, composed when the entry is written.
+    ut_detail::composed_text context_text;
+    log_lock lock;
 };
 
 log_state& s_log_impl() {
     static log_state the_state;
     return the_state;
 }
+
+// Holds the log for the life of one operation, unless the thread holds it for an entry already.
+class log_scope {
+public:
+    explicit log_scope(log_state& s) : s_(s), took_(s.lock.take()) {}
+    log_scope(log_scope const&) = delete;
+    log_scope& operator=(log_scope const&) = delete;
+    ~log_scope() {
+        if (took_)
+            s_.lock.give_back();
+    }
+
+private:
+    log_state& s_;
+    bool took_;
+};
 
 void log_assign_unix_path(std::string& target, const_string path) {
     target.assign(path.begin(), path.end());
@@ -152,34 +196,100 @@ bool log_entry_kind_of(log_level l, unit_test_log_formatter::log_entry_types& ki
     }
 }
 
+// The stream the formatter writes an entry or record into: it formats as the output stream does,
+// except that the library's numbers and margins keep to the classic locale and blank fill.
+std::ostream& log_composing_stream(log_state& s) {
+    if (!s.composing) {
+        s.composing = true;
+        return s.composition.compose_plainly_for(*s.output_stream);
+    }
+    return s.composition.stream();
+}
+
+// Hands what was composed to the output stream in one write, flushed when the formatter flushes
+// its lines or flushed the composing stream. An error state that the code under test left on the
+// stream is cleared for the write and put back after it, so that the log's own text is never lost.
+void log_write_composed(log_state& s, bool flush) {
+    s.composing = false;
+    std::ostream& os = *s.output_stream;
+    s.composition.hand_back_layout(os);
+    std::ios_base::iostate const left = os.rdstate();
+    if (left != std::ios_base::goodbit)
+        os.clear();
+    std::string const& text = s.composition.text();
+    if (!text.empty())
+        os.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (flush || s.composition.flush_requested())
+        os.flush();
+    if (left != std::ios_base::goodbit)
+        os.setstate(left);
+    s.composition.clear();
+}
+
+// What was composed of an entry that is not finished goes out as it stands.
+void log_release_composed(log_state& s) {
+    if (s.composing)
+        log_write_composed(s, false);
+}
+
+// The context lines go with the entries of failures only.
+bool log_takes_context(log_level l) { return l >= level_warning && l <= level_fatal_error; }
+
+void log_write_context(log_state& s, std::ostream& os) {
+    ut_detail::context_scope const* const innermost = ut_detail::context_scope::innermost();
+    if (!innermost || !log_takes_context(s.current_entry.entry_level))
+        return;
+    // Outermost first: the scopes are linked from the innermost outwards.
+    ut_detail::context_scope const* scopes[64];
+    std::size_t count = 0;
+    for (ut_detail::context_scope const* c = innermost; c && count < 64; c = c->enclosing())
+        scopes[count++] = c;
+    while (count-- > 0) {
+        scopes[count]->print(s.context_text.compose_as_new());
+        s.formatter->log_entry_context(os, s.context_text.text());
+    }
+}
+
 void log_end_open_entry(log_state& s) {
-    if (s.entry_open)
-        s.formatter->log_entry_finish(*s.output_stream);
+    if (s.entry_open) {
+        std::ostream& os = log_composing_stream(s);
+        log_write_context(s, os);
+        s.formatter->log_entry_finish(os);
+        s.set_entry_open(false);
+        log_write_composed(s, s.formatter->flushes_lines());
+    }
     s.set_entry_open(false);
 }
 
 // Before a unit line or an exception report: the open entry ends and the stream gets back the
 // format it had when it was set, so that a test body's manipulators do not change how the log
-// writes its numbers.
-void log_prepare_record(log_state& s) {
+// writes its numbers. Returns the stream to compose the record in.
+std::ostream& log_prepare_record(log_state& s) {
     log_end_open_entry(s);
-    s.stream_format.reapply();
+    s.saved_stream_format.reapply();
+    return log_composing_stream(s);
 }
+
+void log_write_record(log_state& s) { log_write_composed(s, s.formatter->flushes_lines()); }
 
 // What "begin, file, line, level, values below the threshold, end" leaves behind when no entry is
 // open.
 void log_note_unwritten_entry_when_closed(log_state& s, const_string const& file_name,
                                           unsigned long line_number, log_level l) {
-    s.stream_format.reapply();
+    s.saved_stream_format.reapply();
     log_entry_data& entry = s.entry_to_replace();
     entry.file_name = file_name;
     entry.line_number = line_number;
     entry.entry_level = l;
+    s.file_name_is_view = true;
 }
 
 void log_note_unwritten_entry(log_state& s, const_string file_name, unsigned long line_number, log_level l) {
-    if (s.entry_open)
+    if (s.entry_open) {
+        log_scope const scope(s);
         log_end_open_entry(s);
+        s.lock.give_back();
+    }
     log_note_unwritten_entry_when_closed(s, file_name, line_number, l);
 }
 
@@ -191,9 +301,31 @@ log_level log_level_of_error(execution_error code) {
     return level_fatal_error;
 }
 
+void log_state::own_file_name(const_string name) {
+    log_keep_unix_path(entry_file_name, name);
+    current_entry.file_name = entry_file_name;
+    file_name_is_view = false;
+}
+
+log_state::~log_state() {
+    log_release_composed(*this);
+    s_log_made_state = nullptr;
+    ut_detail::invalidate_fast_pass();
+}
+
 } // namespace
 
 namespace ut_detail {
+
+composed_text* log_composition_writing_to(std::ostream const& os) {
+    log_state& s = s_log_impl();
+    return &os == &s.composition.stream() ? &s.composition : nullptr;
+}
+
+context_scope const*& context_scope::innermost_slot() {
+    thread_local context_scope const* innermost = nullptr;
+    return innermost;
+}
 
 entry_value_collector::~entry_value_collector() {
     if (last_)
@@ -216,19 +348,28 @@ entry_value_collector entry_value_collector::operator<<(log::checkpoint const& c
 
 void unit_test_log_t::test_start(unsigned long case_count) {
     log_state& s = s_log_impl();
-    s.formatter->log_start(*s.output_stream, case_count);
+    log_scope const scope(s);
+    log_release_composed(s);
+    std::ostream& os = log_composing_stream(s);
+    s.formatter->log_start(os, case_count);
     if (runtime_config::show_build_info())
-        s.formatter->log_build_info(*s.output_stream);
+        s.formatter->log_build_info(os);
     s.set_entry_open(false);
+    log_write_record(s);
+    s.lock.give_back();
 }
 
 void unit_test_log_t::test_finish() {
     log_state& s = s_log_impl();
-    s.formatter->log_finish(*s.output_stream);
+    log_scope const scope(s);
+    log_release_composed(s);
+    s.formatter->log_finish(log_composing_stream(s));
+    log_write_record(s);
 }
 
 void unit_test_log_t::test_aborted() {
-    *this << log::begin() << log::file("orvel/test/impl/unit_test_log.ipp") << log::line(161) << level_message
+    ut_detail::fixed_place_data const place = ut_detail::fixed_place_of(ut_detail::fixed_place::test_aborted);
+    *this << log::begin() << log::file(place.file) << log::line(place.line) << level_message
           << const_string("Test is aborted") << log::end();
 }
 
@@ -236,25 +377,31 @@ void unit_test_log_t::test_unit_start(test_unit const& tu) {
     log_state& s = s_log_impl();
     if (s.threshold > level_test_suite)
         return;
-    log_prepare_record(s);
-    s.formatter->test_unit_start(*s.output_stream, tu);
+    log_scope const scope(s);
+    s.formatter->test_unit_start(log_prepare_record(s), tu);
+    log_write_record(s);
+    s.lock.give_back();
 }
 
 void unit_test_log_t::test_unit_finish(test_unit const& tu, unsigned long elapsed) {
     log_state& s = s_log_impl();
     if (s.threshold > level_test_suite)
         return;
+    log_scope const scope(s);
     s.last_checkpoint.clear();
-    log_prepare_record(s);
-    s.formatter->test_unit_finish(*s.output_stream, tu, elapsed);
+    s.formatter->test_unit_finish(log_prepare_record(s), tu, elapsed);
+    log_write_record(s);
+    s.lock.give_back();
 }
 
 void unit_test_log_t::test_unit_skipped(test_unit const& tu) {
     log_state& s = s_log_impl();
     if (s.threshold > level_test_suite)
         return;
-    log_prepare_record(s);
-    s.formatter->test_unit_skipped(*s.output_stream, tu);
+    log_scope const scope(s);
+    s.formatter->test_unit_skipped(log_prepare_record(s), tu);
+    log_write_record(s);
+    s.lock.give_back();
 }
 
 void unit_test_log_t::test_unit_aborted(test_unit const&) {}
@@ -265,70 +412,92 @@ void unit_test_log_t::exception_caught(execution_exception const& ex) {
     log_state& s = s_log_impl();
     if (s.threshold > log_level_of_error(ex.kind))
         return;
-    log_prepare_record(s);
-    s.formatter->log_exception(*s.output_stream, s.last_checkpoint, ex.explanation);
+    log_scope const scope(s);
+    s.formatter->log_exception(log_prepare_record(s), s.last_checkpoint, ex.explanation);
+    log_write_record(s);
+    s.lock.give_back();
 }
 
 void unit_test_log_t::set_stream(std::ostream& os) {
     log_state& s = s_log_impl();
+    log_scope const scope(s);
     if (s.entry_open)
         return;
-    std::unique_ptr<format_state_saver> saver(new format_state_saver(os));
-    log_stream_format const format(os);
-    s.saved_stream_format.swap(saver);
-    s.stream_format = format;
+    log_release_composed(s);
+    s.saved_stream_format.reset(os);
     s.output_stream = &os;
 }
 
 void unit_test_log_t::set_threshold_level(log_level l) {
     log_state& s = s_log_impl();
+    log_scope const scope(s);
     if (s.entry_open || l == level_invalid)
         return;
     s.set_threshold(l);
 }
 
 void unit_test_log_t::set_format(output_format f) {
-    if (s_log_impl().entry_open)
-        return;
+    log_state& s = s_log_impl();
+    {
+        log_scope const scope(s);
+        if (s.entry_open)
+            return;
+    }
     if (f == output_plain)
         set_formatter(new output::compiler_log_formatter);
     else
         set_formatter(new output::xml_log_formatter);
 }
 
+// What the old formatter composed of an open entry stays; the new one continues it.
 void unit_test_log_t::set_formatter(unit_test_log_formatter* formatter) {
-    if (formatter)
-        s_log_impl().formatter.reset(formatter);
+    if (!formatter)
+        return;
+    log_state& s = s_log_impl();
+    log_scope const scope(s);
+    s.formatter.reset(formatter);
 }
 
 log_level unit_test_log_t::threshold_level() const { return s_log_impl().threshold; }
 
 unit_test_log_t& unit_test_log_t::operator<<(log::begin const&) {
     log_state& s = s_log_impl();
+    s.lock.take();
     log_end_open_entry(s);
-    s.stream_format.reapply();
+    s.saved_stream_format.reapply();
     s.entry_to_replace() = log_entry_data();
     return *this;
 }
 
 unit_test_log_t& unit_test_log_t::operator<<(log::end const&) {
-    log_end_open_entry(s_log_impl());
+    log_state& s = s_log_impl();
+    {
+        log_scope const scope(s);
+        log_end_open_entry(s);
+    }
+    s.lock.give_back();
     return *this;
 }
 
-// The name is kept as a view; the slash-normalised copy is made only when an entry opens.
+// The name is copied at once: the text given may not outlive the statement that gave it.
 unit_test_log_t& unit_test_log_t::operator<<(log::file const& f) {
-    s_log_impl().entry().file_name = f.name;
+    log_state& s = s_log_impl();
+    log_scope const scope(s);
+    s.entry();
+    s.own_file_name(f.name);
     return *this;
 }
 
 unit_test_log_t& unit_test_log_t::operator<<(log::line const& l) {
-    s_log_impl().entry().line_number = l.number;
+    log_state& s = s_log_impl();
+    log_scope const scope(s);
+    s.entry().line_number = l.number;
     return *this;
 }
 
 unit_test_log_t& unit_test_log_t::operator<<(log::checkpoint const& cp) {
     log_state& s = s_log_impl();
+    log_scope const scope(s);
     log_entry_data const& entry = s.entry();
     log_keep_unix_path(s.last_checkpoint.file_name, entry.file_name);
     s.last_checkpoint.line_number = entry.line_number;
@@ -337,25 +506,31 @@ unit_test_log_t& unit_test_log_t::operator<<(log::checkpoint const& cp) {
 }
 
 unit_test_log_t& unit_test_log_t::operator<<(log_level l) {
-    s_log_impl().entry().entry_level = l;
+    log_state& s = s_log_impl();
+    log_scope const scope(s);
+    s.entry().entry_level = l;
     return *this;
 }
 
+// An entry opens before its formatter starts it, so that an entry cut short (by a time-out) is still
+// ended and written by whatever the log does next.
 unit_test_log_t& unit_test_log_t::operator<<(const_string value) {
     log_state& s = s_log_impl();
+    log_scope const scope(s);
     log_entry_data& entry = s.entry();
     if (entry.entry_level < s.threshold || value.is_empty())
         return *this;
+    std::ostream& os = log_composing_stream(s);
     if (!s.entry_open) {
         unit_test_log_formatter::log_entry_types kind;
-        if (!log_entry_kind_of(entry.entry_level, kind))
+        if (!log_entry_kind_of(entry.entry_level, kind)) {
+            s.composing = false;
             return *this;
-        log_keep_unix_path(s.entry_file_name, entry.file_name);
-        entry.file_name = s.entry_file_name;
+        }
         s.set_entry_open(true);
-        s.formatter->log_entry_start(*s.output_stream, entry, kind);
+        s.formatter->log_entry_start(os, entry, kind);
     }
-    s.formatter->log_entry_value(*s.output_stream, value);
+    s.formatter->log_entry_value(os, value);
     return *this;
 }
 
@@ -368,6 +543,17 @@ void unit_test_log_t::unwritten_entry(const_string file_name, unsigned long line
     log_note_unwritten_entry(s_log_impl(), file_name, line_number, l);
 }
 
+char set_unix_slash(char c) { return c == '\\' ? '/' : c; }
+
+void unit_test_log_formatter::log_start(std::ostream&, unsigned long) {}
+void unit_test_log_formatter::log_finish(std::ostream&) {}
+void unit_test_log_formatter::log_build_info(std::ostream&) {}
+void unit_test_log_formatter::test_unit_start(std::ostream&, test_unit const&) {}
+void unit_test_log_formatter::test_unit_finish(std::ostream&, test_unit const&, unsigned long) {}
+void unit_test_log_formatter::test_unit_skipped(std::ostream&, test_unit const&) {}
+void unit_test_log_formatter::log_entry_context(std::ostream&, const_string) {}
+bool unit_test_log_formatter::flushes_lines() const { return true; }
+
 bool unit_test_log_t::drops_passed_checks() { return s_log_impl().threshold > level_success; }
 
 bool unit_test_log_t::quiet_for_passed_checks() {
@@ -378,15 +564,12 @@ bool unit_test_log_t::quiet_for_passed_checks() {
 // Only called while quiet_for_passed_checks() holds, so the record exists.
 bool unit_test_log_t::note_passed_check(test_tools::tt_detail::check_site const& site) {
     log_state& s = *s_log_made_state;
-    s.stream_format.reapply();
+    s.saved_stream_format.reapply();
     s.note_passed_check(site);
     return true;
 }
 
-char set_unix_slash(char c) { return c == '\\' ? '/' : c; }
-
 } // namespace unit_test
-
 } // namespace orvel
 
 #endif

@@ -6,27 +6,14 @@
 namespace orvel {
 namespace unit_test {
 
-namespace ut_detail {
-class compiler_log_text;
-} // namespace ut_detail
-
 namespace output {
 
-// The log as lines shaped like compiler diagnostics: file(line): severity text.
-//
-// Every entry and unit line is composed in memory and reaches the stream in one write, followed by
-// the flush that ends it; the text of an entry waits until log_entry_finish (an entry never
-// finished is written when the formatter next writes anything). print_prefix composes into a
-// stream that formats as the real one does. A derived formatter that writes parts of an entry to
-// the stream itself does so in all three entry operations.
+// The log as lines shaped like compiler diagnostics: file(line): severity text. Each entry and unit
+// line ends with a newline and a flush. The formatter keeps no state: every operation writes its
+// text to the stream it is given (the log core composes what an entry's operations write and hands
+// it on in one piece).
 class compiler_log_formatter : public unit_test_log_formatter {
 public:
-    compiler_log_formatter() = default;
-    // A copy has no entry text of its own yet.
-    compiler_log_formatter(compiler_log_formatter const& other);
-    compiler_log_formatter& operator=(compiler_log_formatter const& other);
-    ~compiler_log_formatter() override;
-
     void log_start(std::ostream& os, unsigned long case_count) override;
     void log_finish(std::ostream& os) override;
     void log_build_info(std::ostream& os) override;
@@ -40,14 +27,12 @@ public:
 
     void log_entry_start(std::ostream& os, log_entry_data const& entry, log_entry_types entry_kind) override;
     void log_entry_value(std::ostream& os, const_string fragment) override;
+    void log_entry_context(std::ostream& os, const_string context_text) override;
     void log_entry_finish(std::ostream& os) override;
 
 protected:
-    virtual void print_prefix(std::ostream& os, const_string file_name, unsigned long line_number);
-
-private:
-    // Made on first use.
-    ut_detail::compiler_log_text* text_ = nullptr;
+    // The location of an entry or exception: file name, "(", line, "): ".
+    virtual void print_prefix(std::ostream& os, const_string file_name, unsigned int line_number);
 };
 
 } // namespace output

@@ -12,7 +12,8 @@ void print_escaped(std::ostream& os, const_string text);
 
 namespace output {
 
-// The log as one XML document, without newlines of its own.
+// The log as one XML document, without newlines of its own; the log flushes it after every element
+// of an entry or unit, so that a process killed in a hanging case leaves what was logged before.
 class xml_log_formatter : public unit_test_log_formatter {
 public:
     void log_start(std::ostream& os, unsigned long case_count) override;
@@ -28,6 +29,7 @@ public:
 
     void log_entry_start(std::ostream& os, log_entry_data const& entry, log_entry_types entry_kind) override;
     void log_entry_value(std::ostream& os, const_string fragment) override;
+    void log_entry_context(std::ostream& os, const_string context_text) override;
     void log_entry_finish(std::ostream& os) override;
 
 private:

@@ -13,20 +13,14 @@
 namespace orvel {
 namespace unit_test {
 
-namespace ut_detail {
-
-// The formatter's line, and the stream of the entry whose text it holds (null between entries).
-class compiler_log_text {
-public:
-    composed_text line;
-    std::ostream* entry_stream = nullptr;
-};
-
-} // namespace ut_detail
-
 namespace output {
 
 namespace {
+
+// Writes straight into the log's composition when that is the stream.
+ut_detail::text_writer clf_writer(std::ostream& os) {
+    return ut_detail::text_writer(os, ut_detail::log_composition_writing_to(os));
+}
 
 // Names and values are written as they are (write), whatever width the stream was left with.
 void clf_write_unit(ut_detail::text_writer& out, char const* lead, test_unit const& tu) {
@@ -43,58 +37,26 @@ void clf_write_severity(ut_detail::text_writer& out, char const* severity) {
     out << "\": ";
 }
 
-// The text of an entry that was started and not finished goes out as far as it got, so that
-// whatever is written next follows it as it would have.
-void clf_release_unfinished(ut_detail::compiler_log_text* text) {
-    if (text && text->entry_stream) {
-        std::ostream& os = *text->entry_stream;
-        text->entry_stream = nullptr;
-        text->line.write_to(os);
-    }
-}
-
-ut_detail::compiler_log_text& clf_text(ut_detail::compiler_log_text*& text) {
-    if (!text)
-        text = new ut_detail::compiler_log_text;
-    clf_release_unfinished(text);
-    return *text;
-}
-
-bool clf_holds_entry_for(ut_detail::compiler_log_text const* text, std::ostream const& os) {
-    return text && text->entry_stream == &os;
-}
-
-// The end of a line: the newline, the one write of the line and the flush.
-void clf_end_line(ut_detail::composed_text& line, std::ostream& os) {
-    line.append('\n');
-    line.write_to(os);
+// The end of an entry or unit line: the newline and the flush.
+void clf_end_line(ut_detail::text_writer& out, std::ostream& os) {
+    out.write(const_string("\n", 1));
     os.flush();
 }
 
-void clf_end_composed_line(ut_detail::composed_text& line, std::ostream& os) {
-    line.hand_back_format(os);
-    clf_end_line(line, os);
-}
+unsigned int clf_line_of(unsigned long line_number) { return static_cast<unsigned int>(line_number); }
 
 } // namespace
 
-compiler_log_formatter::compiler_log_formatter(compiler_log_formatter const&) : unit_test_log_formatter() {}
-
-compiler_log_formatter& compiler_log_formatter::operator=(compiler_log_formatter const&) { return *this; }
-
-compiler_log_formatter::~compiler_log_formatter() { delete text_; }
-
 void compiler_log_formatter::log_start(std::ostream& os, unsigned long case_count) {
-    clf_release_unfinished(text_);
     if (case_count == 0)
         return;
-    os << "Running " << case_count << " test " << (case_count > 1 ? "cases" : "case") << "...\n";
+    ut_detail::text_writer out = clf_writer(os);
+    out << "Running " << case_count << " test " << (case_count > 1 ? "cases" : "case") << "...\n";
 }
 
-void compiler_log_formatter::log_finish(std::ostream&) { clf_release_unfinished(text_); }
+void compiler_log_formatter::log_finish(std::ostream&) {}
 
 void compiler_log_formatter::log_build_info(std::ostream& os) {
-    clf_release_unfinished(text_);
     os << "Platform: " << ut_detail::build_platform_name() << '\n';
     os << "Compiler: " << ut_detail::build_compiler_name() << '\n';
     os << "STL     : " << ut_detail::build_stl_name() << '\n';
@@ -104,15 +66,13 @@ void compiler_log_formatter::log_build_info(std::ostream& os) {
 }
 
 void compiler_log_formatter::test_unit_start(std::ostream& os, test_unit const& tu) {
-    ut_detail::composed_text& line = clf_text(text_).line;
-    ut_detail::text_writer out(line.compose_for(os), &line);
+    ut_detail::text_writer out = clf_writer(os);
     clf_write_unit(out, "Entering test ", tu);
-    clf_end_composed_line(line, os);
+    clf_end_line(out, os);
 }
 
 void compiler_log_formatter::test_unit_finish(std::ostream& os, test_unit const& tu, unsigned long duration) {
-    ut_detail::composed_text& line = clf_text(text_).line;
-    ut_detail::text_writer out(line.compose_for(os), &line);
+    ut_detail::text_writer out = clf_writer(os);
     clf_write_unit(out, "Leaving test ", tu);
     if (duration != 0) {
         out << "; testing time: ";
@@ -121,23 +81,20 @@ void compiler_log_formatter::test_unit_finish(std::ostream& os, test_unit const&
         else
             out << duration << "mks";
     }
-    clf_end_composed_line(line, os);
+    clf_end_line(out, os);
 }
 
 void compiler_log_formatter::test_unit_skipped(std::ostream& os, test_unit const& tu) {
-    ut_detail::composed_text& line = clf_text(text_).line;
-    ut_detail::text_writer out(line.compose_for(os), &line);
+    ut_detail::text_writer out = clf_writer(os);
     clf_write_unit(out, "Test ", tu);
     out << "is skipped";
-    clf_end_composed_line(line, os);
+    clf_end_line(out, os);
 }
 
 void compiler_log_formatter::log_exception(std::ostream& os, log_checkpoint_data const& checkpoint,
                                            const_string reason_text) {
-    ut_detail::composed_text& line = clf_text(text_).line;
-    std::ostream& stream = line.compose_for(os);
-    ut_detail::text_writer out(stream, &line);
-    print_prefix(stream, "unknown location", 0);
+    ut_detail::text_writer out = clf_writer(os);
+    print_prefix(os, "unknown location", 0);
     clf_write_severity(out, "fatal error");
     if (reason_text.is_empty())
         out << "uncaught exception, system error or abort requested";
@@ -145,68 +102,59 @@ void compiler_log_formatter::log_exception(std::ostream& os, log_checkpoint_data
         out.write(reason_text);
     if (!checkpoint.message_text.empty()) {
         out << '\n';
-        print_prefix(stream, checkpoint.file_name, checkpoint.line_number);
+        print_prefix(os, checkpoint.file_name, clf_line_of(checkpoint.line_number));
         out << "last checkpoint: ";
         out.write(checkpoint.message_text);
     }
-    clf_end_composed_line(line, os);
+    clf_end_line(out, os);
 }
 
 void compiler_log_formatter::log_entry_start(std::ostream& os, log_entry_data const& entry,
                                              log_entry_types entry_kind) {
-    ut_detail::compiler_log_text& text = clf_text(text_);
-    std::ostream& stream = text.line.compose_for(os);
-    ut_detail::text_writer out(stream, &text.line);
+    ut_detail::text_writer out = clf_writer(os);
     switch (entry_kind) {
     case entry_info:
-        print_prefix(stream, entry.file_name, entry.line_number);
+        print_prefix(os, entry.file_name, clf_line_of(entry.line_number));
         out << "info: ";
         break;
     case entry_message:
         break;
     case entry_warning:
-        print_prefix(stream, entry.file_name, entry.line_number);
+        print_prefix(os, entry.file_name, clf_line_of(entry.line_number));
         clf_write_severity(out, "warning");
         break;
     case entry_error:
-        print_prefix(stream, entry.file_name, entry.line_number);
+        print_prefix(os, entry.file_name, clf_line_of(entry.line_number));
         clf_write_severity(out, "error");
         break;
     case entry_fatal_error:
-        print_prefix(stream, entry.file_name, entry.line_number);
+        print_prefix(os, entry.file_name, clf_line_of(entry.line_number));
         clf_write_severity(out, "fatal error");
         break;
     }
-    text.line.hand_back_format(os);
-    text.entry_stream = &os;
 }
 
-// A value of the entry being composed is appended as it is; one for another stream (a derived
-// formatter that started the entry itself) is written at once, as before.
 void compiler_log_formatter::log_entry_value(std::ostream& os, const_string fragment) {
-    if (clf_holds_entry_for(text_, os)) {
-        text_->line.append(fragment);
-        return;
-    }
-    clf_release_unfinished(text_);
-    os.write(fragment.begin(), static_cast<std::streamsize>(fragment.size()));
+    clf_writer(os).write(fragment);
+}
+
+// A line of its own under the entry, indented.
+void compiler_log_formatter::log_entry_context(std::ostream& os, const_string context_text) {
+    ut_detail::text_writer out = clf_writer(os);
+    out << "\n    ";
+    out.write(context_text);
 }
 
 void compiler_log_formatter::log_entry_finish(std::ostream& os) {
-    if (clf_holds_entry_for(text_, os)) {
-        text_->entry_stream = nullptr;
-        clf_end_line(text_->line, os);
-        return;
-    }
-    clf_release_unfinished(text_);
-    os << std::endl;
+    ut_detail::text_writer out = clf_writer(os);
+    clf_end_line(out, os);
 }
 
 void compiler_log_formatter::print_prefix(std::ostream& os, const_string file_name,
-                                          unsigned long line_number) {
-    ut_detail::text_writer out(os, text_ ? &text_->line : nullptr);
+                                          unsigned int line_number) {
+    ut_detail::text_writer out = clf_writer(os);
     out.write(file_name);
-    out << '(' << line_number << "): ";
+    out << '(' << static_cast<unsigned long>(line_number) << "): ";
 }
 
 } // namespace output

@@ -200,6 +200,12 @@ void xml_log_formatter::log_entry_value(std::ostream& os, const_string fragment)
     print_escaped(os, fragment);
 }
 
+void xml_log_formatter::log_entry_context(std::ostream& os, const_string context_text) {
+    os << "<Context>";
+    print_escaped(os, context_text);
+    os << "</Context>";
+}
+
 void xml_log_formatter::log_entry_finish(std::ostream& os) {
     os << "</";
     xlf_write_markup(os, open_entry_tag);

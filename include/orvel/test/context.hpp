@@ -1,0 +1,77 @@
+#ifndef ORVEL_TEST_CONTEXT_HPP
+#define ORVEL_TEST_CONTEXT_HPP
+
+// ORVEL_CONTEXT(stream expression): a line of context for every failure logged while the scope
+// that holds it lasts, as in
+//
+//     for (int i = 0; i < rows; ++i) {
+//         ORVEL_CONTEXT("row " << i);
+//         ORVEL_CHECK(row_ok(i));
+//     }
+//
+// The expression is evaluated only when a failure is logged, each time one is; a passing check
+// does not touch it. Scopes nest; each thread has its own.
+
+#include <ostream>
+#include <utility>
+
+namespace orvel {
+namespace unit_test {
+namespace ut_detail {
+
+// One scope of context, linked to the one that encloses it on the same thread.
+class context_scope {
+public:
+    context_scope(context_scope const&) = delete;
+    context_scope& operator=(context_scope const&) = delete;
+
+    // The innermost scope of the calling thread, or null.
+    static context_scope const* innermost() { return innermost_slot(); }
+    context_scope const* enclosing() const { return enclosing_; }
+    void print(std::ostream& os) const { print_(*this, os); }
+
+protected:
+    using printer = void (*)(context_scope const&, std::ostream&);
+    explicit context_scope(printer print_with) : print_(print_with), enclosing_(innermost_slot()) {
+        innermost_slot() = this;
+    }
+    ~context_scope() { innermost_slot() = enclosing_; }
+
+private:
+    // Defined with the log, so that a program and a shared library see the same stack.
+    static context_scope const*& innermost_slot();
+
+    printer print_;
+    context_scope const* enclosing_;
+};
+
+template <typename Print>
+class context_scope_of : public context_scope {
+public:
+    explicit context_scope_of(Print printer_of) : context_scope(&print_with), print_(std::move(printer_of)) {}
+
+private:
+    static void print_with(context_scope const& self, std::ostream& os) {
+        static_cast<context_scope_of const&>(self).print_(os);
+    }
+
+    Print print_;
+};
+
+template <typename Print>
+context_scope_of<Print> make_context_scope(Print print) {
+    return context_scope_of<Print>(std::move(print));
+}
+
+} // namespace ut_detail
+} // namespace unit_test
+} // namespace orvel
+
+#define ORVEL_CONTEXT_JOIN2(a, b) a##b
+#define ORVEL_CONTEXT_JOIN(a, b) ORVEL_CONTEXT_JOIN2(a, b)
+#define ORVEL_CONTEXT(M)                                                                                     \
+    auto const ORVEL_CONTEXT_JOIN(orvel_context_scope_, __COUNTER__) =                                       \
+        ::orvel::unit_test::ut_detail::make_context_scope(                                                   \
+            [&](::std::ostream& orvel_context_stream_) { orvel_context_stream_ << M; })
+
+#endif
