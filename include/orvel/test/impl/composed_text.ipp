@@ -25,7 +25,7 @@ namespace ut_detail {
 // longest text.
 class composed_text : private std::streambuf {
 public:
-    composed_text() : stream_(this) {}
+    composed_text() : stream_(this) { stream_.register_callback(&note_imbued, 0); }
     composed_text(composed_text const&) = delete;
     composed_text& operator=(composed_text const&) = delete;
     ~composed_text() override = default;
@@ -71,8 +71,10 @@ public:
         stream_.precision(target.precision());
         stream_.width(target.width());
         stream_.fill(' ');
-        if (stream_.getloc() != std::locale::classic())
+        if (!classic_) {
             stream_.imbue(std::locale::classic());
+            classic_ = true;
+        }
         return stream_;
     }
 
@@ -120,8 +122,15 @@ private:
         return 0;
     }
 
+    // Any imbue, by the library or by a formatter writing into the stream, makes the locale unknown.
+    static void note_imbued(std::ios_base::event event, std::ios_base& stream, int) {
+        if (event == std::ios_base::imbue_event)
+            static_cast<composed_text*>(dynamic_cast<std::ostream&>(stream).rdbuf())->classic_ = false;
+    }
+
     std::string text_;
     bool flush_requested_ = false;
+    bool classic_ = false;
     std::ostream stream_;
 };
 
@@ -142,6 +151,9 @@ class text_writer {
 public:
     text_writer(std::ostream& os, composed_text* text)
         : os_(os), text_(text && &text->stream() == &os ? text : nullptr) {}
+
+    // Whether the pieces go straight into a composed text.
+    bool composes() const { return text_ != nullptr; }
 
     // os.write(text)
     text_writer& write(const_string text) {

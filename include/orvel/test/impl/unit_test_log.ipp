@@ -20,7 +20,6 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -35,30 +34,34 @@ struct log_state;
 // calls, which then need not go through the guarded creation of s_log_impl().
 log_state* s_log_made_state = nullptr;
 
+// Whether the calling thread holds the log (below).
+thread_local bool t_holds_log = false;
+
 // Entries may come from any thread. The thread that begins an entry holds the log until the entry
 // ends, so that entries never interleave; the other operations hold it while they run. A thread that
 // already holds it (an entry it began, cut short by a time-out) takes it again without waiting.
+// Entries are short, so a waiting thread yields rather than sleeps; taking it uncontended is one
+// atomic exchange.
 class log_lock {
 public:
-    bool held_here() const { return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
     // True when this call took it.
     bool take() {
-        if (held_here())
+        if (t_holds_log)
             return false;
-        mutex_.lock();
-        owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+        while (busy_.test_and_set(std::memory_order_acquire))
+            std::this_thread::yield();
+        t_holds_log = true;
         return true;
     }
     void give_back() {
-        if (!held_here())
+        if (!t_holds_log)
             return;
-        owner_.store(std::thread::id(), std::memory_order_relaxed);
-        mutex_.unlock();
+        t_holds_log = false;
+        busy_.clear(std::memory_order_release);
     }
 
 private:
-    std::mutex mutex_;
-    std::atomic<std::thread::id> owner_{};
+    std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
 };
 
 struct log_state {
@@ -137,9 +140,16 @@ struct log_state {
     log_lock lock;
 };
 
-log_state& s_log_impl() {
+// Made on first use. The guarded creation is kept out of line, so that the many calls of an entry
+// cost a test of the pointer to the record.
+[[gnu::noinline]] log_state& s_log_make() {
     static log_state the_state;
     return the_state;
+}
+
+inline log_state& s_log_impl() {
+    log_state* const made = s_log_made_state;
+    return made ? *made : s_log_make();
 }
 
 // Holds the log for the life of one operation, unless the thread holds it for an entry already.
@@ -318,8 +328,8 @@ log_state::~log_state() {
 namespace ut_detail {
 
 composed_text* log_composition_writing_to(std::ostream const& os) {
-    log_state& s = s_log_impl();
-    return &os == &s.composition.stream() ? &s.composition : nullptr;
+    log_state* const s = s_log_made_state;
+    return s && &os == &s->composition.stream() ? &s->composition : nullptr;
 }
 
 context_scope const*& context_scope::innermost_slot() {

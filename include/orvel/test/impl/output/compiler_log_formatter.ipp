@@ -37,10 +37,12 @@ void clf_write_severity(ut_detail::text_writer& out, char const* severity) {
     out << "\": ";
 }
 
-// The end of an entry or unit line: the newline and the flush.
+// The end of an entry or unit line: the newline and the flush (which the log does itself after
+// the line it composed).
 void clf_end_line(ut_detail::text_writer& out, std::ostream& os) {
     out.write(const_string("\n", 1));
-    os.flush();
+    if (!out.composes())
+        os.flush();
 }
 
 unsigned int clf_line_of(unsigned long line_number) { return static_cast<unsigned int>(line_number); }
