@@ -45,6 +45,12 @@ extern fast_pass_state fast_pass;
 // (the observers, the running case, the collector's records, the log's threshold or open entry).
 inline void invalidate_fast_pass() { fast_pass = {nullptr, nullptr, false}; }
 
+// A check belongs to a test case. Made while none runs (by a global object's constructor or
+// destructor, for example, where the library's objects may not exist yet or any more) it has
+// nothing to be counted for: the process then ends at once, with an error message on the standard
+// error stream and the exit code 200.
+void require_running_test_case();
+
 } // namespace ut_detail
 } // namespace unit_test
 } // namespace orvel

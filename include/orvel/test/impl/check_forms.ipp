@@ -259,11 +259,14 @@ void report_message(predicate_result const& outcome, check_site const& site, che
                 {form, const_string(message.stream().text()), nullptr, 0, message_of(outcome, tail)});
 }
 
+// Through instance(): a message may come from a global object's constructor, before the reference
+// of this file is bound.
 bool log_message_unwritten(check_site const& site) {
     using namespace unit_test;
-    if (unit_test_log.threshold_level() <= level_message)
+    unit_test_log_t& log = unit_test_log_t::instance();
+    if (log.threshold_level() <= level_message)
         return false;
-    unit_test_log.unwritten_entry(check_forms_impl::file_of(site), site.line, level_message);
+    log.unwritten_entry(check_forms_impl::file_of(site), site.line, level_message);
     return true;
 }
 

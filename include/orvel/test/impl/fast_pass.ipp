@@ -8,6 +8,9 @@
 #include <orvel/test/test_tools.hpp>
 #include <orvel/test/unit_test_log.hpp>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace orvel {
 namespace unit_test {
 namespace ut_detail {
@@ -74,6 +77,17 @@ bool fast_pass_slowly(NotePlace const& note_place) {
 }
 
 } // namespace
+
+// Only the C streams are used: a global object's constructor may run before the standard C++
+// streams are set up, its destructor after the library's own objects are gone.
+void require_running_test_case() {
+    if (current_case_id() != invalid_unit_id)
+        return;
+    std::fflush(nullptr);
+    std::fputs("Orvel.Test error: check made outside any test case\n", stderr);
+    std::_Exit(200);
+}
+
 } // namespace ut_detail
 } // namespace unit_test
 

@@ -197,12 +197,18 @@ void write_piece(piece const& p, entry_frame const& frame, check_entry const& en
     }
 }
 
+// A check counts for the running test case; one made outside any ends the process.
+void count_assertion(bool passed) {
+    unit_test::ut_detail::require_running_test_case();
+    unit_test::framework::assertion_result(passed);
+}
+
 // Reports the outcome to the framework, before anything is written; false when nothing more is to
 // be done.
 bool decide_outcome(bool holds, tool_level severity, entry_frame& frame) {
     using namespace unit_test;
     if (holds || severity == tl_pass) {
-        framework::assertion_result(true);
+        count_assertion(true);
         frame = {tl_pass, "check ", " passed", level_success};
         return true;
     }
@@ -211,15 +217,15 @@ bool decide_outcome(bool holds, tool_level severity, entry_frame& frame) {
         frame = {tl_warning, "condition ", " is not satisfied", level_warning};
         return true;
     case tl_check:
-        framework::assertion_result(false);
+        count_assertion(false);
         frame = {tl_check, "check ", " failed", level_error};
         return true;
     case tl_critical:
-        framework::assertion_result(false);
+        count_assertion(false);
         frame = {tl_critical, "critical test ", " failed", level_fatal_error};
         return true;
     default:
-        framework::assertion_result(false);
+        count_assertion(false);
         return false;
     }
 }
@@ -235,6 +241,9 @@ void write_entry(entry_frame const& frame, unit_test::const_string source_file, 
                       << log::checkpoint(entry.description);
         return;
     }
+    // A failed warning is not counted, so nothing has looked for its test case yet.
+    if (entry.form != ct_log_message && frame.effective_level == tl_warning)
+        ut_detail::require_running_test_case();
     unit_test_log << log::begin() << log::file(source_file) << log::line(source_line);
     if (entry.form == ct_log_message) {
         unit_test_log << level_message << entry.description << log::end();

@@ -114,6 +114,9 @@ struct log_state {
     // The whole entry set to the place of a passed check at this static site, when next read.
     void note_passed_check(test_tools::tt_detail::check_site const& site) { noted_site = &site; }
 
+    // Made first: the record may be made by a global object's constructor (a message it logs)
+    // before the standard streams are set up.
+    std::ios_base::Init streams_ready;
     std::ostream* output_stream;
     // The stream's format as it was when the stream was set: reapplied before every entry, and
     // written back when the stream is replaced and at exit.
