@@ -132,4 +132,45 @@ TEST(BasicCstring, StreamingIntoAFailedStreamWritesNothing) {
     EXPECT_EQ(out.str(), "");
 }
 
+// A stream buffer that takes at most `room` characters and refuses the rest.
+class full_buffer : public std::streambuf {
+public:
+    explicit full_buffer(std::streamsize room) : room_(room) {}
+
+protected:
+    int_type overflow(int_type c) override {
+        if (room_ == 0)
+            return traits_type::eof();
+        --room_;
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(char const*, std::streamsize n) override {
+        std::streamsize const taken = n < room_ ? n : room_;
+        room_ -= taken;
+        return taken;
+    }
+
+private:
+    std::streamsize room_;
+};
+
+TEST(BasicCstring, AFailedWriteSetsTheSameStateAsAStringWrite) {
+    struct write_case {
+        std::streamsize room;
+        std::streamsize width;
+    } const cases[] = {{0, 0}, {2, 0}, {0, 6}, {4, 6}, {3, 6}};
+    for (write_case const& c : cases) {
+        full_buffer view_buffer(c.room);
+        std::ostream view_stream(&view_buffer);
+        view_stream << std::setw(c.width) << const_string("abc");
+        full_buffer string_buffer(c.room);
+        std::ostream string_stream(&string_buffer);
+        string_stream << std::setw(c.width) << std::string("abc");
+        EXPECT_TRUE(view_stream.bad()) << "room " << c.room << " width " << c.width;
+        EXPECT_EQ(view_stream.rdstate(), string_stream.rdstate())
+            << "room " << c.room << " width " << c.width;
+        EXPECT_EQ(view_stream.width(), string_stream.width());
+    }
+}
+
 } // namespace

@@ -149,6 +149,12 @@ TEST_F(pattern_fixture, carriage_returns_in_the_pattern_are_ignored_but_never_ma
     EXPECT_EQ(steps[0].message, "Mismatch at position 3\n...\r\n...\n...\nt...");
 }
 
+TEST_F(pattern_fixture, a_run_of_carriage_returns_before_a_newline_is_skipped_whole) {
+    auto const steps = match_against("a\r\r\nb\r\r\r\n", {"a\n", "b\n"});
+    EXPECT_TRUE(steps[0].holds) << steps[0].message;
+    EXPECT_TRUE(steps[1].holds) << steps[1].message;
+}
+
 TEST_F(pattern_fixture, a_mismatch_shows_up_to_five_characters_of_output_and_pattern) {
     struct row {
         char const* pattern;

@@ -2,6 +2,7 @@
 
 #include <orvel/test.hpp>
 #include <orvel/test/unit_test_suite.hpp>
+#include <orvel/test/wrap_stringstream.hpp>
 
 #include "support/allocation_counter.hpp"
 
@@ -99,6 +100,25 @@ TEST_F(allocation_fixture, passing_checks_of_every_family_allocate_nothing) {
     EXPECT_EQ(made, 0u);
     EXPECT_EQ(passed, 18u + 1);
     EXPECT_EQ(failed, 0u);
+}
+
+orvel::test_tools::predicate_result is_odd(int i) {
+    orvel::test_tools::predicate_result result(i % 2 != 0);
+    if (!result)
+        result.message() << i << " is even";
+    return result;
+}
+
+TEST_F(allocation_fixture, passing_checks_of_a_predicate_result_allocate_nothing) {
+    int const three = 3;
+    unsigned long const made = allocations_of([&] {
+        ORVEL_CHECK(is_odd(three));
+        ORVEL_REQUIRE(is_odd(three));
+        ORVEL_CHECK_MESSAGE(is_odd(three), "three is " << three);
+        ORVEL_CHECK_PREDICATE(is_odd, three);
+    });
+    EXPECT_EQ(made, 0u);
+    EXPECT_EQ(passed, 4u + 1);
 }
 
 // Counts the lines it is given and keeps nothing, so that writing to it allocates nothing.

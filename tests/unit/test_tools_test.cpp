@@ -287,6 +287,32 @@ TEST(predicate_result_test, copies_share_one_message_stream) {
     EXPECT_FALSE(assigned.holds());
 }
 
+TEST(predicate_result_test, a_copy_made_before_the_message_is_written_shares_it) {
+    predicate_result original(false);
+    predicate_result const copy = original;
+    predicate_result assigned(true);
+    assigned = original;
+    EXPECT_FALSE(copy.has_message()) << "sharing the slot makes no message";
+    original.message() << "written ";
+    EXPECT_TRUE(copy.has_message());
+    EXPECT_EQ(copy.message_stream(), original.message_stream());
+    EXPECT_EQ(assigned.message_stream(), original.message_stream());
+    assigned.message() << "through a copy";
+    EXPECT_EQ(original.message().text(), "written through a copy");
+}
+
+TEST_F(check_impl_fixture, a_copied_result_shows_its_message_only_once_written) {
+    run_case([] {
+        predicate_result const original(false);
+        predicate_result copy = original;
+        ORVEL_CHECK(copy);
+        predicate_result late = original;
+        copy.message() << "late";
+        ORVEL_CHECK(late);
+    });
+    EXPECT_EQ(entry_texts(), "check |copy| failed\ncheck |late| failed|. |late\n");
+}
+
 TEST(predicate_result_test, a_message_outlives_the_result_that_made_it) {
     predicate_result survivor(true);
     {

@@ -35,22 +35,31 @@ enum check_type : int {
     ct_range_equality = 9
 };
 
-// A shared, reference-counted message stream; null until first asked for.
+struct message_slot;
+
+// A shared, reference-counted slot for a message stream. The slot is made when a copy first shares
+// it (copies are rare), the stream when it is first asked for, so that copies made before the
+// message is written still show it, and a result that is neither copied nor given a message
+// allocates nothing.
 class shared_message {
 public:
     shared_message() = default;
-    shared_message(shared_message const& other) : stream_(other.stream_) { retain(); }
+    shared_message(shared_message const& other) : slot_(other.share()) {}
     shared_message& operator=(shared_message const& other);
-    ~shared_message() { release(); }
+    ~shared_message() {
+        if (slot_)
+            release();
+    }
 
-    wrap_stringstream* get() const { return stream_; }
+    // The stream, null until made.
+    wrap_stringstream* get() const;
     wrap_stringstream& get_or_create();
 
 private:
-    void retain();
+    message_slot* share() const;
     void release();
 
-    wrap_stringstream* stream_ = nullptr;
+    mutable message_slot* slot_ = nullptr;
 };
 
 } // namespace tt_detail
@@ -125,13 +134,14 @@ bool is_defined_impl(unit_test::const_string name, unit_test::const_string expan
         ORVEL_TT_SITE(L);                                                                                    \
         auto const& orvel_tt_outcome_ = (P);                                                                 \
         if (!ORVEL_TT_NS::check_passes_fast(orvel_tt_site_, orvel_tt_outcome_))                              \
-            ORVEL_TT_NS::report_message_check(orvel_tt_site_, orvel_tt_outcome_,                             \
-                                              ORVEL_TT_NS::message_builder() << M);                          \
+            ORVEL_TT_NS::report_message_check(                                                               \
+                orvel_tt_site_, orvel_tt_outcome_,                                                           \
+                ORVEL_TT_NS::message_builder(orvel_tt_site_, ORVEL_TT_NS::holds(orvel_tt_outcome_)) << M);   \
     } while (false)
 
-#define ORVEL_TT_MESSAGE_ENTRY(L, FORM, M)                                                                   \
-    ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::report_message(false, orvel_tt_site_, ORVEL_TT_NS::FORM,                \
-                                                    ORVEL_TT_NS::message_builder() << M))
+// BUILDER: the message_builder of a failed check, or of an entry that is never counted.
+#define ORVEL_TT_MESSAGE_ENTRY(L, FORM, BUILDER, M)                                                          \
+    ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::report_message(false, orvel_tt_site_, ORVEL_TT_NS::FORM, BUILDER << M))
 
 #define ORVEL_TT_EQUAL(L, A, B, TA, TB)                                                                      \
     ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::check_equal(orvel_tt_site_, (A), (B), TA, TB))
@@ -255,8 +265,11 @@ bool is_defined_impl(unit_test::const_string name, unit_test::const_string expan
 #define ORVEL_REQUIRE_NO_THROW(S) ORVEL_TT_NO_THROW(tl_critical, S, #S)
 
 // A failed check with message M (ORVEL_FAIL: a failed critical one); M may be streamed: "x is " << x.
-#define ORVEL_ERROR(M) ORVEL_TT_MESSAGE_ENTRY(tl_check, ct_message_check, M)
-#define ORVEL_FAIL(M) ORVEL_TT_MESSAGE_ENTRY(tl_critical, ct_message_check, M)
+#define ORVEL_ERROR(M)                                                                                       \
+    ORVEL_TT_MESSAGE_ENTRY(tl_check, ct_message_check, ORVEL_TT_NS::message_builder(orvel_tt_site_, false), M)
+#define ORVEL_FAIL(M)                                                                                        \
+    ORVEL_TT_MESSAGE_ENTRY(tl_critical, ct_message_check,                                                    \
+                           ORVEL_TT_NS::message_builder(orvel_tt_site_, false), M)
 // A free message in the log, and a checkpoint named in a later report of an exception.
 #define ORVEL_MESSAGE(M)                                                                                     \
     do {                                                                                                     \
@@ -265,7 +278,8 @@ bool is_defined_impl(unit_test::const_string name, unit_test::const_string expan
             ORVEL_TT_NS::report_message(false, orvel_tt_site_, ORVEL_TT_NS::ct_log_message,                  \
                                         ORVEL_TT_NS::message_builder() << M);                                \
     } while (false)
-#define ORVEL_CHECKPOINT(M) ORVEL_TT_MESSAGE_ENTRY(tl_warning, ct_checkpoint, M)
+#define ORVEL_CHECKPOINT(M)                                                                                  \
+    ORVEL_TT_MESSAGE_ENTRY(tl_warning, ct_checkpoint, ORVEL_TT_NS::message_builder(), M)
 
 // Whether a preprocessor symbol is defined (to anything but its own name).
 // clang-format off

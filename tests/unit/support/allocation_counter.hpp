@@ -10,8 +10,10 @@
 
 namespace test_support {
 
-// The allocations made through operator new since the program started.
+// The allocations made through operator new since the program started, and the blocks given back
+// through operator delete.
 inline unsigned long allocation_count = 0;
+inline unsigned long deallocation_count = 0;
 
 } // namespace test_support
 
@@ -24,7 +26,13 @@ inline unsigned long allocation_count = 0;
     throw std::bad_alloc();
 }
 
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+    test_support::deallocation_count += p != nullptr;
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+    test_support::deallocation_count += p != nullptr;
+    std::free(p);
+}
 
 #endif

@@ -33,11 +33,14 @@ struct check_site {
 class message_builder {
 public:
     message_builder() = default;
+    // The message of the check at site, whose outcome is holds: should streaming the message throw,
+    // the outcome is still reported to the framework before the exception leaves the check.
+    message_builder(check_site const& site, bool holds);
     message_builder(message_builder const&) = delete;
     message_builder& operator=(message_builder const&) = delete;
     ~message_builder() {
-        if (stream_)
-            destroy();
+        if (stream_ || site_)
+            finish();
     }
 
     template <typename T>
@@ -50,12 +53,17 @@ public:
     message_builder& operator<<(std::ios_base& (*manipulator)(std::ios_base&));
 
     wrap_stringstream& stream();
+    // The check's report has taken the message: nothing is left to report at the builder's end.
+    void reported() { site_ = nullptr; }
 
 private:
     void append(log_operand value);
-    void destroy();
+    void finish();
 
     wrap_stringstream* stream_ = nullptr;
+    check_site const* site_ = nullptr;
+    int exceptions_ = 0;
+    bool holds_ = false;
 };
 
 // The outcome of a condition: a predicate_result as it is (with its message), anything else
@@ -93,8 +101,10 @@ void report_bitwise(check_site const& site, char const* left_expression, char co
 void report_predicate(predicate_result const& outcome, check_site const& site, char const* texts,
                       std::size_t count, log_operand const* values);
 
-// Appends the description of one mismatch of two collections to message.
-void collection_mismatch(message_builder& message, std::size_t position, log_operand left, log_operand right);
+// Appends the description of one mismatch of two collections to message; should a printer throw,
+// the failure of the check at site is reported first.
+void collection_mismatch(message_builder& message, check_site const& site, std::size_t position,
+                         log_operand left, log_operand right);
 void collection_size_mismatch(message_builder& message, std::size_t left_size, std::size_t right_size);
 void report_collections(bool holds, check_site const& site, char const* left_begin, char const* left_end,
                         char const* right_begin, char const* right_end, message_builder& message);
@@ -228,7 +238,7 @@ void check_collections(check_site const& site, I1 left, I1 left_end, I2 right, I
     for (; left != left_end && right != right_end; ++left, ++right, ++position) {
         if (!values_equal(*left, *right)) {
             passed = false;
-            collection_mismatch(mismatches, position, log_value_of(*left), log_value_of(*right));
+            collection_mismatch(mismatches, site, position, log_value_of(*left), log_value_of(*right));
         }
     }
     if (left != left_end || right != right_end) {

@@ -206,6 +206,16 @@ std::vector<std::string> split_arguments(char const* text, std::size_t count) {
     return pieces;
 }
 
+// Reports the outcome of a check whose texts could not be made because a printer threw; it is
+// called while that exception leaves the check, so it must not throw another.
+void report_unwound(check_site const& site, bool holds) noexcept {
+    try {
+        entry_frame frame;
+        test_tools_impl::decide_outcome(holds, site.level, frame);
+    } catch (...) {
+    }
+}
+
 void separate_mismatch(std::ostream& out) {
     if (out.tellp() > 0)
         out << "; ";
@@ -236,7 +246,15 @@ wrap_stringstream& message_builder::stream() {
 
 void message_builder::append(log_operand value) { value.print(stream().stream(), value.value); }
 
-void message_builder::destroy() { check_forms_impl::give_back_scratch(stream_); }
+message_builder::message_builder(check_site const& site, bool holds)
+    : site_(&site), exceptions_(std::uncaught_exceptions()), holds_(holds) {}
+
+void message_builder::finish() {
+    if (site_ && std::uncaught_exceptions() > exceptions_)
+        check_forms_impl::report_unwound(*site_, holds_);
+    if (stream_)
+        check_forms_impl::give_back_scratch(stream_);
+}
 
 void report_condition(predicate_result const& outcome, check_site const& site, char const* expression) {
     using namespace check_forms_impl;
@@ -251,6 +269,7 @@ void report_condition(predicate_result const& outcome, check_site const& site, c
 void report_message(predicate_result const& outcome, check_site const& site, check_type form,
                     message_builder& message) {
     using namespace check_forms_impl;
+    message.reported();
     entry_frame frame;
     if (!test_tools_impl::decide_outcome(outcome.holds(), site.level, frame))
         return;
@@ -392,15 +411,20 @@ void report_predicate(predicate_result const& outcome, check_site const& site, c
         {ct_predicate_call, const_string(expressions[0]), pairs, 2 * count, message_of(outcome, message)});
 }
 
-void collection_mismatch(message_builder& message, std::size_t position, log_operand left,
-                         log_operand right) {
+void collection_mismatch(message_builder& message, check_site const& site, std::size_t position,
+                         log_operand left, log_operand right) {
     using namespace check_forms_impl;
     std::ostream& out = message.stream().stream();
     separate_mismatch(out);
     out << "Mismatch at position " << position << ": ";
-    print_operand(out, left);
-    out << " != ";
-    print_operand(out, right);
+    try {
+        print_operand(out, left);
+        out << " != ";
+        print_operand(out, right);
+    } catch (...) {
+        report_unwound(site, false);
+        throw;
+    }
 }
 
 void collection_size_mismatch(message_builder& message, std::size_t left_size, std::size_t right_size) {

@@ -11,21 +11,20 @@
 #include <cstdarg>
 #include <cstring>
 #include <cwchar>
+#include <optional>
 #include <vector>
 
 namespace orvel {
 namespace test_tools {
 namespace tt_detail {
-namespace test_tools_impl {
 
-// A message stream together with the count of the shared_message objects that hold it.
-struct shared_message_block : wrap_stringstream {
+// The stream of a message shared by copies of a result, and the number of copies that hold it.
+struct message_slot {
     std::atomic<long> holders{1};
+    std::optional<wrap_stringstream> stream;
 };
 
-shared_message_block* block_of(wrap_stringstream* stream) {
-    return static_cast<shared_message_block*>(stream);
-}
+namespace test_tools_impl {
 
 // What a check's outcome and severity make of its entry.
 struct entry_frame {
@@ -295,31 +294,36 @@ private:
 
 } // namespace test_tools_impl
 
+wrap_stringstream* shared_message::get() const { return slot_ && slot_->stream ? &*slot_->stream : nullptr; }
+
 wrap_stringstream& shared_message::get_or_create() {
-    if (!stream_)
-        stream_ = new test_tools_impl::shared_message_block;
-    return *stream_;
+    if (!slot_)
+        slot_ = new message_slot;
+    if (!slot_->stream)
+        slot_->stream.emplace();
+    return *slot_->stream;
 }
 
-// The incoming stream is taken first: release() would clear it when other is this object.
+message_slot* shared_message::share() const {
+    if (!slot_)
+        slot_ = new message_slot;
+    slot_->holders.fetch_add(1, std::memory_order_relaxed);
+    return slot_;
+}
+
+// The incoming slot is taken first: release() would drop it when other is this object.
 shared_message& shared_message::operator=(shared_message const& other) {
-    wrap_stringstream* const incoming = other.stream_;
-    if (incoming)
-        test_tools_impl::block_of(incoming)->holders.fetch_add(1, std::memory_order_relaxed);
-    release();
-    stream_ = incoming;
+    message_slot* const incoming = other.share();
+    if (slot_)
+        release();
+    slot_ = incoming;
     return *this;
 }
 
-void shared_message::retain() {
-    if (stream_)
-        test_tools_impl::block_of(stream_)->holders.fetch_add(1, std::memory_order_relaxed);
-}
-
 void shared_message::release() {
-    if (stream_ && test_tools_impl::block_of(stream_)->holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete test_tools_impl::block_of(stream_);
-    stream_ = nullptr;
+    if (slot_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete slot_;
+    slot_ = nullptr;
 }
 
 void check_impl(predicate_result const& outcome, wrap_stringstream& description,
