@@ -4,7 +4,7 @@
 //                 PROG_NAME
 //
 // The case directory holds `stdout`, `stderr` and `status` (the expected, normalised outputs and
-// the exit status) and optionally `args`, `env`, `timeout`, `normalise` and `xml`; see
+// the exit status) and optionally `args`, `env`, `timeout`, `normalise`, `xml` and `signal`; see
 // docs/testing.md. With ORVEL_REGENERATE=1 in the environment the expected files are rewritten
 // from the actual outputs instead.
 
@@ -59,10 +59,17 @@ struct xml_check {
     std::string schema;
 };
 
+// A signal sent to the program once it has created a file of the given name in its scratch directory.
+struct signal_request {
+    int number = 0;
+    std::string file;
+};
+
 struct golden_case {
     std::vector<std::string> args;
     std::vector<std::string> env;
     int timeout_seconds = 60;
+    signal_request signal;
     std::vector<normalise_rule> rules;
     std::vector<xml_check> xml_checks;
 };
@@ -156,6 +163,23 @@ std::vector<xml_check> parse_xml_checks(std::string const& text) {
     return checks;
 }
 
+signal_request parse_signal(std::string const& text) {
+    static std::pair<char const*, int> const names[] = {{"TERM", SIGTERM}, {"INT", SIGINT},
+                                                        {"HUP", SIGHUP},   {"KILL", SIGKILL},
+                                                        {"QUIT", SIGQUIT}, {"USR1", SIGUSR1}};
+    std::vector<std::string> const words = split_words(text);
+    signal_request request;
+    for (auto const& name : names)
+        if (words.size() == 2 && words[0] == name.first)
+            request.number = name.second;
+    if (request.number == 0 || words[1].find('/') != std::string::npos)
+        throw setup_error("signal: expected a signal name (TERM, INT, HUP, KILL, QUIT, USR1) and a file "
+                          "name, got \"" +
+                          text + "\"");
+    request.file = words[1];
+    return request;
+}
+
 golden_case read_case(fs::path const& case_dir) {
     golden_case c;
     c.args = split_lines(optional_file(case_dir, "args"));
@@ -176,6 +200,9 @@ golden_case read_case(fs::path const& case_dir) {
         throw setup_error(std::string("normalise: ") + e.what());
     }
     c.xml_checks = parse_xml_checks(optional_file(case_dir, "xml"));
+    std::string signal;
+    if (read_file(case_dir / "signal", signal))
+        c.signal = parse_signal(signal);
     return c;
 }
 
@@ -301,18 +328,34 @@ private:
     _exit(127);
 }
 
-// Reads both pipes as data arrives until both are closed or the deadline passes.
-bool drain(int out_fd, int err_fd, run_result& result, std::chrono::steady_clock::time_point deadline) {
+// Sends the case's signal to the program once its trigger file exists; true while it is still to come.
+bool signal_pending(signal_request const& request, fs::path const& scratch, pid_t pid, bool& sent) {
+    if (request.number == 0 || sent)
+        return false;
+    std::error_code ignored;
+    if (!fs::exists(scratch / request.file, ignored))
+        return true;
+    kill(pid, request.number);
+    sent = true;
+    return false;
+}
+
+// Reads both pipes as data arrives until both are closed or the deadline passes, sending the case's
+// signal on the way.
+bool drain(int out_fd, int err_fd, run_result& result, std::chrono::steady_clock::time_point deadline,
+           signal_request const& request, fs::path const& scratch, pid_t pid) {
     pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
     int open_count = 2;
     char buffer[65536];
+    bool sent = false;
     while (open_count > 0) {
         auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
-        int const ready = poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), 1000)));
+        long long const wait = signal_pending(request, scratch, pid, sent) ? 10 : 1000;
+        int const ready = poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), wait)));
         if (ready < 0 && errno != EINTR)
             throw setup_error("poll failed: " + std::string(std::strerror(errno)));
         for (int i = 0; i < 2 && ready > 0; ++i) {
@@ -379,7 +422,7 @@ run_result run_program(options const& opts, golden_case const& c, fs::path const
     report.close_write();
 
     run_result result;
-    result.timed_out = !drain(out.read_end(), err.read_end(), result, deadline);
+    result.timed_out = !drain(out.read_end(), err.read_end(), result, deadline, c.signal, scratch, pid);
     if (result.timed_out)
         kill(-pid, SIGKILL);
     int status = 0;

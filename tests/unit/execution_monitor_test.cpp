@@ -416,6 +416,65 @@ int busy_loop() {
     return -1;
 }
 
+// Within a scope the guarded calls find the handling in place; what a body changes of it is put back,
+// so that the next call is still protected, and the scope leaves the state as it found it.
+TEST_F(ExecutionMonitor, AScopeKeepsTheHandlingInPlaceForEveryCall) {
+    struct row {
+        char const* name;
+        void (*change)();
+    };
+    row const rows[] = {
+        {"SIGSEGV back to its default", [] { signal(SIGSEGV, SIG_DFL); }},
+        {"a SIGSEGV handler of its own", [] { signal(SIGSEGV, [](int) { std::_Exit(3); }); }},
+        {"SIGBUS and SIGFPE ignored",
+         [] {
+             signal(SIGBUS, SIG_IGN);
+             signal(SIGFPE, SIG_IGN);
+         }},
+        {"the alternate stack disabled",
+         [] {
+             stack_t off = {};
+             off.ss_flags = SS_DISABLE;
+             sigaltstack(&off, nullptr);
+         }},
+    };
+    orvel::signal_scope const scope(true, false);
+    signal_state const inside = current_signal_state();
+    for (row const& r : rows) {
+        SCOPED_TRACE(r.name);
+        void (*const change)() = r.change;
+        run_guarded([change] {
+            change();
+            return 0;
+        });
+        EXPECT_TRUE(same_signal_state(inside, current_signal_state()));
+        EXPECT_EQ("signal: memory access violation", run_guarded(write_through_null).explanation);
+        EXPECT_EQ("signal: SIGFPE (arithmetic exception)", run_guarded(divide_by_zero).explanation);
+        EXPECT_EQ("signal: memory access violation",
+                  run_guarded([] { return recurse_without_end(0); }).explanation);
+    }
+}
+
+// A termination signal ends the running call with a fatal error, and every later call at its start;
+// the process then ends by that signal.
+void terminate_during_scoped_call() {
+    orvel::signal_scope const scope(true, true);
+    outcome const running = run_guarded([] {
+        raise(SIGTERM);
+        return busy_loop();
+    });
+    outcome const later = run_guarded([] { return 1; });
+    std::fprintf(stderr, "%d %s; %d %s; ending %d\n", int(running.kind), running.explanation.c_str(),
+                 int(later.kind), later.explanation.c_str(), orvel::ending_signal());
+    orvel::end_by_signal(orvel::ending_signal());
+}
+
+TEST_F(ExecutionMonitor, ATerminationSignalInAScopeEndsTheRunningCallAndThenTheProcess) {
+    EXPECT_EXIT(terminate_during_scoped_call(), ::testing::KilledBySignal(SIGTERM),
+                "225 signal: SIGTERM \\(termination requested\\); 225 signal: SIGTERM \\(termination "
+                "requested\\); ending 15");
+}
+
 int blocked_in_sleep() {
     sleep(8);
     return -1;

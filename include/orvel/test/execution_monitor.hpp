@@ -47,6 +47,31 @@ public:
     int catch_signals(unit_test::callback0<int> const& f, bool catch_system_errors, int timeout);
 };
 
+// Keeps the monitor's signal handling in place on the thread that makes it, for as long as it lives
+// (the framework keeps one for a whole run), so that the guarded calls made meanwhile find it
+// installed and only put back what their callables changed. With finish_on_signal, a SIGTERM,
+// SIGINT or SIGHUP (each only when it has its default action) and, with catching on, a fatal signal
+// on a thread other than the guarded one end the running guarded call with a fatal error, and every
+// later one at its start; the signal is then kept for ending_signal(). A scope made while another is
+// in place, or inside a guarded call, does nothing.
+class signal_scope {
+public:
+    signal_scope(bool catch_system_errors, bool finish_on_signal);
+    ~signal_scope();
+
+    signal_scope(signal_scope const&) = delete;
+    signal_scope& operator=(signal_scope const&) = delete;
+
+private:
+    bool active_;
+};
+
+// The signal that asked the process to end while a scope finishing on signals was in place, or 0.
+int ending_signal();
+
+// Flushes the standard streams and ends the process by sig, with its default action.
+[[noreturn]] void end_by_signal(int sig);
+
 // Asks for memory-leak detection; this platform offers none, so it does nothing.
 void detect_memory_leak(long break_at_allocation);
 

@@ -4,8 +4,12 @@
 #include <orvel/test/callback.hpp>
 #include <orvel/test/execution_monitor.hpp>
 
+#include <atomic>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -48,6 +52,9 @@ public:
 
     // The thread that runs the guarded call, the only one a signal may jump on.
     pthread_t owner;
+    // Whether this call sets the caught signals' actions itself, rather than finding them kept in
+    // place by a signal_scope of its thread.
+    bool installs_actions;
     // Set while the callable runs, so that a signal jumps only into a frame that expects it.
     sig_atomic_t volatile jump_ready;
 
@@ -68,8 +75,9 @@ private:
     // The signal mask before the call. It is put back only when unblocking the monitor's signals
     // changed it or a signal ended the call, which leaves its own signal blocked.
     sigset_t saved_mask;
+    bool mask_saved;
     bool mask_changed;
-    bool jumped;
+    int jumped_with;
     // When the time of this call is up, on the monotonic clock: the earlier of its own limit and the
     // deadline of the enclosing call that has one.
     long long deadline;
@@ -127,16 +135,64 @@ void exm_disarm_timer() {
     setitimer(ITIMER_REAL, &off, nullptr);
 }
 
-// The action that sig had before any live guarded call caught it.
+// What a signal_scope keeps in place on its thread, and what it found there before.
+struct scope_state {
+    bool active;
+    pthread_t owner;
+    bool catches_signals;
+    bool finishes_on_signal;
+    struct sigaction saved_actions[exm_caught_signal_count];
+    stack_t saved_alt_stack;
+    bool owns_alt_stack;
+    bool took_termination[3];
+    struct sigaction saved_termination[3];
+};
+scope_state s_scope;
+
+// The signals that ask the process to end, taken over by a scope only where they have their default action.
+int const exm_termination_signals[3] = {SIGTERM, SIGINT, SIGHUP};
+
+// The signal that asked the process to end during a scope, plus exm_other_thread when it was a fatal
+// signal on a thread other than the guarded one; 0 while none did. The first one counts.
+std::atomic<int> s_ending_signal(0);
+int const exm_other_thread = 1 << 10;
+// Set once the guarded thread has turned the ending signal into the running call's error.
+std::atomic<bool> s_ending_taken(false);
+// Set while a fatal signal sent on from another thread is on its way to the guarded thread.
+std::atomic<bool> s_forwarded(false);
+
+bool exm_record_ending(int recorded) {
+    int none = 0;
+    return s_ending_signal.compare_exchange_strong(none, recorded);
+}
+
+struct sigaction exm_monitor_action(void (*handler)(int), int flags) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    return action;
+}
+
+stack_t exm_own_alt_stack() {
+    stack_t own = {};
+    own.ss_sp = exm_alt_stack;
+    own.ss_size = exm_alt_stack_size;
+    return own;
+}
+
+// The action that sig had before the monitor caught it: before the scope, or before the outermost
+// live guarded call that set it.
 struct sigaction exm_action_before_monitor(int sig) {
-    struct sigaction before = {};
-    before.sa_handler = SIG_DFL;
-    for (signal_handler const* h = signal_handler::s_active_handler; h; h = h->previous_handler) {
-        if (!h->catches_signals)
+    struct sigaction before = exm_monitor_action(SIG_DFL, 0);
+    for (std::size_t i = 0; i < exm_caught_signal_count; ++i) {
+        if (exm_caught_signals[i] != sig)
             continue;
-        for (std::size_t i = 0; i < exm_caught_signal_count; ++i)
-            if (exm_caught_signals[i] == sig)
+        for (signal_handler const* h = signal_handler::s_active_handler; h; h = h->previous_handler)
+            if (h->installs_actions)
                 before = h->saved_actions[i];
+        if (s_scope.active && s_scope.catches_signals)
+            before = s_scope.saved_actions[i];
     }
     return before;
 }
@@ -149,39 +205,117 @@ void exm_pass_on(int sig) {
     raise(sig);
 }
 
+// Jumps back into the running guarded call when there is one on this thread.
+void exm_jump_if_ready(int sig) {
+    signal_handler* const h = signal_handler::s_active_handler;
+    if (h && h->jump_ready && pthread_equal(pthread_self(), h->owner)) {
+        h->jump_ready = 0;
+        siglongjmp(h->jump_buffer, sig);
+    }
+}
+
+// The thread whose guarded calls signals jump into.
+bool exm_guarded_thread(pthread_t& thread) {
+    if (signal_handler const* const h = signal_handler::s_active_handler)
+        thread = h->owner;
+    else if (s_scope.active)
+        thread = s_scope.owner;
+    else
+        return false;
+    return true;
+}
+
+// A fatal signal on another thread during a scope that finishes the run: the guarded thread is told
+// to end its call with a fatal error, which finishes the run, and ends the process by this signal.
+// This thread waits meanwhile (its fault cannot be retried); when the guarded thread does not take the
+// signal over within five seconds, the signal gets the disposition it had before the monitor.
+void exm_finish_from_other_thread(int sig, pthread_t guarded) {
+    if (exm_record_ending(sig | exm_other_thread)) {
+        s_forwarded = true;
+        pthread_kill(guarded, sig);
+    }
+    timespec const pause = {0, 10000000};
+    for (int i = 0; i < 500 && !s_ending_taken; ++i)
+        nanosleep(&pause, nullptr);
+    if (s_ending_taken) {
+        sigset_t all;
+        sigfillset(&all);
+        for (;;)
+            sigsuspend(&all);
+    }
+    exm_pass_on(sig);
+}
+
 // Jumps back into the guarded call, on the thread that runs it only. A time-out that comes while no
-// callable runs is no longer needed; one that comes on another thread is sent on to the guarded
+// callable runs is no longer needed, and so is a fatal signal sent on from another thread: the
+// ending it stands for is already recorded. A signal on another thread is sent on to the guarded
 // thread. Any other signal that cannot jump goes to the disposition it had before the monitor.
 void handle_signal(int sig) {
-    signal_handler* const h = signal_handler::s_active_handler;
-    if (h && pthread_equal(pthread_self(), h->owner)) {
-        if (h->jump_ready) {
-            h->jump_ready = 0;
-            siglongjmp(h->jump_buffer, sig);
-        }
-        if (sig == SIGALRM)
+    pthread_t guarded;
+    bool const known = exm_guarded_thread(guarded);
+    if (known && pthread_equal(pthread_self(), guarded)) {
+        exm_jump_if_ready(sig);
+        if (sig == SIGALRM || s_forwarded.exchange(false))
             return;
-    } else if (h && sig == SIGALRM) {
-        pthread_kill(h->owner, SIGALRM);
+    } else if (known && sig == SIGALRM) {
+        pthread_kill(guarded, SIGALRM);
+        return;
+    } else if (known && s_scope.active && s_scope.finishes_on_signal) {
+        exm_finish_from_other_thread(sig, guarded);
         return;
     }
     exm_pass_on(sig);
+}
+
+// SIGTERM, SIGINT or SIGHUP during a scope that finishes the run: recorded, then the running guarded
+// call ends with a fatal error; between calls the next one does.
+void handle_termination(int sig) {
+    exm_record_ending(sig);
+    pthread_t guarded;
+    if (!exm_guarded_thread(guarded))
+        return;
+    if (!pthread_equal(pthread_self(), guarded)) {
+        pthread_kill(guarded, sig);
+        return;
+    }
+    exm_jump_if_ready(sig);
+}
+
+// Puts back what a body changed of the handling that the scope keeps in place: the caught signals'
+// actions and the alternate stack.
+void exm_keep_scope_in_place() {
+    struct sigaction const ours = exm_monitor_action(&handle_signal, SA_ONSTACK);
+    int const relevant_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
+    for (int sig : exm_caught_signals) {
+        struct sigaction now;
+        sigaction(sig, nullptr, &now);
+        if (now.sa_handler != ours.sa_handler || (now.sa_flags & relevant_flags) != SA_ONSTACK)
+            sigaction(sig, &ours, nullptr);
+    }
+    if (!s_scope.owns_alt_stack)
+        return;
+    stack_t const own = exm_own_alt_stack();
+    stack_t now;
+    sigaltstack(nullptr, &now);
+    if (now.ss_sp != own.ss_sp || now.ss_size != own.ss_size || (now.ss_flags & SS_DISABLE) != 0)
+        sigaltstack(&own, nullptr);
 }
 
 } // namespace
 
 signal_handler::signal_handler(bool catch_system_errors, int timeout)
     : installed_action(), saved_actions(), jump_buffer(), previous_handler(s_active_handler),
-      catches_signals(catch_system_errors), sets_timeout(timeout > 0), owner(pthread_self()), jump_ready(0),
-      saved_alt_stack(), owns_alt_stack(false), saved_mask(), mask_changed(false), jumped(false), deadline(0),
-      grace_given(false), program_timer(), program_timer_taken(0), alarm_expired(false) {
+      catches_signals(catch_system_errors), sets_timeout(timeout > 0), owner(pthread_self()),
+      installs_actions(catches_signals &&
+                       !(s_scope.active && s_scope.catches_signals && pthread_equal(s_scope.owner, owner))),
+      jump_ready(0), saved_alt_stack(), owns_alt_stack(false), saved_mask(), mask_saved(false),
+      mask_changed(false), jumped_with(0), deadline(0), grace_given(false), program_timer(),
+      program_timer_taken(0), alarm_expired(false) {
     s_active_handler = this;
     if (!catches_signals && !sets_timeout)
         return;
-    installed_action.sa_handler = &handle_signal;
-    installed_action.sa_flags = catches_signals ? SA_ONSTACK : 0;
-    sigemptyset(&installed_action.sa_mask);
-    if (catches_signals) {
+    installed_action = exm_monitor_action(&handle_signal, catches_signals ? SA_ONSTACK : 0);
+    if (installs_actions) {
         install_alt_stack();
         for (std::size_t i = 0; i < exm_caught_signal_count; ++i)
             sigaction(exm_caught_signals[i], &installed_action, &saved_actions[i]);
@@ -199,11 +333,13 @@ signal_handler::~signal_handler() {
         exm_disarm_timer();
         sigaction(SIGALRM, &saved_actions[exm_alarm_slot], nullptr);
     }
-    if (catches_signals) {
+    if (installs_actions) {
         for (std::size_t i = 0; i < exm_caught_signal_count; ++i)
             sigaction(exm_caught_signals[i], &saved_actions[i], nullptr);
         if (owns_alt_stack)
             sigaltstack(&saved_alt_stack, nullptr);
+    } else if (catches_signals) {
+        exm_keep_scope_in_place();
     }
     s_active_handler = previous_handler;
     // Only now that the enclosing call is the active one again may its deadline expire.
@@ -213,12 +349,18 @@ signal_handler::~signal_handler() {
         else if (sets_timeout)
             restore_program_timer();
     }
-    if (mask_changed || jumped)
+    if (mask_saved && (mask_changed || jumped_with != 0)) {
         pthread_sigmask(SIG_SETMASK, &saved_mask, nullptr);
+    } else if (jumped_with != 0) {
+        sigset_t delivered;
+        sigemptyset(&delivered);
+        sigaddset(&delivered, jumped_with);
+        pthread_sigmask(SIG_UNBLOCK, &delivered, nullptr);
+    }
 }
 
 void signal_handler::note_signal(int sig) {
-    jumped = true;
+    jumped_with = sig;
     alarm_expired = sig == SIGALRM;
 }
 
@@ -226,9 +368,7 @@ void signal_handler::install_alt_stack() {
     for (signal_handler const* h = previous_handler; h; h = h->previous_handler)
         if (h->owns_alt_stack)
             return;
-    stack_t own = {};
-    own.ss_sp = exm_alt_stack;
-    own.ss_size = exm_alt_stack_size;
+    stack_t const own = exm_own_alt_stack();
     // This fails only when running on an alternate stack already; the handlers then use that one.
     owns_alt_stack = sigaltstack(&own, &saved_alt_stack) == 0;
 }
@@ -244,6 +384,7 @@ void signal_handler::unblock_signals() {
     if (sets_timeout)
         sigaddset(&needed, SIGALRM);
     pthread_sigmask(SIG_UNBLOCK, &needed, &saved_mask);
+    mask_saved = true;
     for (int sig = 1; sig < NSIG; ++sig)
         if (sigismember(&needed, sig) == 1 && sigismember(&saved_mask, sig) == 1)
             mask_changed = true;
@@ -325,8 +466,96 @@ std::size_t exm_append(std::size_t length, unit_test::const_string text) {
     throw execution_exception(kind, unit_test::const_string(message_buffer, length));
 }
 
+// Ends the running guarded call with a fatal error once a signal has asked the process to end.
+void exm_end_if_asked() {
+    int const recorded = s_ending_signal.load();
+    if (recorded == 0)
+        return;
+    s_ending_taken = true;
+    int const sig = recorded & ~exm_other_thread;
+    if (recorded & exm_other_thread)
+        raise_execution_error(error_system_fatal, exm_signal_error(sig).explanation, " on another thread");
+    switch (sig) {
+    case SIGTERM:
+        raise_execution_error(error_system_fatal, "signal: SIGTERM (termination requested)", "");
+    case SIGINT:
+        raise_execution_error(error_system_fatal, "signal: SIGINT (interrupted)", "");
+    default:
+        raise_execution_error(error_system_fatal, "signal: SIGHUP (hangup)", "");
+    }
+}
+
 } // namespace
 } // namespace detail
+
+signal_scope::signal_scope(bool catch_system_errors, bool finish_on_signal) : active_(false) {
+    detail::scope_state& scope = detail::s_scope;
+    if (scope.active || detail::signal_handler::s_active_handler)
+        return;
+    active_ = true;
+    scope.active = true;
+    scope.owner = pthread_self();
+    scope.catches_signals = catch_system_errors;
+    scope.finishes_on_signal = finish_on_signal;
+    if (catch_system_errors) {
+        stack_t const own = detail::exm_own_alt_stack();
+        scope.owns_alt_stack = sigaltstack(&own, &scope.saved_alt_stack) == 0;
+        struct sigaction const action = detail::exm_monitor_action(&detail::handle_signal, SA_ONSTACK);
+        for (std::size_t i = 0; i < detail::exm_caught_signal_count; ++i)
+            sigaction(detail::exm_caught_signals[i], &action, &scope.saved_actions[i]);
+    }
+    if (!finish_on_signal)
+        return;
+    struct sigaction const action =
+        detail::exm_monitor_action(&detail::handle_termination, SA_RESTART | SA_ONSTACK);
+    for (std::size_t i = 0; i < 3; ++i) {
+        int const sig = detail::exm_termination_signals[i];
+        sigaction(sig, nullptr, &scope.saved_termination[i]);
+        // A signal the program ignores (as under nohup) or handles itself stays the program's.
+        scope.took_termination[i] = scope.saved_termination[i].sa_handler == SIG_DFL &&
+                                    (scope.saved_termination[i].sa_flags & SA_SIGINFO) == 0;
+        if (scope.took_termination[i])
+            sigaction(sig, &action, nullptr);
+    }
+}
+
+signal_scope::~signal_scope() {
+    if (!active_)
+        return;
+    detail::scope_state& scope = detail::s_scope;
+    for (std::size_t i = 0; i < 3; ++i)
+        if (scope.finishes_on_signal && scope.took_termination[i])
+            sigaction(detail::exm_termination_signals[i], &scope.saved_termination[i], nullptr);
+    if (scope.catches_signals) {
+        for (std::size_t i = 0; i < detail::exm_caught_signal_count; ++i)
+            sigaction(detail::exm_caught_signals[i], &scope.saved_actions[i], nullptr);
+        if (scope.owns_alt_stack)
+            sigaltstack(&scope.saved_alt_stack, nullptr);
+    }
+    scope = detail::scope_state();
+}
+
+int ending_signal() {
+    int const recorded = detail::s_ending_signal.load();
+    if (recorded != 0)
+        detail::s_ending_taken = true;
+    return recorded & ~detail::exm_other_thread;
+}
+
+void end_by_signal(int sig) {
+    std::cout.flush();
+    std::cerr.flush();
+    std::clog.flush();
+    std::fflush(nullptr);
+    struct sigaction const default_action = detail::exm_monitor_action(SIG_DFL, 0);
+    sigaction(sig, &default_action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig);
+    std::_Exit(128 + sig);
+}
 
 int execution_monitor::execute(unit_test::callback0<int> const& f, bool catch_system_errors, int timeout) {
     using detail::raise_execution_error;
@@ -379,15 +608,18 @@ int execution_monitor::execute(unit_test::callback0<int> const& f, bool catch_sy
 int execution_monitor::catch_signals(unit_test::callback0<int> const& f, bool catch_system_errors,
                                      int timeout) {
     detail::signal_handler local_handler(catch_system_errors, timeout);
+    detail::exm_end_if_asked();
     // The mask is not saved here: the handler puts it back, and only when it has to.
     int const sig = sigsetjmp(local_handler.jump_buffer, 0);
     if (sig == 0) {
         local_handler.jump_ready = 1;
         int const result = f();
         local_handler.jump_ready = 0;
+        detail::exm_end_if_asked();
         return result;
     }
     local_handler.note_signal(sig);
+    detail::exm_end_if_asked();
     throw detail::exm_signal_error(sig);
 }
 

@@ -337,6 +337,9 @@ void run(unit_id id, bool join_current_run) {
 
     frk_run_scope const in_progress(state.run_in_progress);
     bool const frames_run = !join_current_run || !in_progress.enclosing();
+    // The cases' guarded calls find the signal handling in place, and a signal that asks the process to
+    // end finishes the run first.
+    signal_scope const signals(runtime_config::catch_sys_errors(), true);
 
     if (frames_run)
         frk_notify([&](test_observer& o) { o.test_start(counter.case_count); });

@@ -1,6 +1,7 @@
 #ifndef ORVEL_TEST_IMPL_UNIT_TEST_MAIN_IPP
 #define ORVEL_TEST_IMPL_UNIT_TEST_MAIN_IPP
 
+#include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/parameter_help.hpp>
 #include <orvel/test/report_level.hpp>
@@ -40,6 +41,9 @@ int main(int argc, char* argv[]) {
         }
         ut::framework::run(ut::invalid_unit_id, true);
         ut::results_reporter::make_report(ut::report_level_unset, ut::invalid_unit_id);
+        // A signal that asked the process to end has finished the run; now the process ends by it.
+        if (int const sig = orvel::ending_signal())
+            orvel::end_by_signal(sig);
         ut::run_control::finish();
         if (ut::runtime_config::no_result_code())
             return orvel::exit_success;
