@@ -12,6 +12,7 @@
 #if ORVEL_TEST_LANGUAGE_SUPPORTED
 
 #include <orvel/test/basic_cstring.hpp>
+#include <orvel/test/context.hpp>
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/log_level.hpp>

@@ -28,6 +28,9 @@ public:
     // The innermost scope of the calling thread, or null.
     static context_scope const* innermost() { return innermost_slot(); }
     context_scope const* enclosing() const { return enclosing_; }
+    // Makes `scope` the innermost again: the scopes inside it were left without being destroyed, as
+    // a body is left when the execution monitor jumps out of it after a signal or a time-out.
+    static void resume_at(context_scope const* scope) { innermost_slot() = scope; }
     void print(std::ostream& os) const { print_(*this, os); }
 
 protected:

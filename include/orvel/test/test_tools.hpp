@@ -2,6 +2,7 @@
 #define ORVEL_TEST_TEST_TOOLS_HPP
 
 #include <orvel/test/basic_cstring.hpp>
+#include <orvel/test/context.hpp>
 #include <orvel/test/detail/fast_pass.hpp>
 
 #include <cstddef>

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace orvel {
 namespace unit_test {
@@ -140,6 +141,8 @@ struct log_state {
     bool composing = false;
     // The context lines of a failure entry, composed when the entry is written.
     ut_detail::composed_text context_text;
+    // The calling thread's innermost context scope when each running unit started.
+    std::vector<ut_detail::context_scope const*> unit_contexts;
     log_lock lock;
 };
 
@@ -388,6 +391,7 @@ void unit_test_log_t::test_aborted() {
 
 void unit_test_log_t::test_unit_start(test_unit const& tu) {
     log_state& s = s_log_impl();
+    s.unit_contexts.push_back(ut_detail::context_scope::innermost());
     if (s.threshold > level_test_suite)
         return;
     log_scope const scope(s);
@@ -396,8 +400,14 @@ void unit_test_log_t::test_unit_start(test_unit const& tu) {
     s.lock.give_back();
 }
 
+// A body that the execution monitor left by a jump leaves its context scopes behind; the unit's end
+// forgets them.
 void unit_test_log_t::test_unit_finish(test_unit const& tu, unsigned long elapsed) {
     log_state& s = s_log_impl();
+    if (!s.unit_contexts.empty()) {
+        ut_detail::context_scope::resume_at(s.unit_contexts.back());
+        s.unit_contexts.pop_back();
+    }
     if (s.threshold > level_test_suite)
         return;
     log_scope const scope(s);
