@@ -1,5 +1,6 @@
 // The run-control parameters: time limit, JUnit file, listing, help, sharding, and the warning
 // for a value that a parameter with a fixed set of values does not know.
+#include <orvel/test/framework.hpp>
 #include <orvel/test/parameter_help.hpp>
 #include <orvel/test/unit_test_parameters.hpp>
 
@@ -150,14 +151,14 @@ TEST_F(RunParameters, BazelShardVariablesApplyWhenNoShardIsGiven) {
 TEST_F(RunParameters, AShardThatCannotBeReadIsAnError) {
     for (char const* shard : {"3/3", "1", "a/2", "1/0", "/2", "1/", "-1/2", "1/2/3", "9999999999/2"}) {
         SCOPED_TRACE(shard);
-        EXPECT_THROW(init_with({std::string("--shard=") + shard}), rtc::parameter_error);
+        EXPECT_THROW(init_with({std::string("--shard=") + shard}), orvel::unit_test::setup_error);
     }
     setenv("TEST_TOTAL_SHARDS", "2", 1);
     setenv("TEST_SHARD_INDEX", "2", 1);
     try {
         init_with({});
         ADD_FAILURE() << "no error for shard 2 of 2";
-    } catch (rtc::parameter_error const& e) {
+    } catch (orvel::unit_test::setup_error const& e) {
         EXPECT_STREQ(e.what(),
                      "the shard in TEST_SHARD_INDEX=2 TEST_TOTAL_SHARDS=2 is not K/N with 0 <= K < N");
     }

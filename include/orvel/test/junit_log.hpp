@@ -47,6 +47,9 @@ public:
     void assertion_result(bool passed) override;
     void exception_caught(execution_exception const& ex) override;
 
+    // Passed checks are only counted, by the results collector.
+    bool wants_passed_assertions() const override { return false; }
+
     // What the capturing formatter shows: an entry of the given kind, its values, its end, and
     // an exception's report.
     void entry_start(log_entry_data const& entry, unit_test_log_formatter::log_entry_types kind);

@@ -8,7 +8,7 @@ namespace run_control {
 // Readies what the run-time parameters ask of a run, once the test tree is built: the JUnit file
 // (--junit, or XML_OUTPUT_FILE under Bazel) with its observer, and the files of Bazel's test
 // protocol. Nothing is prepared when the program only lists its tests or shows its help. Throws
-// runtime_config::parameter_error when the JUnit file cannot be written.
+// setup_error when the JUnit file cannot be written.
 void prepare();
 
 // After a run that ended normally: removes Bazel's premature-exit file.

@@ -7,7 +7,6 @@
 #include <orvel/test/report_level.hpp>
 
 #include <cstddef>
-#include <stdexcept>
 
 namespace orvel {
 namespace unit_test {
@@ -15,13 +14,6 @@ namespace runtime_config {
 
 // What --list_content asks for: nothing, the tree of units, or the path of every test case.
 enum class content_listing { none, tree, paths };
-
-// A run-time parameter whose value cannot be used and that cannot fall back to a default without
-// running something other than what was asked for; main reports it and ends with code 200.
-class parameter_error : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // One run-time parameter as --help describes it.
 struct parameter_description {
@@ -39,7 +31,8 @@ std::size_t parameter_description_count();
 
 // Reads every run-time parameter from the --name=value options (removing those it consumes
 // from argv and lowering *argc) or from the environment. Throws bad_lexical_cast for a random
-// seed that is not a number and parameter_error for a shard that cannot be read. A value that a
+// seed that is not a number and setup_error for a shard that cannot be read (running every case
+// instead would run some of them in several shards). A value that a
 // parameter with a fixed set of values does not know falls back to the default and writes one
 // warning line to the standard error stream.
 void init(int* argc, char** argv);

@@ -51,7 +51,7 @@ void rc_start_junit(run_control_state& s) {
         return;
     s.junit_file.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!s.junit_file)
-        throw runtime_config::parameter_error("cannot write the JUnit file " + path);
+        throw setup_error("cannot write the JUnit file " + path);
     s.junit.reset(new junit_log(s.junit_file));
     framework::register_observer(*s.junit);
     unit_test_log_formatter* const formatter =

@@ -48,9 +48,6 @@ int main(int argc, char* argv[]) {
         if (ut::runtime_config::no_result_code())
             return orvel::exit_success;
         return ut::results_collector.results(ut::framework::master_test_suite().identifier).result_code();
-    } catch (ut::runtime_config::parameter_error const& ex) {
-        std::cerr << "Orvel.Test: " << ex.what() << std::endl;
-        return ut::ut_detail::main_internal_error_code;
     } catch (ut::setup_error const& ex) {
         std::cerr << "Orvel.Test setup error: " << ex.what() << std::endl;
         return ut::ut_detail::main_internal_error_code;

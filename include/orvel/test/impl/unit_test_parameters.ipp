@@ -1,6 +1,7 @@
 #include <orvel/test/unit_test_parameters.hpp>
 
 #include <orvel/test/fixed_mapping.hpp>
+#include <orvel/test/framework.hpp>
 #include <orvel/test/lexical_cast.hpp>
 
 #include <algorithm>
@@ -311,7 +312,7 @@ void rtc_read_shard(const_string text, std::string const& given) {
     unsigned long count = 0;
     if (slash == text.end() || !rtc_read_unsigned(const_string(text.begin(), slash), index) ||
         !rtc_read_unsigned(const_string(slash + 1, text.end()), count) || count == 0 || index >= count)
-        throw parameter_error("the shard in " + given + " is not K/N with 0 <= K < N");
+        throw setup_error("the shard in " + given + " is not K/N with 0 <= K < N");
     s_shard_index = index;
     s_shard_count = count;
 }
