@@ -1,12 +1,13 @@
 // A test program for selecting, listing and sharding: ten test cases in nested suites, one of
-// them failing, one with a time limit, one with an expected failure and one that leaves a file
-// behind in the scratch directory when it runs.
+// them failing, one with a time limit and a label, one with an expected failure, one disabled,
+// and one that leaves a file behind in the scratch directory and says so when it runs.
 #include <orvel/test.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 #include <orvel/test/wrap_stringstream.hpp>
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <string>
 
 namespace {
@@ -26,6 +27,7 @@ void fails_as_expected() { check(false, "expected to fail", 3); }
 void writes_file() {
     char const* const dir = std::getenv("ORVEL_GOLDEN_TMP");
     std::ofstream(std::string(dir ? dir : ".") + "/writes_file.ran") << "ran\n";
+    std::cout << "writes_file: the file is written" << std::endl;
     check(true, "file written", 4);
 }
 
@@ -46,16 +48,23 @@ orvel::unit_test::test_suite* init_unit_test_suite(int, char**) {
     master->add(parsing);
 
     test_suite* const printing = new test_suite("printing");
-    printing->add(new test_case("plain", passes));
+    printing->add(new test_case("plain, simple", passes));
     printing->add(new test_case("escaped", fails));
     master->add(printing);
 
-    master->add(new test_case("writes_file", writes_file));
+    test_case* const writes = new test_case("writes_file", writes_file);
+    writes->labels.push_back("io");
+    master->add(writes);
 
     test_suite* const slow = new test_suite("slow");
-    slow->add(new test_case("waits", passes), 0, 30);
+    test_case* const waits = new test_case("waits", passes);
+    waits->labels.push_back("slow");
+    waits->labels.push_back("io");
+    slow->add(waits, 0, 30);
     master->add(slow);
 
-    master->add(new test_case("last", passes));
+    test_case* const flaky = new test_case("flaky", fails);
+    flaky->disabled = true;
+    master->add(flaky);
     return master;
 }

@@ -1,8 +1,7 @@
 // The files of Bazel's test protocol: the shard status file is touched and the premature-exit
 // file exists from the start of a run until its normal end.
+#include <orvel/test/framework.hpp>
 #include <orvel/test/run_control.hpp>
-
-#include "support/runtime_options.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +15,15 @@ namespace rc = orvel::unit_test::run_control;
 namespace {
 
 bool exists(std::string const& path) { return access(path.c_str(), F_OK) == 0; }
+
+// Prepares a run of the library's own test tree as main does, with the given option.
+void init_framework(char const* option) {
+    std::string program = "prog";
+    std::string argument = option;
+    char* argv[] = {&program[0], &argument[0], nullptr};
+    orvel::unit_test::framework::init(2, argv);
+    orvel::unit_test::framework::reset_observers();
+}
 
 class BazelFiles : public ::testing::Test {
 protected:
@@ -40,8 +48,7 @@ protected:
 } // namespace
 
 TEST_F(BazelFiles, ARunTouchesTheStatusFileAndKeepsThePrematureExitFileUntilItsEnd) {
-    test_support::init_parameters({});
-    rc::prepare();
+    init_framework("--log_level=error");
     EXPECT_TRUE(exists(dir + "/shard_status"));
     EXPECT_TRUE(exists(dir + "/premature"));
     rc::finish();
@@ -50,9 +57,7 @@ TEST_F(BazelFiles, ARunTouchesTheStatusFileAndKeepsThePrematureExitFileUntilItsE
 }
 
 TEST_F(BazelFiles, ListingTheTestsIsNoRun) {
-    test_support::init_parameters({"--list_content=paths"});
-    rc::prepare();
+    init_framework("--list_content=paths");
     EXPECT_FALSE(exists(dir + "/premature"));
     EXPECT_FALSE(exists(dir + "/shard_status"));
-    test_support::init_parameters({});
 }

@@ -174,7 +174,7 @@ void junit_log::test_unit_finish(test_unit const& tu, unsigned long elapsed) {
 
 void junit_log::test_unit_skipped(test_unit const& tu) {
     if (!finished_)
-        skip_subtree(tu, "a prerequisite did not pass");
+        skip_subtree(tu, tu.is_disabled() ? "disabled" : "a prerequisite did not pass");
 }
 
 void junit_log::test_unit_aborted(test_unit const&) {}

@@ -39,6 +39,8 @@ int main(int argc, char* argv[]) {
             ut::runtime_config::write_help(std::cout);
             return orvel::exit_success;
         }
+        if (ut::run_control::list_if_asked())
+            return orvel::exit_success;
         ut::framework::run(ut::invalid_unit_id, true);
         ut::results_reporter::make_report(ut::report_level_unset, ut::invalid_unit_id);
         // A signal that asked the process to end has finished the run; now the process ends by it.

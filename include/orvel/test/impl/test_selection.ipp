@@ -1,0 +1,207 @@
+#ifndef ORVEL_TEST_IMPL_TEST_SELECTION_IPP
+#define ORVEL_TEST_IMPL_TEST_SELECTION_IPP
+
+#include <orvel/test/test_selection.hpp>
+
+#include <orvel/test/framework.hpp>
+#include <orvel/test/unit_test_suite.hpp>
+
+#include <string>
+#include <vector>
+
+namespace orvel {
+namespace unit_test {
+
+namespace selection_detail {
+
+// One name of a pattern: the plain texts between its wildcards.
+struct name_pattern {
+    std::vector<std::string> pieces;
+
+    bool has_wildcard() const { return pieces.size() > 1; }
+
+    // Whether the whole name matches: the first piece starts it, the last ends it, and the others
+    // follow in order in between, each at its first place.
+    bool matches(std::string const& name) const {
+        std::string const& first = pieces.front();
+        if (pieces.size() == 1)
+            return name == first;
+        std::string const& last = pieces.back();
+        if (name.size() < first.size() + last.size() || name.compare(0, first.size(), first) != 0 ||
+            name.compare(name.size() - last.size(), last.size(), last) != 0)
+            return false;
+        std::size_t at = first.size();
+        std::size_t const end = name.size() - last.size();
+        for (std::size_t i = 1; i + 1 < pieces.size(); ++i) {
+            std::size_t const found = name.find(pieces[i], at);
+            if (found == std::string::npos || found + pieces[i].size() > end)
+                return false;
+            at = found + pieces[i].size();
+        }
+        return true;
+    }
+};
+
+struct pattern {
+    bool excludes = false;
+    bool by_label = false;
+    // The names of a path from the root's members down; the one name of a label.
+    std::vector<name_pattern> names;
+    bool exact = true;
+};
+
+// Splits the specification into patterns at the commas that no backslash makes plain, and each
+// pattern into names at such slashes and into pieces at such stars.
+std::vector<pattern> parse(const_string specification) {
+    std::vector<pattern> patterns;
+    char const* p = specification.begin();
+    char const* const end = specification.end();
+    while (p != end) {
+        pattern current;
+        if (*p == '!') {
+            current.excludes = true;
+            ++p;
+        }
+        if (p != end && *p == '@') {
+            current.by_label = true;
+            ++p;
+        }
+        current.names.emplace_back();
+        current.names.back().pieces.emplace_back();
+        bool empty = true;
+        for (; p != end && *p != ','; ++p) {
+            char c = *p;
+            if (c == '\\' && p + 1 != end) {
+                c = *++p;
+            } else if (c == '*') {
+                current.names.back().pieces.emplace_back();
+                current.exact = false;
+                empty = false;
+                continue;
+            } else if (c == '/' && !current.by_label) {
+                current.names.emplace_back();
+                current.names.back().pieces.emplace_back();
+                continue;
+            }
+            current.names.back().pieces.back() += c;
+            empty = false;
+        }
+        if (p != end)
+            ++p;
+        if (!empty)
+            patterns.push_back(std::move(current));
+    }
+    return patterns;
+}
+
+// Decides for every test case below a suite whether it is selected, in one walk that carries, for
+// each path pattern, whether the path so far matches its first names.
+class selector {
+public:
+    explicit selector(std::vector<pattern> patterns) : patterns_(std::move(patterns)) {
+        for (pattern const& p : patterns_)
+            if (!p.excludes)
+                includes_ = true;
+    }
+
+    void walk_members(test_suite& ts, std::vector<char> const& alive, bool included, bool excluded,
+                      std::size_t depth) {
+        for (unit_id const id : ts.children)
+            walk(framework::get_mutable(id), alive, included, excluded, depth);
+    }
+
+    std::vector<test_unit*> selected_cases;
+
+private:
+    void walk(test_unit& tu, std::vector<char> const& parent_alive, bool included, bool excluded,
+              std::size_t depth) {
+        std::vector<char> alive(patterns_.size(), 0);
+        tu.selected_by_name = false;
+        for (std::size_t i = 0; i < patterns_.size(); ++i) {
+            pattern const& p = patterns_[i];
+            bool matched = false;
+            if (p.by_label) {
+                for (std::string const& label : tu.labels)
+                    matched = matched || p.names.front().matches(label);
+            } else if (parent_alive[i] && depth < p.names.size() && p.names[depth].matches(tu.unit_name)) {
+                alive[i] = 1;
+                matched = depth + 1 == p.names.size();
+            }
+            if (!matched)
+                continue;
+            if (p.excludes) {
+                excluded = true;
+            } else {
+                included = true;
+                if (p.exact && !p.by_label)
+                    tu.selected_by_name = true;
+            }
+        }
+        if (tu.unit_type == unit_type_suite) {
+            walk_members(static_cast<test_suite&>(tu), alive, included, excluded, depth + 1);
+            return;
+        }
+        tu.selected = (included || !includes_) && !excluded;
+        if (tu.selected)
+            selected_cases.push_back(&tu);
+    }
+
+    std::vector<pattern> patterns_;
+    bool includes_ = false;
+};
+
+// A suite is selected when a selected test case is below it. A suite's expected failures hold
+// those of its members as they were added, so the members left out take theirs away with them
+// (also from the suites above, through the amount returned), and a failure of a selected case is
+// never excused by a case that does not run.
+unsigned long settle_suites(test_suite& ts) {
+    unsigned long left_out = 0;
+    bool any = false;
+    for (unit_id const id : ts.children) {
+        test_unit& member = framework::get_mutable(id);
+        if (member.unit_type == unit_type_suite)
+            left_out += settle_suites(static_cast<test_suite&>(member));
+        if (!member.selected)
+            left_out += member.expected_failures;
+        any = any || member.selected;
+    }
+    ts.selected = any;
+    unsigned long const taken = left_out < ts.expected_failures ? left_out : ts.expected_failures;
+    ts.expected_failures -= taken;
+    return taken;
+}
+
+// The specification as a message shows it: one longer than a line is cut after 60 bytes.
+std::string shown(const_string specification) {
+    constexpr std::size_t shown_length = 60;
+    if (specification.size() <= shown_length + 3)
+        return specification.to_string<std::string>();
+    return std::string(specification.begin(), specification.begin() + shown_length) + "...";
+}
+
+} // namespace selection_detail
+
+void select_test_units(test_suite& root, const_string specification, unsigned long shard_index,
+                       unsigned long shard_count) {
+    using namespace selection_detail;
+    std::vector<pattern> patterns = parse(specification);
+    if (patterns.empty() && shard_count <= 1)
+        return;
+    std::vector<char> const alive(patterns.size(), 1);
+    selector s(std::move(patterns));
+    s.walk_members(root, alive, false, false, 0);
+    if (s.selected_cases.empty())
+        throw setup_error("no test case matches the selection \"" + shown(specification) + "\"");
+    if (shard_count > 1)
+        for (std::size_t position = 0; position < s.selected_cases.size(); ++position)
+            if (position % shard_count != shard_index)
+                s.selected_cases[position]->selected = false;
+    settle_suites(root);
+    // The root is walked even when this shard holds none of its cases.
+    root.selected = true;
+}
+
+} // namespace unit_test
+} // namespace orvel
+
+#endif

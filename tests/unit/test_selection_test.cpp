@@ -1,0 +1,151 @@
+// Selection of test units by a --run_test specification, and sharding of what it selects.
+#include <orvel/test/framework.hpp>
+#include <orvel/test/test_selection.hpp>
+#include <orvel/test/unit_test_suite.hpp>
+
+#include "support/test_tree.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace orvel::unit_test;
+using test_support::make_case;
+using test_support::make_suite;
+
+namespace {
+
+// root: alpha/{one, two, deep/{one}}, beta/{a*b, c/d}, gamma (labelled), off (disabled)
+struct tree {
+    tree() {
+        test_case* const gamma = make_case("gamma");
+        gamma->labels = {"slow", "net"};
+        test_case* const off = make_case("off");
+        off->disabled = true;
+        test_suite* const beta = make_suite("beta", {make_case("a*b"), make_case("c/d")});
+        beta->labels = {"fast"};
+        root = make_suite("root", {make_suite("alpha", {make_case("one"), make_case("two"),
+                                                        make_suite("deep", {make_case("one")})}),
+                                   beta, gamma, off});
+    }
+
+    // The paths of the selected test cases, in declared order; a trailing '!' marks one selected by name.
+    std::vector<std::string> selected(test_suite const& ts) const {
+        std::vector<std::string> paths;
+        for (unit_id const id : ts.children) {
+            test_unit const& member = framework::get<test_unit>(id);
+            if (!member.selected)
+                continue;
+            if (member.unit_type == unit_type_suite) {
+                std::vector<std::string> const below = selected(static_cast<test_suite const&>(member));
+                EXPECT_FALSE(below.empty()) << member.full_path() << " is selected without a selected case";
+                paths.insert(paths.end(), below.begin(), below.end());
+            } else {
+                paths.push_back(member.full_path() + (member.selected_by_name ? "!" : ""));
+            }
+        }
+        return paths;
+    }
+
+    test_suite* root;
+};
+
+using paths = std::vector<std::string>;
+
+} // namespace
+
+TEST(TestSelection, PatternsSelectWhatTheyMatchAndEverythingBelow) {
+    struct row {
+        char const* spec;
+        paths expected;
+    };
+    row const rows[] = {
+        {"", {"alpha/one", "alpha/two", "alpha/deep/one", "beta/a\\*b", "beta/c\\/d", "gamma", "off"}},
+        {"alpha/one", {"alpha/one!"}},
+        {"alpha", {"alpha/one", "alpha/two", "alpha/deep/one"}},
+        {"alpha/*", {"alpha/one", "alpha/two", "alpha/deep/one"}},
+        {"*/one", {"alpha/one"}},
+        {"*/*/one", {"alpha/deep/one"}},
+        {"a*a/t*", {"alpha/two"}},
+        {"*", {"alpha/one", "alpha/two", "alpha/deep/one", "beta/a\\*b", "beta/c\\/d", "gamma", "off"}},
+        {"!alpha", {"beta/a\\*b", "beta/c\\/d", "gamma", "off"}},
+        {"alpha,!alpha/deep,!*/two", {"alpha/one"}},
+        {"@slow", {"gamma"}},
+        {"@fast", {"beta/a\\*b", "beta/c\\/d"}},
+        {"@s*", {"gamma"}},
+        {"!@fast,!@net", {"alpha/one", "alpha/two", "alpha/deep/one", "off"}},
+        {"beta/a\\*b", {"beta/a\\*b!"}},
+        {"beta/a*b", {"beta/a\\*b"}},
+        {"beta/c\\/d,gamma", {"beta/c\\/d!", "gamma!"}},
+        {"gamma,,", {"gamma!"}},
+        {"off", {"off!"}},
+        {"o*", {"off"}},
+    };
+    for (row const& r : rows) {
+        SCOPED_TRACE(r.spec);
+        tree t;
+        select_test_units(*t.root, r.spec);
+        EXPECT_EQ(t.selected(*t.root), r.expected);
+        EXPECT_TRUE(t.root->selected);
+    }
+}
+
+TEST(TestSelection, ADisabledCaseRunsOnlyWhenNamedWithoutWildcards) {
+    tree t;
+    select_test_units(*t.root, "o*");
+    test_unit const& off = framework::get<test_unit>(t.root->children.back());
+    EXPECT_TRUE(off.selected);
+    EXPECT_TRUE(off.is_disabled());
+    select_test_units(*t.root, "off");
+    EXPECT_FALSE(off.is_disabled());
+    select_test_units(*t.root, "gamma");
+    EXPECT_FALSE(off.selected);
+    EXPECT_TRUE(off.is_disabled());
+}
+
+TEST(TestSelection, ASpecificationThatSelectsNothingIsAnErrorNamingIt) {
+    for (char const* spec : {"known_bug", "alpha/one/extra", "!*", "@none", "one"}) {
+        SCOPED_TRACE(spec);
+        tree t;
+        try {
+            select_test_units(*t.root, spec);
+            ADD_FAILURE() << "no error";
+        } catch (setup_error const& e) {
+            EXPECT_EQ(e.what(), std::string("no test case matches the selection \"") + spec + "\"");
+        }
+    }
+}
+
+TEST(TestSelection, ShardsSplitTheSelectedCasesByPositionAndTogetherHoldEachOnce) {
+    paths const all = {"alpha/one", "alpha/two", "alpha/deep/one", "beta/a\\*b", "beta/c\\/d",
+                       "gamma",     "off"};
+    for (unsigned long count : {1ul, 2ul, 3ul, 7ul, 9ul}) {
+        paths joined;
+        for (unsigned long index = 0; index < count; ++index) {
+            tree t;
+            select_test_units(*t.root, "", index, count);
+            paths const shard = t.selected(*t.root);
+            for (std::size_t i = 0; i < shard.size(); ++i)
+                EXPECT_EQ(shard[i], all[index + i * count]) << "shard " << index << "/" << count;
+            joined.insert(joined.end(), shard.begin(), shard.end());
+        }
+        EXPECT_EQ(joined.size(), all.size()) << count << " shards";
+    }
+    tree t;
+    select_test_units(*t.root, "alpha,gamma", 1, 2);
+    EXPECT_EQ(t.selected(*t.root), (paths{"alpha/two", "gamma!"}));
+}
+
+TEST(TestSelection, LeftOutCasesTakeTheirExpectedFailuresOutOfTheirSuites) {
+    test_suite* const inner = make_suite("inner", {});
+    inner->add(make_case("expects_two"), 2);
+    inner->add(make_case("expects_one"), 1);
+    test_suite* const root = make_suite("root", {});
+    root->add(inner);
+    root->add(make_case("plain"));
+    ASSERT_EQ(root->expected_failures, 3u);
+    select_test_units(*root, "inner/expects_one,plain");
+    EXPECT_EQ(inner->expected_failures, 1u);
+    EXPECT_EQ(root->expected_failures, 1u);
+}
