@@ -22,6 +22,7 @@
 #include <orvel/test/output/xml_report_formatter.hpp>
 #include <orvel/test/output_format.hpp>
 #include <orvel/test/progress_monitor.hpp>
+#include <orvel/test/registration.hpp>
 #include <orvel/test/report_level.hpp>
 #include <orvel/test/results_collector.hpp>
 #include <orvel/test/results_reporter.hpp>

@@ -32,6 +32,7 @@
 #include <orvel/test/impl/output_test_stream.ipp>
 #include <orvel/test/impl/parameter_help.ipp>
 #include <orvel/test/impl/progress_monitor.ipp>
+#include <orvel/test/impl/registration.ipp>
 #include <orvel/test/impl/results_collector.ipp>
 #include <orvel/test/impl/results_reporter.ipp>
 #include <orvel/test/impl/run_control.ipp>

@@ -108,6 +108,10 @@ namespace ut_detail {
 // The name without one leading '&', so that the spelled-out address of a function names a case.
 std::string normalize_test_case_name(const_string name);
 
+// The readable form of a mangled type name (demangled where the platform can, the standard
+// library's inline namespaces and spelled-out strings shortened), for the names of template cases.
+std::string readable_type_name(char const* mangled);
+
 // The name as one element of a unit path: a backslash goes before each '\', '/', ',', '*', '!'
 // and '@', the characters that separate path elements and patterns or start a pattern.
 std::string escape_path_name(const_string name);

@@ -15,6 +15,7 @@
 // clang-format on
 
 #include <orvel/test/execution_monitor.hpp>
+#include <orvel/test/registration.hpp>
 #include <orvel/test/results_reporter.hpp>
 #include <orvel/test/run_control.hpp>
 #include <orvel/test/test_main.hpp>
@@ -228,10 +229,12 @@ void init(int argc, char** argv) {
     if (runtime_config::detect_memory_leak() > 0)
         detect_memory_leak(runtime_config::detect_memory_leak());
 
-    test_suite const* const master = init_unit_test_suite(argc, argv);
+    test_suite* const master = init_unit_test_suite(argc, argv);
     if (!master)
         throw std::logic_error("Fail to initialize test suite");
     s_frk_impl().master_suite_id = master->identifier;
+    // Cases and suites that registered themselves join the tree the hook returned, after its members.
+    ut_detail::build_registered_units(*master);
 
     run_control::prepare();
 }

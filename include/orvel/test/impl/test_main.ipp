@@ -1,6 +1,7 @@
 #include <orvel/test/test_main.hpp>
 
 #include <orvel/test/callback.hpp>
+#include <orvel/test/registration.hpp>
 #include <orvel/test/test_tools.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 #include <orvel/test/wrap_stringstream.hpp>
@@ -27,12 +28,18 @@ struct test_main_caller {
     char** saved_argv;
 };
 
+// A program made only of self-registering cases has no test_main: the reference is weak, so that
+// the program still links, and the tree then holds only the registered cases.
+int test_main(int argc, char** argv) __attribute__((weak));
+
 orvel::unit_test::test_suite* init_unit_test_suite(int argc, char** argv) {
     using namespace orvel::unit_test;
 
-    test_suite* const master = new test_suite("Test Program");
-    callback0<ut_detail::unused> const body = test_main_caller(argc, argv);
-    std::string const name = ut_detail::normalize_test_case_name("test_main_caller( argc, argv )");
-    master->add(new test_case(name, body), 0, 0);
+    test_suite* const master = new test_suite(ut_detail::master_suite_name());
+    if (&test_main != nullptr) {
+        callback0<ut_detail::unused> const body = test_main_caller(argc, argv);
+        std::string const name = ut_detail::normalize_test_case_name("test_main_caller( argc, argv )");
+        master->add(new test_case(name, body), 0, 0);
+    }
     return master;
 }

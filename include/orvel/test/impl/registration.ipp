@@ -1,0 +1,253 @@
+#ifndef ORVEL_TEST_IMPL_REGISTRATION_IPP
+#define ORVEL_TEST_IMPL_REGISTRATION_IPP
+
+#include <orvel/test/registration.hpp>
+
+#include <orvel/test/callback.hpp>
+#include <orvel/test/framework.hpp>
+#include <orvel/test/results_collector.hpp>
+#include <orvel/test/unit_test_log.hpp>
+#include <orvel/test/unit_test_suite.hpp>
+
+#include <cstdlib>
+#include <exception>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#if defined(__has_include)
+#if __has_include(<cxxabi.h>)
+#include <cxxabi.h>
+#define ORVEL_TEST_HAS_CXXABI 1
+#endif
+#endif
+
+namespace orvel {
+namespace unit_test {
+namespace ut_detail {
+namespace registry {
+
+// The records in the order their constructors ran; constant-initialised, so that a record made
+// during any dynamic initialisation finds them ready.
+registration* s_first = nullptr;
+registration** s_last = &s_first;
+char const* s_program_name = nullptr;
+bool s_built = false;
+
+void replace_all(std::string& text, std::string const& from, std::string const& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// A suite being built: its unit, the suite around it and its members in written order. Members
+// are added to the unit only once they are complete, so that a suite's expected failures sum
+// those of everything below it.
+struct suite_entry {
+    test_suite* unit;
+    suite_entry* parent;
+    std::vector<test_unit*> members;
+};
+
+class tree_maker final : public unit_maker {
+public:
+    explicit tree_maker(test_suite& master) : master_{&master, nullptr, {}} {}
+
+    void make(registration const& r) {
+        current_ = &r;
+        parent_ = &master_;
+        if (r.suite) {
+            auto const enclosing = by_opening_.find(r.suite);
+            if (enclosing != by_opening_.end())
+                parent_ = enclosing->second;
+        }
+        r.make_units(*this);
+    }
+
+    void add_suite() override {
+        auto const key = std::make_pair(parent_, std::string(current_->name));
+        auto found = by_name_.find(key);
+        if (found == by_name_.end()) {
+            suites_.push_back(std::unique_ptr<suite_entry>(new suite_entry{new test_suite(current_->name), parent_, {}}));
+            parent_->members.push_back(suites_.back()->unit);
+            found = by_name_.emplace(key, suites_.back().get()).first;
+        }
+        by_opening_[current_] = found->second;
+        decorate(*found->second->unit);
+    }
+
+    void add_case(void (*run)()) override { add(new test_case(current_->name, callback0<unused>(run))); }
+
+    void add_type_case(char const* mangled_type_name, void (*run)()) override {
+        std::string const name = std::string(current_->name) + '<' + readable_type_name(mangled_type_name) + '>';
+        add(new test_case(name, callback0<unused>(run)));
+    }
+
+    void add_sample_case(std::size_t index, void (*run)(void const*, std::size_t), void const* context) override {
+        std::string const name = std::string(current_->name) + '[' + std::to_string(index) + ']';
+        add(new test_case(name, callback0<unused>([run, context, index] { run(context, index); })));
+    }
+
+    void finish() {
+        // Top down (a suite is made after the suite around it): a case without a time limit takes
+        // the nearest one of the suites around it.
+        std::map<suite_entry const*, unsigned int> limit_for_members{{&master_, 0u}};
+        for (auto const& entry : suites_) {
+            unsigned int const own = entry->unit->time_limit;
+            unsigned int const limit = own != 0 ? own : limit_for_members[entry->parent];
+            limit_for_members[entry.get()] = limit;
+            for (test_unit* member : entry->members)
+                if (member->unit_type == unit_type_case && member->time_limit == 0)
+                    member->time_limit = limit;
+        }
+        // Bottom up: a suite is complete before it joins the suite around it.
+        for (auto entry = suites_.rbegin(); entry != suites_.rend(); ++entry)
+            for (test_unit* member : (*entry)->members)
+                (*entry)->unit->add(member, 0, 0);
+        for (test_unit* member : master_.members)
+            master_.unit->add(member, 0, 0);
+        resolve_prerequisites();
+    }
+
+private:
+    void add(test_case* tc) {
+        decorate(*tc);
+        parent_->members.push_back(tc);
+    }
+
+    void decorate(test_unit& tu) {
+        for (decoration const* d = current_->decorations; d->kind != decoration_end; ++d) {
+            switch (d->kind) {
+            case decoration_timeout:
+                tu.time_limit = static_cast<unsigned int>(d->number);
+                break;
+            case decoration_expected_failures:
+                tu.expected_failures = d->number;
+                break;
+            case decoration_prerequisite:
+                prerequisites_.emplace_back(&tu, d->text);
+                break;
+            case decoration_label:
+                tu.labels.emplace_back(d->text);
+                break;
+            case decoration_disabled:
+                tu.disabled = true;
+                break;
+            case decoration_end:
+                break;
+            }
+        }
+    }
+
+    // Prerequisites named by path become identifiers once the whole tree stands.
+    void resolve_prerequisites() {
+        if (prerequisites_.empty())
+            return;
+        std::map<std::string, test_unit*> by_path;
+        std::vector<test_unit*> pending{master_.unit};
+        while (!pending.empty()) {
+            test_unit* const tu = pending.back();
+            pending.pop_back();
+            by_path.emplace(tu->full_path(), tu);
+            if (tu->unit_type == unit_type_suite)
+                for (unit_id const member : static_cast<test_suite*>(tu)->children)
+                    pending.push_back(&framework::get_mutable(member));
+        }
+        for (auto const& prerequisite : prerequisites_) {
+            auto const found = by_path.find(prerequisite.second);
+            if (found == by_path.end() || prerequisite.second[0] == '\0') {
+                std::string const path = prerequisite.first->full_path();
+                throw setup_error(std::string("test ") + prerequisite.first->type_name.begin() + " \"" + path +
+                                  "\" depends on \"" + prerequisite.second + "\", which is not in the test tree");
+            }
+            prerequisite.first->depends_on(found->second);
+        }
+    }
+
+    suite_entry master_;
+    std::vector<std::unique_ptr<suite_entry>> suites_;
+    std::map<registration const*, suite_entry*> by_opening_;
+    std::map<std::pair<suite_entry*, std::string>, suite_entry*> by_name_;
+    std::vector<std::pair<test_unit*, char const*>> prerequisites_;
+    registration const* current_ = nullptr;
+    suite_entry* parent_ = nullptr;
+};
+
+} // namespace registry
+
+registration::registration(char const* unit_name, registration const* enclosing, decoration const* unit_decorations)
+    : name(unit_name), suite(enclosing), decorations(unit_decorations), next(nullptr) {
+    *registry::s_last = this;
+    registry::s_last = &next;
+}
+
+void suite_registration::make_units(unit_maker& maker) const { maker.add_suite(); }
+
+void case_registration::make_units(unit_maker& maker) const { maker.add_case(run); }
+
+std::string readable_type_name(char const* mangled) {
+    std::string name = mangled;
+#ifdef ORVEL_TEST_HAS_CXXABI
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> const demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                           std::free);
+    if (status == 0 && demangled)
+        name = demangled.get();
+#endif
+    // The standard library's inline namespaces and the spelled-out standard strings say nothing
+    // a reader needs.
+    registry::replace_all(name, "std::__cxx11::", "std::");
+    registry::replace_all(name, "std::__1::", "std::");
+    registry::replace_all(name, "std::basic_string<char, std::char_traits<char>, std::allocator<char> >",
+                          "std::string");
+    registry::replace_all(name, "std::basic_string<wchar_t, std::char_traits<wchar_t>, std::allocator<wchar_t> >",
+                          "std::wstring");
+    return name;
+}
+
+sample_watch::sample_watch(void const* sample, void (*print)(std::ostream&, void const*), char const* file,
+                           std::size_t line)
+    : sample_(sample), print_(print), file_(file), line_(line),
+      failed_before_(results_collector.results(framework::current_test_case().identifier).assertions_failed),
+      exceptions_before_(std::uncaught_exceptions()) {}
+
+sample_watch::~sample_watch() {
+    test_results const& record = results_collector.results(framework::current_test_case().identifier);
+    bool const failed = record.assertions_failed > failed_before_ || record.aborted ||
+                        std::uncaught_exceptions() > exceptions_before_;
+    if (!failed)
+        return;
+    try {
+        std::ostringstream text;
+        text << "failed with the sample: ";
+        print_(text, sample_);
+        std::string const entry = text.str();
+        unit_test_log << log::begin() << log::file(file_) << log::line(line_) << level_error << const_string(entry)
+                      << log::end();
+    } catch (...) {
+        // Leaving a destructor that runs while an exception unwinds would end the process; the
+        // sample is then left out rather than the report lost.
+    }
+}
+
+program_name::program_name(char const* name) { registry::s_program_name = name; }
+
+char const* master_suite_name() { return registry::s_program_name ? registry::s_program_name : "Test Program"; }
+
+void build_registered_units(test_suite& master) {
+    if (!registry::s_first || registry::s_built)
+        return;
+    registry::s_built = true;
+    registry::tree_maker maker(master);
+    for (registration const* r = registry::s_first; r; r = r->next)
+        maker.make(*r);
+    maker.finish();
+}
+
+} // namespace ut_detail
+} // namespace unit_test
+} // namespace orvel
+
+#endif
