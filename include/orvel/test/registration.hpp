@@ -24,10 +24,10 @@
 #include <cstddef>
 #include <initializer_list>
 #include <iosfwd>
+#include <new>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
-#include <vector>
 
 namespace orvel {
 namespace unit_test {
@@ -99,7 +99,8 @@ protected:
 // ORVEL_TEST_SUITE: makes the suite, or finds it when an earlier opening made it.
 class suite_registration final : public registration {
 public:
-    suite_registration(char const* unit_name, registration const* enclosing, decoration const* unit_decorations)
+    suite_registration(char const* unit_name, registration const* enclosing,
+                       decoration const* unit_decorations)
         : registration(unit_name, enclosing, unit_decorations) {}
     void make_units(unit_maker& maker) const override;
 };
@@ -107,8 +108,8 @@ public:
 // ORVEL_TEST_CASE and ORVEL_TEST_CASE_FIXTURE: one case that calls run.
 class case_registration final : public registration {
 public:
-    case_registration(char const* unit_name, registration const* enclosing, decoration const* unit_decorations,
-                      void (*case_run)())
+    case_registration(char const* unit_name, registration const* enclosing,
+                      decoration const* unit_decorations, void (*case_run)())
         : registration(unit_name, enclosing, unit_decorations), run(case_run) {}
     void make_units(unit_maker& maker) const override;
 
@@ -126,7 +127,8 @@ public:
     // A case named name<TYPE>, TYPE the readable form of the mangled name.
     virtual void add_type_case(char const* mangled_type_name, void (*run)()) = 0;
     // A case named name[index] whose body calls run(context, index).
-    virtual void add_sample_case(std::size_t index, void (*run)(void const*, std::size_t), void const* context) = 0;
+    virtual void add_sample_case(std::size_t index, void (*run)(void const*, std::size_t),
+                                 void const* context) = 0;
 
 protected:
     ~unit_maker() = default;
@@ -145,7 +147,8 @@ public:
     template_case_registration(char const* unit_name, registration const* enclosing)
         : registration(unit_name, enclosing, &decorations_end) {}
     void make_units(unit_maker& maker) const override {
-        int const made[] = {0, (maker.add_type_case(typeid(Types).name(), &run_template_case<Case, Types>), 0)...};
+        int const made[] = {
+            0, (maker.add_type_case(typeid(Types).name(), &run_template_case<Case, Types>), 0)...};
         static_cast<void>(made);
     }
 };
@@ -154,10 +157,10 @@ public:
 template <typename R, typename = void>
 struct is_sample_range : std::is_array<R> {};
 template <typename R>
-struct is_sample_range<R, decltype(static_cast<void>(std::declval<R const&>().begin() != std::declval<R const&>().end()))>
-    : std::true_type {};
+struct is_sample_range<R, decltype(static_cast<void>(std::declval<R const&>().begin() !=
+                                                     std::declval<R const&>().end()))> : std::true_type {};
 
-// The samples of a data case: a copy of the range (a braced list becomes a vector) and the
+// The samples of a data case: a copy of the range (or of the braced list) and the
 // decorators that followed it.
 template <typename Range, std::size_t Decorations>
 struct sample_set {
@@ -191,6 +194,34 @@ struct array_samples {
     T const* end() const { return last; }
 };
 
+// The samples of a braced list, copied out of the list (whose elements last only as long as the
+// expression that makes the data set).
+template <typename T>
+class list_samples {
+public:
+    explicit list_samples(std::initializer_list<T> samples)
+        : first_(static_cast<T*>(::operator new(sizeof(T) * samples.size()))), last_(first_) {
+        for (T const& sample : samples) {
+            ::new (static_cast<void*>(last_)) T(sample);
+            ++last_;
+        }
+    }
+    list_samples(list_samples const&) = delete;
+    list_samples& operator=(list_samples const&) = delete;
+    ~list_samples() {
+        for (T* sample = first_; sample != last_; ++sample)
+            sample->~T();
+        ::operator delete(first_);
+    }
+
+    T const* begin() const { return first_; }
+    T const* end() const { return last_; }
+
+private:
+    T* first_;
+    T* last_;
+};
+
 template <typename R>
 struct samples_of {
     using type = R;
@@ -203,29 +234,31 @@ struct samples_of<T[N]> {
 };
 
 template <typename Range, typename... Decorations>
-sample_set<typename samples_of<Range>::type, sizeof...(Decorations)> make_sample_set(Range const& samples,
-                                                                                    Decorations... decorations) {
-    static_assert(is_sample_range<Range>::value,
-                  "ORVEL_TEST_CASE_DATA: the data set must be a range (begin() and end()), an array or a braced "
-                  "list of samples");
+sample_set<typename samples_of<Range>::type, sizeof...(Decorations)>
+make_sample_set(Range const& samples, Decorations... decorations) {
+    static_assert(
+        is_sample_range<Range>::value,
+        "ORVEL_TEST_CASE_DATA: the data set must be a range (begin() and end()), an array or a braced "
+        "list of samples");
     static_assert(std::conjunction<std::is_same<Decorations, decoration>...>::value,
                   "ORVEL_TEST_CASE_DATA: what follows the data set must be decorators");
     return {samples_of<Range>::make(samples), {decorations..., decorations_end}};
 }
 
 template <typename T, typename... Decorations>
-sample_set<std::vector<T>, sizeof...(Decorations)> make_sample_set(std::initializer_list<T> samples,
+sample_set<list_samples<T>, sizeof...(Decorations)> make_sample_set(std::initializer_list<T> samples,
                                                                     Decorations... decorations) {
     static_assert(std::conjunction<std::is_same<Decorations, decoration>...>::value,
                   "ORVEL_TEST_CASE_DATA: what follows the data set must be decorators");
-    return {std::vector<T>(samples), {decorations..., decorations_end}};
+    return {list_samples<T>(samples), {decorations..., decorations_end}};
 }
 
 // While a sample's case runs: when the case has failed by the time it ends (a failed assertion,
 // an exception), a failure entry shows the sample's value.
 class sample_watch {
 public:
-    sample_watch(void const* sample, void (*print)(std::ostream&, void const*), char const* file, std::size_t line);
+    sample_watch(void const* sample, void (*print)(std::ostream&, void const*), char const* file,
+                 std::size_t line);
     sample_watch(sample_watch const&) = delete;
     sample_watch& operator=(sample_watch const&) = delete;
     ~sample_watch();
@@ -250,7 +283,8 @@ class data_case_registration final : public registration {
 public:
     data_case_registration(char const* unit_name, registration const* enclosing, Samples const& sample_set,
                            char const* file, std::size_t line)
-        : registration(unit_name, enclosing, sample_set.decorations), samples_(sample_set), file_(file), line_(line) {}
+        : registration(unit_name, enclosing, sample_set.decorations), samples_(sample_set), file_(file),
+          line_(line) {}
 
     void make_units(unit_maker& maker) const override {
         std::size_t const count = samples_.size();
@@ -308,90 +342,95 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
 // "..." so that no compiler complains of an empty one).
 #define ORVEL_TEST_FIRST_(first, ...) first
 #define ORVEL_TEST_REST_(first, ...) __VA_ARGS__
-#define ORVEL_TEST_DECORATIONS_(...) ORVEL_TEST_REST_(__VA_ARGS__, ::orvel::unit_test::ut_detail::decorations_end)
+#define ORVEL_TEST_DECORATIONS_(...)                                                                         \
+    ORVEL_TEST_REST_(__VA_ARGS__, ::orvel::unit_test::ut_detail::decorations_end)
 
-#define ORVEL_TEST_CASE_DEFINE_(name, fixture_type, macro, ...)                                                    \
-    struct orvel_test_case_##name : fixture_type {                                                                 \
-        void orvel_test_body();                                                                                    \
-        static void orvel_test_run();                                                                              \
-    };                                                                                                             \
-    static_assert(::std::is_default_constructible<orvel_test_case_##name>::value,                                 \
-                  macro ": the fixture has no default constructor; it is made before the body of each case");      \
-    void orvel_test_case_##name::orvel_test_run() {                                                                \
-        orvel_test_case_##name body_owner;                                                                         \
-        body_owner.orvel_test_body();                                                                              \
-    }                                                                                                              \
-    static ::orvel::unit_test::ut_detail::decoration const orvel_test_decorations_##name[] = {__VA_ARGS__};       \
-    static ::orvel::unit_test::ut_detail::case_registration orvel_test_registration_##name(                       \
-        #name, orvel_test_suite_scope::opening, orvel_test_decorations_##name, &orvel_test_case_##name::orvel_test_run); \
+#define ORVEL_TEST_CASE_DEFINE_(name, fixture_type, macro, ...)                                              \
+    struct orvel_test_case_##name : fixture_type {                                                           \
+        void orvel_test_body();                                                                              \
+        static void orvel_test_run();                                                                        \
+    };                                                                                                       \
+    static_assert(::std::is_default_constructible<orvel_test_case_##name>::value, macro                      \
+                  ": the fixture has no default constructor; it is made before the body of each case");      \
+    void orvel_test_case_##name::orvel_test_run() {                                                          \
+        orvel_test_case_##name body_owner;                                                                   \
+        body_owner.orvel_test_body();                                                                        \
+    }                                                                                                        \
+    static ::orvel::unit_test::ut_detail::decoration const orvel_test_decorations_##name[] = {__VA_ARGS__};  \
+    static ::orvel::unit_test::ut_detail::case_registration orvel_test_registration_##name(                  \
+        #name, orvel_test_suite_scope::opening, orvel_test_decorations_##name,                               \
+        &orvel_test_case_##name::orvel_test_run);                                                            \
     void orvel_test_case_##name::orvel_test_body()
-#define ORVEL_TEST_CASE_I_(name, fixture_type, macro, ...) ORVEL_TEST_CASE_DEFINE_(name, fixture_type, macro, __VA_ARGS__)
+#define ORVEL_TEST_CASE_I_(name, fixture_type, macro, ...)                                                   \
+    ORVEL_TEST_CASE_DEFINE_(name, fixture_type, macro, __VA_ARGS__)
 
 // A test case in the enclosing suite; its body follows in braces.
-#define ORVEL_TEST_CASE(...)                                                                                       \
-    ORVEL_TEST_CASE_I_(ORVEL_TEST_FIRST_(__VA_ARGS__, ~), orvel_test_suite_scope::fixture,                         \
-                       "ORVEL_TEST_CASE (in an ORVEL_TEST_SUITE_FIXTURE)", ORVEL_TEST_DECORATIONS_(__VA_ARGS__))
+#define ORVEL_TEST_CASE(...)                                                                                 \
+    ORVEL_TEST_CASE_I_(ORVEL_TEST_FIRST_(__VA_ARGS__, ~), orvel_test_suite_scope::fixture,                   \
+                       "ORVEL_TEST_CASE (in an ORVEL_TEST_SUITE_FIXTURE)",                                   \
+                       ORVEL_TEST_DECORATIONS_(__VA_ARGS__))
 
 // A test case whose body is a member function of a class derived from Fixture: made before the
 // body (set-up), destroyed after it (tear-down).
-#define ORVEL_TEST_CASE_FIXTURE(name, ...)                                                                         \
-    ORVEL_TEST_CASE_I_(name, ORVEL_TEST_FIRST_(__VA_ARGS__, ~), "ORVEL_TEST_CASE_FIXTURE",                         \
+#define ORVEL_TEST_CASE_FIXTURE(name, ...)                                                                   \
+    ORVEL_TEST_CASE_I_(name, ORVEL_TEST_FIRST_(__VA_ARGS__, ~), "ORVEL_TEST_CASE_FIXTURE",                   \
                        ORVEL_TEST_DECORATIONS_(__VA_ARGS__))
 
-#define ORVEL_TEST_SUITE_OPEN_(space, name, fixture_type, ...)                                                     \
-    namespace space {                                                                                              \
-    static ::orvel::unit_test::ut_detail::decoration const orvel_test_decorations[] = {__VA_ARGS__};              \
-    static ::orvel::unit_test::ut_detail::suite_registration orvel_test_opening(#name, orvel_test_suite_scope::opening, \
-                                                                               orvel_test_decorations);            \
-    using orvel_test_suite_fixture = fixture_type;                                                                 \
-    namespace orvel_test_suite_scope {                                                                             \
-    constexpr ::orvel::unit_test::ut_detail::registration const* opening = &orvel_test_opening;                    \
-    using fixture = orvel_test_suite_fixture;                                                                      \
+#define ORVEL_TEST_SUITE_OPEN_(space, name, fixture_type, ...)                                               \
+    namespace space {                                                                                        \
+    static ::orvel::unit_test::ut_detail::decoration const orvel_test_decorations[] = {__VA_ARGS__};         \
+    static ::orvel::unit_test::ut_detail::suite_registration                                                 \
+        orvel_test_opening(#name, orvel_test_suite_scope::opening, orvel_test_decorations);                  \
+    using orvel_test_suite_fixture = fixture_type;                                                           \
+    namespace orvel_test_suite_scope {                                                                       \
+    constexpr ::orvel::unit_test::ut_detail::registration const* opening = &orvel_test_opening;              \
+    using fixture = orvel_test_suite_fixture;                                                                \
     }
-#define ORVEL_TEST_SUITE_OPEN_I_(space, name, fixture_type, ...)                                                   \
+#define ORVEL_TEST_SUITE_OPEN_I_(space, name, fixture_type, ...)                                             \
     ORVEL_TEST_SUITE_OPEN_(space, name, fixture_type, __VA_ARGS__)
 
 // Opens a suite; ORVEL_TEST_SUITE_END() closes it. A suite inside another nests; a nested suite
 // gives its cases the fixture of the suite around it, if any.
-#define ORVEL_TEST_SUITE(...)                                                                                      \
-    ORVEL_TEST_SUITE_OPEN_I_(ORVEL_TEST_UNIQUE_(orvel_test_suite_), ORVEL_TEST_FIRST_(__VA_ARGS__, ~),              \
+#define ORVEL_TEST_SUITE(...)                                                                                \
+    ORVEL_TEST_SUITE_OPEN_I_(ORVEL_TEST_UNIQUE_(orvel_test_suite_), ORVEL_TEST_FIRST_(__VA_ARGS__, ~),       \
                              orvel_test_suite_scope::fixture, ORVEL_TEST_DECORATIONS_(__VA_ARGS__))
 
 // Opens a suite every case of which has Fixture, as ORVEL_TEST_CASE_FIXTURE gives it.
-#define ORVEL_TEST_SUITE_FIXTURE(name, ...)                                                                        \
-    ORVEL_TEST_SUITE_OPEN_I_(ORVEL_TEST_UNIQUE_(orvel_test_suite_), name, ORVEL_TEST_FIRST_(__VA_ARGS__, ~),        \
+#define ORVEL_TEST_SUITE_FIXTURE(name, ...)                                                                  \
+    ORVEL_TEST_SUITE_OPEN_I_(ORVEL_TEST_UNIQUE_(orvel_test_suite_), name, ORVEL_TEST_FIRST_(__VA_ARGS__, ~), \
                              ORVEL_TEST_DECORATIONS_(__VA_ARGS__))
 
 #define ORVEL_TEST_SUITE_END() }
 
 // One test case per type of the list, named name<TYPE>; in the body, T is the type.
-#define ORVEL_TEST_CASE_TEMPLATE(name, T, ...)                                                                     \
-    template <typename T>                                                                                          \
-    struct orvel_test_case_##name : orvel_test_suite_scope::fixture {                                              \
-        void orvel_test_body();                                                                                    \
-    };                                                                                                             \
-    static ::orvel::unit_test::ut_detail::template_case_registration<orvel_test_case_##name, __VA_ARGS__>         \
-        orvel_test_registration_##name(#name, orvel_test_suite_scope::opening);                                   \
-    template <typename T>                                                                                          \
+#define ORVEL_TEST_CASE_TEMPLATE(name, T, ...)                                                               \
+    template <typename T>                                                                                    \
+    struct orvel_test_case_##name : orvel_test_suite_scope::fixture {                                        \
+        void orvel_test_body();                                                                              \
+    };                                                                                                       \
+    static ::orvel::unit_test::ut_detail::template_case_registration<orvel_test_case_##name, __VA_ARGS__>    \
+        orvel_test_registration_##name(#name, orvel_test_suite_scope::opening);                              \
+    template <typename T>                                                                                    \
     void orvel_test_case_##name<T>::orvel_test_body()
 
 // One test case per element of the data set (a range or a braced list), named name[index]; in the
 // body, sample is the element. Decorators may follow the data set.
-#define ORVEL_TEST_CASE_DATA(name, sample, ...)                                                                    \
-    static auto const orvel_test_samples_##name = ::orvel::unit_test::ut_detail::make_sample_set(__VA_ARGS__);    \
-    using orvel_test_samples_type_##name = ::std::decay_t<decltype(orvel_test_samples_##name)>;                   \
-    struct orvel_test_case_##name : orvel_test_suite_scope::fixture {                                              \
-        void orvel_test_body(orvel_test_samples_type_##name::value_type const& sample);                           \
-    };                                                                                                             \
-    static ::orvel::unit_test::ut_detail::data_case_registration<orvel_test_case_##name,                          \
-                                                                 orvel_test_samples_type_##name>                  \
-        orvel_test_registration_##name(#name, orvel_test_suite_scope::opening, orvel_test_samples_##name,         \
-                                       __FILE__, __LINE__);                                                        \
+#define ORVEL_TEST_CASE_DATA(name, sample, ...)                                                              \
+    static auto const orvel_test_samples_##name =                                                            \
+        ::orvel::unit_test::ut_detail::make_sample_set(__VA_ARGS__);                                         \
+    using orvel_test_samples_type_##name = ::std::decay_t<decltype(orvel_test_samples_##name)>;              \
+    struct orvel_test_case_##name : orvel_test_suite_scope::fixture {                                        \
+        void orvel_test_body(orvel_test_samples_type_##name::value_type const& sample);                      \
+    };                                                                                                       \
+    static ::orvel::unit_test::ut_detail::data_case_registration<orvel_test_case_##name,                     \
+                                                                 orvel_test_samples_type_##name>             \
+        orvel_test_registration_##name(#name, orvel_test_suite_scope::opening, orvel_test_samples_##name,    \
+                                       __FILE__, __LINE__);                                                  \
     void orvel_test_case_##name::orvel_test_body(orvel_test_samples_type_##name::value_type const& sample)
 
 // Names the master suite of the program; at most once per program.
-#define ORVEL_TEST_PROGRAM(name)                                                                                   \
-    extern ::orvel::unit_test::ut_detail::program_name const orvel_test_program_name;                              \
+#define ORVEL_TEST_PROGRAM(name)                                                                             \
+    extern ::orvel::unit_test::ut_detail::program_name const orvel_test_program_name;                        \
     ::orvel::unit_test::ut_detail::program_name const orvel_test_program_name(name)
 
 #endif

@@ -70,7 +70,8 @@ public:
         auto const key = std::make_pair(parent_, std::string(current_->name));
         auto found = by_name_.find(key);
         if (found == by_name_.end()) {
-            suites_.push_back(std::unique_ptr<suite_entry>(new suite_entry{new test_suite(current_->name), parent_, {}}));
+            suites_.push_back(
+                std::unique_ptr<suite_entry>(new suite_entry{new test_suite(current_->name), parent_, {}}));
             parent_->members.push_back(suites_.back()->unit);
             found = by_name_.emplace(key, suites_.back().get()).first;
         }
@@ -81,11 +82,13 @@ public:
     void add_case(void (*run)()) override { add(new test_case(current_->name, callback0<unused>(run))); }
 
     void add_type_case(char const* mangled_type_name, void (*run)()) override {
-        std::string const name = std::string(current_->name) + '<' + readable_type_name(mangled_type_name) + '>';
+        std::string const name =
+            std::string(current_->name) + '<' + readable_type_name(mangled_type_name) + '>';
         add(new test_case(name, callback0<unused>(run)));
     }
 
-    void add_sample_case(std::size_t index, void (*run)(void const*, std::size_t), void const* context) override {
+    void add_sample_case(std::size_t index, void (*run)(void const*, std::size_t),
+                         void const* context) override {
         std::string const name = std::string(current_->name) + '[' + std::to_string(index) + ']';
         add(new test_case(name, callback0<unused>([run, context, index] { run(context, index); })));
     }
@@ -159,8 +162,9 @@ private:
             auto const found = by_path.find(prerequisite.second);
             if (found == by_path.end() || prerequisite.second[0] == '\0') {
                 std::string const path = prerequisite.first->full_path();
-                throw setup_error(std::string("test ") + prerequisite.first->type_name.begin() + " \"" + path +
-                                  "\" depends on \"" + prerequisite.second + "\", which is not in the test tree");
+                throw setup_error(std::string("test ") + prerequisite.first->type_name.begin() + " \"" +
+                                  path + "\" depends on \"" + prerequisite.second +
+                                  "\", which is not in the test tree");
             }
             prerequisite.first->depends_on(found->second);
         }
@@ -177,7 +181,8 @@ private:
 
 } // namespace registry
 
-registration::registration(char const* unit_name, registration const* enclosing, decoration const* unit_decorations)
+registration::registration(char const* unit_name, registration const* enclosing,
+                           decoration const* unit_decorations)
     : name(unit_name), suite(enclosing), decorations(unit_decorations), next(nullptr) {
     *registry::s_last = this;
     registry::s_last = &next;
@@ -191,8 +196,8 @@ std::string readable_type_name(char const* mangled) {
     std::string name = mangled;
 #ifdef ORVEL_TEST_HAS_CXXABI
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> const demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                           std::free);
+    std::unique_ptr<char, void (*)(void*)> const demangled(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
     if (status == 0 && demangled)
         name = demangled.get();
 #endif
@@ -202,7 +207,8 @@ std::string readable_type_name(char const* mangled) {
     registry::replace_all(name, "std::__1::", "std::");
     registry::replace_all(name, "std::basic_string<char, std::char_traits<char>, std::allocator<char> >",
                           "std::string");
-    registry::replace_all(name, "std::basic_string<wchar_t, std::char_traits<wchar_t>, std::allocator<wchar_t> >",
+    registry::replace_all(name,
+                          "std::basic_string<wchar_t, std::char_traits<wchar_t>, std::allocator<wchar_t> >",
                           "std::wstring");
     return name;
 }
@@ -224,8 +230,8 @@ sample_watch::~sample_watch() {
         text << "failed with the sample: ";
         print_(text, sample_);
         std::string const entry = text.str();
-        unit_test_log << log::begin() << log::file(file_) << log::line(line_) << level_error << const_string(entry)
-                      << log::end();
+        unit_test_log << log::begin() << log::file(file_) << log::line(line_) << level_error
+                      << const_string(entry) << log::end();
     } catch (...) {
         // Leaving a destructor that runs while an exception unwinds would end the process; the
         // sample is then left out rather than the report lost.
@@ -234,7 +240,9 @@ sample_watch::~sample_watch() {
 
 program_name::program_name(char const* name) { registry::s_program_name = name; }
 
-char const* master_suite_name() { return registry::s_program_name ? registry::s_program_name : "Test Program"; }
+char const* master_suite_name() {
+    return registry::s_program_name ? registry::s_program_name : "Test Program";
+}
 
 void build_registered_units(test_suite& master) {
     if (!registry::s_first || registry::s_built)
