@@ -1,7 +1,7 @@
 // Runs one whole-program test case and compares the program's outputs with the expected files:
 //
-//   golden_runner [--root DIR] [--variant NAME] [--wrapper CMD ARGS... --] CASE_DIR PROGRAM_PATH
-//                 PROG_NAME
+//   golden_runner [--root DIR] [--variant NAME] [--source-dir DIR]... [--wrapper CMD ARGS... --]
+//                 CASE_DIR PROGRAM_PATH PROG_NAME
 //
 // The case directory holds `stdout`, `stderr` and `status` (the expected, normalised outputs and
 // the exit status) and optionally `args`, `env`, `timeout`, `normalise`, `xml` and `signal`; see
@@ -48,6 +48,7 @@ struct setup_error : std::runtime_error {
 struct options {
     fs::path root;
     std::string variant;
+    std::vector<std::string> source_dirs;
     std::vector<std::string> wrapper;
     fs::path case_dir;
     std::string program_path;
@@ -122,6 +123,8 @@ options parse_options(int argc, char** argv) {
             opts.root = argv[++i];
         } else if (arg == "--variant" && i + 1 < argc) {
             opts.variant = argv[++i];
+        } else if (arg == "--source-dir" && i + 1 < argc) {
+            opts.source_dirs.push_back(argv[++i]);
         } else if (arg == "--wrapper") {
             while (++i < argc && std::string(argv[i]) != "--")
                 opts.wrapper.push_back(argv[i]);
@@ -130,7 +133,7 @@ options parse_options(int argc, char** argv) {
         }
     }
     if (positional.size() != 3)
-        throw setup_error("usage: golden_runner [--root DIR] [--variant NAME] "
+        throw setup_error("usage: golden_runner [--root DIR] [--variant NAME] [--source-dir DIR]... "
                           "[--wrapper CMD ARGS... --] CASE_DIR PROGRAM_PATH PROG_NAME");
     opts.case_dir = fs::absolute(positional[0]);
     opts.program_path = fs::absolute(positional[1]).string();
@@ -204,6 +207,13 @@ golden_case read_case(fs::path const& case_dir) {
     if (read_file(case_dir / "signal", signal))
         c.signal = parse_signal(signal);
     return c;
+}
+
+// A rule that removes "DIR/" wherever it appears: the programs of a build elsewhere name their
+// sources by absolute paths, which then read as they do in the expected files.
+normalise_rule source_dir_rule(std::string const& dir) {
+    static std::regex const special(R"([.^$|()\[\]{}*+?\\])");
+    return {std::regex(std::regex_replace(dir, special, R"(\$&)") + "/"), std::string()};
 }
 
 std::string name_of(std::string const& assignment) { return assignment.substr(0, assignment.find('=')); }
@@ -647,7 +657,9 @@ bool check_xml(xml_check const& check, std::string const& output, options const&
 }
 
 int run(options const& opts) {
-    golden_case const c = read_case(opts.case_dir);
+    golden_case c = read_case(opts.case_dir);
+    for (std::string const& dir : opts.source_dirs)
+        c.rules.insert(c.rules.begin(), source_dir_rule(dir));
     work_dir const work;
     run_result const result = run_program(opts, c, work.path());
     if (result.timed_out) {

@@ -128,6 +128,14 @@ TEST_F(golden_runner, a_variant_build_compares_with_the_variant_file_where_the_c
     EXPECT_EQ(run(false).exit_code, 1) << "a build without the variant still uses the common file";
 }
 
+TEST_F(golden_runner, a_source_dir_is_removed_from_the_outputs_with_its_slash) {
+    // The directory's name has characters that a regular expression would read as operators.
+    write("args", "print\n/src/a+b (x)/check.cpp(3): error\n/src/a+b (x)y/other.cpp\n");
+    driver_result const regenerated = run(true, {"--source-dir", "/src/a+b (x)"});
+    ASSERT_EQ(regenerated.exit_code, 0) << regenerated.output;
+    EXPECT_EQ(read("stdout"), "check.cpp(3): error\n/src/a+b (x)y/other.cpp\n");
+}
+
 struct program_view {
     char const* what;
     char const* args;
