@@ -19,8 +19,10 @@
 #include <iostream>
 #include <locale>
 #include <new>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -597,6 +599,45 @@ TEST_F(log_text, a_spoiled_stream_still_gets_the_entry_and_keeps_its_state) {
     EXPECT_EQ(os.fill(), '@');
     os.clear();
     os.imbue(std::locale::classic());
+}
+
+// Entries made on several threads at once come out whole, one per line, in every log format.
+TEST_F(log_text, entries_from_several_threads_are_written_whole) {
+    constexpr int threads = 4;
+    constexpr int entries = 500;
+    for (output_format format : {output_plain, output_xml}) {
+        buffer.text.clear();
+        unit_test_log.set_format(format);
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([t] {
+                std::string const file = "thread" + std::to_string(t) + ".cpp";
+                for (int i = 0; i < entries; ++i) {
+                    unit_test_log << log::begin() << log::file(file)
+                                  << log::line(static_cast<unsigned long>(i)) << level_success;
+                    unit_test_log << const_string("value ") << const_string(file) << log::end();
+                }
+            });
+        for (std::thread& w : workers)
+            w.join();
+        std::regex const entry(
+            format == output_plain
+                ? "(thread([0-9])\\.cpp)\\(([0-9]+)\\): info: value thread([0-9])\\.cpp\\n\\|"
+                : "<Info file=\"(thread([0-9])\\.cpp)\" line=\"([0-9]+)\">value "
+                  "thread([0-9])\\.cpp</Info>\\|");
+        int counts[threads] = {};
+        std::string::const_iterator at = buffer.text.begin();
+        std::smatch m;
+        while (std::regex_search(at, buffer.text.cend(), m, entry, std::regex_constants::match_continuous)) {
+            EXPECT_EQ(m[2], m[4]) << "an entry holds text of two threads";
+            ++counts[std::stoi(m[2])];
+            at = m[0].second;
+        }
+        EXPECT_EQ(at, buffer.text.cend())
+            << "not an entry: " << std::string(at, buffer.text.cend()).substr(0, 80);
+        for (int t = 0; t < threads; ++t)
+            EXPECT_EQ(counts[t], entries) << "thread " << t;
+    }
 }
 
 } // namespace
