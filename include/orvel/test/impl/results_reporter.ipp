@@ -17,7 +17,7 @@ namespace orvel {
 namespace unit_test {
 namespace results_reporter {
 
-namespace {
+namespace reporter_detail {
 
 // The reporter's state, and the visitor that writes a short or detailed report.
 struct results_reporter_impl : test_tree_visitor {
@@ -53,14 +53,14 @@ results_reporter_impl& s_rr_impl() {
 }
 
 // Puts the stored level back when a report ends, also when an exception leaves it.
-class rr_level_restorer {
+class level_restorer {
 public:
-    rr_level_restorer(report_level& stored, report_level report) : stored_(stored), saved_(stored) {
+    level_restorer(report_level& stored, report_level report) : stored_(stored), saved_(stored) {
         stored_ = report;
     }
-    rr_level_restorer(rr_level_restorer const&) = delete;
-    rr_level_restorer& operator=(rr_level_restorer const&) = delete;
-    ~rr_level_restorer() { stored_ = saved_; }
+    level_restorer(level_restorer const&) = delete;
+    level_restorer& operator=(level_restorer const&) = delete;
+    ~level_restorer() { stored_ = saved_; }
 
 private:
     report_level& stored_;
@@ -71,9 +71,9 @@ private:
 // an error state, a locale or a fill that the code under test left on the stream neither loses the
 // report nor changes its numbers and margins. What the stream had is put back after the report
 // (an error of the report's own writing stays as well).
-class rr_plain_stream {
+class plain_stream {
 public:
-    explicit rr_plain_stream(std::ostream& os)
+    explicit plain_stream(std::ostream& os)
         : os_(os), state_(os.rdstate()), fill_(os.fill()), classic_(os.getloc() == std::locale::classic()) {
         if (state_ != std::ios_base::goodbit)
             os_.clear();
@@ -81,9 +81,9 @@ public:
         if (!classic_)
             locale_ = os_.imbue(std::locale::classic());
     }
-    rr_plain_stream(rr_plain_stream const&) = delete;
-    rr_plain_stream& operator=(rr_plain_stream const&) = delete;
-    ~rr_plain_stream() {
+    plain_stream(plain_stream const&) = delete;
+    plain_stream& operator=(plain_stream const&) = delete;
+    ~plain_stream() {
         if (!classic_)
             os_.imbue(locale_);
         os_.fill(fill_);
@@ -99,21 +99,21 @@ private:
     std::locale locale_;
 };
 
-} // namespace
+} // namespace reporter_detail
 
 void set_level(report_level l) {
     if (l != report_level_unset)
-        s_rr_impl().level = l;
+        reporter_detail::s_rr_impl().level = l;
 }
 
 void set_stream(std::ostream& s) {
-    results_reporter_impl& impl = s_rr_impl();
+    reporter_detail::results_reporter_impl& impl = reporter_detail::s_rr_impl();
     impl.saver.reset(s);
     impl.output = &s;
 }
 
 void set_format(format* f) {
-    results_reporter_impl& impl = s_rr_impl();
+    reporter_detail::results_reporter_impl& impl = reporter_detail::s_rr_impl();
     if (f != nullptr && f != impl.formatter.get())
         impl.formatter.reset(f);
 }
@@ -130,7 +130,7 @@ void set_format(output_format of) {
 }
 
 void make_report(report_level l, unit_id id) {
-    results_reporter_impl& impl = s_rr_impl();
+    reporter_detail::results_reporter_impl& impl = reporter_detail::s_rr_impl();
     if (l == report_level_unset)
         l = impl.level;
     if (l == report_none)
@@ -139,8 +139,8 @@ void make_report(report_level l, unit_id id) {
         id = framework::master_test_suite().identifier;
 
     impl.saver.reapply();
-    rr_level_restorer restorer(impl.level, l);
-    rr_plain_stream const plain(*impl.output);
+    reporter_detail::level_restorer restorer(impl.level, l);
+    reporter_detail::plain_stream const plain(*impl.output);
 
     impl.formatter->results_report_start(*impl.output);
     switch (l) {

@@ -2,12 +2,12 @@
 #define ORVEL_TEST_IMPL_UNIT_TEST_LOG_IPP
 
 #include <orvel/test/context.hpp>
+#include <orvel/test/detail/composed_text.hpp>
 #include <orvel/test/detail/fast_pass.hpp>
 #include <orvel/test/detail/fixed_places.hpp>
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/format_state_saver.hpp>
 #include <orvel/test/framework.hpp>
-#include <orvel/test/impl/composed_text.ipp>
 #include <orvel/test/log_checkpoint_data.hpp>
 #include <orvel/test/output/compiler_log_formatter.hpp>
 #include <orvel/test/output/xml_log_formatter.hpp>
@@ -27,7 +27,7 @@
 namespace orvel {
 namespace unit_test {
 
-namespace {
+namespace log_detail {
 
 struct log_state;
 
@@ -43,7 +43,7 @@ thread_local bool t_holds_log = false;
 // already holds it (an entry it began, cut short by a time-out) takes it again without waiting.
 // Entries are short, so a waiting thread yields rather than sleeps; taking it uncontended is one
 // atomic exchange.
-class log_lock {
+class entry_lock {
 public:
     // True when this call took it.
     bool take() {
@@ -143,7 +143,7 @@ struct log_state {
     ut_detail::composed_text context_text;
     // The calling thread's innermost context scope when each running unit started.
     std::vector<ut_detail::context_scope const*> unit_contexts;
-    log_lock lock;
+    entry_lock lock;
 };
 
 // Made on first use. The guarded creation is kept out of line, so that the many calls of an entry
@@ -159,12 +159,12 @@ inline log_state& s_log_impl() {
 }
 
 // Holds the log for the life of one operation, unless the thread holds it for an entry already.
-class log_scope {
+class holding {
 public:
-    explicit log_scope(log_state& s) : s_(s), took_(s.lock.take()) {}
-    log_scope(log_scope const&) = delete;
-    log_scope& operator=(log_scope const&) = delete;
-    ~log_scope() {
+    explicit holding(log_state& s) : s_(s), took_(s.lock.take()) {}
+    holding(holding const&) = delete;
+    holding& operator=(holding const&) = delete;
+    ~holding() {
         if (took_)
             s_.lock.give_back();
     }
@@ -174,7 +174,7 @@ private:
     bool took_;
 };
 
-void log_assign_unix_path(std::string& target, const_string path) {
+void assign_unix_path(std::string& target, const_string path) {
     target.assign(path.begin(), path.end());
     for (char& c : target)
         c = set_unix_slash(c);
@@ -182,13 +182,13 @@ void log_assign_unix_path(std::string& target, const_string path) {
 
 // The same, but the copy is made again only when the name differs from the one converted last, as
 // the file of one check after another seldom does (a name with a backslash always differs).
-void log_keep_unix_path(std::string& target, const_string path) {
+void keep_unix_path(std::string& target, const_string path) {
     if (path.size() != target.size() || std::memcmp(path.begin(), target.data(), path.size()) != 0)
-        log_assign_unix_path(target, path);
+        assign_unix_path(target, path);
 }
 
 // The kind a formatter sees for an entry level; false for the levels that have none.
-bool log_entry_kind_of(log_level l, unit_test_log_formatter::log_entry_types& kind) {
+bool entry_kind_of(log_level l, unit_test_log_formatter::log_entry_types& kind) {
     switch (l) {
     case level_success:
         kind = unit_test_log_formatter::entry_info;
@@ -214,7 +214,7 @@ bool log_entry_kind_of(log_level l, unit_test_log_formatter::log_entry_types& ki
 
 // The stream the formatter writes an entry or record into: it formats as the output stream does,
 // except that the library's numbers and margins keep to the classic locale and blank fill.
-std::ostream& log_composing_stream(log_state& s) {
+std::ostream& composing_stream(log_state& s) {
     if (!s.composing) {
         s.composing = true;
         return s.composition.compose_plainly_for(*s.output_stream);
@@ -225,7 +225,7 @@ std::ostream& log_composing_stream(log_state& s) {
 // Hands what was composed to the output stream in one write, flushed when the formatter flushes
 // its lines or flushed the composing stream. An error state that the code under test left on the
 // stream is cleared for the write and put back after it, so that the log's own text is never lost.
-void log_write_composed(log_state& s, bool flush) {
+void write_composed(log_state& s, bool flush) {
     s.composing = false;
     std::ostream& os = *s.output_stream;
     s.composition.hand_back_layout(os);
@@ -243,17 +243,17 @@ void log_write_composed(log_state& s, bool flush) {
 }
 
 // What was composed of an entry that is not finished goes out as it stands.
-void log_release_composed(log_state& s) {
+void release_composed(log_state& s) {
     if (s.composing)
-        log_write_composed(s, false);
+        write_composed(s, false);
 }
 
 // The context lines go with the entries of failures only.
-bool log_takes_context(log_level l) { return l >= level_warning && l <= level_fatal_error; }
+bool takes_context(log_level l) { return l >= level_warning && l <= level_fatal_error; }
 
-void log_write_context(log_state& s, std::ostream& os) {
+void write_context(log_state& s, std::ostream& os) {
     ut_detail::context_scope const* const innermost = ut_detail::context_scope::innermost();
-    if (!innermost || !log_takes_context(s.current_entry.entry_level))
+    if (!innermost || !takes_context(s.current_entry.entry_level))
         return;
     // Outermost first: the scopes are linked from the innermost outwards.
     ut_detail::context_scope const* scopes[64];
@@ -266,13 +266,13 @@ void log_write_context(log_state& s, std::ostream& os) {
     }
 }
 
-void log_end_open_entry(log_state& s) {
+void end_open_entry(log_state& s) {
     if (s.entry_open) {
-        std::ostream& os = log_composing_stream(s);
-        log_write_context(s, os);
+        std::ostream& os = composing_stream(s);
+        write_context(s, os);
         s.formatter->log_entry_finish(os);
         s.set_entry_open(false);
-        log_write_composed(s, s.formatter->flushes_lines());
+        write_composed(s, s.formatter->flushes_lines());
     }
     s.set_entry_open(false);
 }
@@ -280,18 +280,18 @@ void log_end_open_entry(log_state& s) {
 // Before a unit line or an exception report: the open entry ends and the stream gets back the
 // format it had when it was set, so that a test body's manipulators do not change how the log
 // writes its numbers. Returns the stream to compose the record in.
-std::ostream& log_prepare_record(log_state& s) {
-    log_end_open_entry(s);
+std::ostream& prepare_record(log_state& s) {
+    end_open_entry(s);
     s.saved_stream_format.reapply();
-    return log_composing_stream(s);
+    return composing_stream(s);
 }
 
-void log_write_record(log_state& s) { log_write_composed(s, s.formatter->flushes_lines()); }
+void write_record(log_state& s) { write_composed(s, s.formatter->flushes_lines()); }
 
 // What "begin, file, line, level, values below the threshold, end" leaves behind when no entry is
 // open.
-void log_note_unwritten_entry_when_closed(log_state& s, const_string const& file_name,
-                                          unsigned long line_number, log_level l) {
+void note_unwritten_entry_when_closed(log_state& s, const_string const& file_name, unsigned long line_number,
+                                      log_level l) {
     s.saved_stream_format.reapply();
     log_entry_data& entry = s.entry_to_replace();
     entry.file_name = file_name;
@@ -300,16 +300,16 @@ void log_note_unwritten_entry_when_closed(log_state& s, const_string const& file
     s.file_name_is_view = true;
 }
 
-void log_note_unwritten_entry(log_state& s, const_string file_name, unsigned long line_number, log_level l) {
+void note_unwritten_entry(log_state& s, const_string file_name, unsigned long line_number, log_level l) {
     if (s.entry_open) {
-        log_scope const scope(s);
-        log_end_open_entry(s);
+        holding const held(s);
+        end_open_entry(s);
         s.lock.give_back();
     }
-    log_note_unwritten_entry_when_closed(s, file_name, line_number, l);
+    note_unwritten_entry_when_closed(s, file_name, line_number, l);
 }
 
-log_level log_level_of_error(execution_error code) {
+log_level level_of_error(execution_error code) {
     if (code <= execution_error::error_cpp_exception)
         return level_cpp_exception;
     if (code <= execution_error::error_timeout)
@@ -318,23 +318,23 @@ log_level log_level_of_error(execution_error code) {
 }
 
 void log_state::own_file_name(const_string name) {
-    log_keep_unix_path(entry_file_name, name);
+    keep_unix_path(entry_file_name, name);
     current_entry.file_name = entry_file_name;
     file_name_is_view = false;
 }
 
 log_state::~log_state() {
-    log_release_composed(*this);
+    release_composed(*this);
     s_log_made_state = nullptr;
     ut_detail::invalidate_fast_pass();
 }
 
-} // namespace
+} // namespace log_detail
 
 namespace ut_detail {
 
 composed_text* log_composition_writing_to(std::ostream const& os) {
-    log_state* const s = s_log_made_state;
+    log_detail::log_state* const s = log_detail::s_log_made_state;
     return s && &os == &s->composition.stream() ? &s->composition : nullptr;
 }
 
@@ -363,24 +363,24 @@ entry_value_collector entry_value_collector::operator<<(log::checkpoint const& c
 } // namespace ut_detail
 
 void unit_test_log_t::test_start(unsigned long case_count) {
-    log_state& s = s_log_impl();
-    log_scope const scope(s);
-    log_release_composed(s);
-    std::ostream& os = log_composing_stream(s);
+    log_detail::log_state& s = log_detail::s_log_impl();
+    log_detail::holding const held(s);
+    log_detail::release_composed(s);
+    std::ostream& os = log_detail::composing_stream(s);
     s.formatter->log_start(os, case_count);
     if (runtime_config::show_build_info())
         s.formatter->log_build_info(os);
     s.set_entry_open(false);
-    log_write_record(s);
+    log_detail::write_record(s);
     s.lock.give_back();
 }
 
 void unit_test_log_t::test_finish() {
-    log_state& s = s_log_impl();
-    log_scope const scope(s);
-    log_release_composed(s);
-    s.formatter->log_finish(log_composing_stream(s));
-    log_write_record(s);
+    log_detail::log_state& s = log_detail::s_log_impl();
+    log_detail::holding const held(s);
+    log_detail::release_composed(s);
+    s.formatter->log_finish(log_detail::composing_stream(s));
+    log_detail::write_record(s);
 }
 
 void unit_test_log_t::test_aborted() {
@@ -390,40 +390,40 @@ void unit_test_log_t::test_aborted() {
 }
 
 void unit_test_log_t::test_unit_start(test_unit const& tu) {
-    log_state& s = s_log_impl();
+    log_detail::log_state& s = log_detail::s_log_impl();
     s.unit_contexts.push_back(ut_detail::context_scope::innermost());
     if (s.threshold > level_test_suite)
         return;
-    log_scope const scope(s);
-    s.formatter->test_unit_start(log_prepare_record(s), tu);
-    log_write_record(s);
+    log_detail::holding const held(s);
+    s.formatter->test_unit_start(log_detail::prepare_record(s), tu);
+    log_detail::write_record(s);
     s.lock.give_back();
 }
 
 // A body that the execution monitor left by a jump leaves its context scopes behind; the unit's end
 // forgets them.
 void unit_test_log_t::test_unit_finish(test_unit const& tu, unsigned long elapsed) {
-    log_state& s = s_log_impl();
+    log_detail::log_state& s = log_detail::s_log_impl();
     if (!s.unit_contexts.empty()) {
         ut_detail::context_scope::resume_at(s.unit_contexts.back());
         s.unit_contexts.pop_back();
     }
     if (s.threshold > level_test_suite)
         return;
-    log_scope const scope(s);
+    log_detail::holding const held(s);
     s.last_checkpoint.clear();
-    s.formatter->test_unit_finish(log_prepare_record(s), tu, elapsed);
-    log_write_record(s);
+    s.formatter->test_unit_finish(log_detail::prepare_record(s), tu, elapsed);
+    log_detail::write_record(s);
     s.lock.give_back();
 }
 
 void unit_test_log_t::test_unit_skipped(test_unit const& tu) {
-    log_state& s = s_log_impl();
+    log_detail::log_state& s = log_detail::s_log_impl();
     if (s.threshold > level_test_suite)
         return;
-    log_scope const scope(s);
-    s.formatter->test_unit_skipped(log_prepare_record(s), tu);
-    log_write_record(s);
+    log_detail::holding const held(s);
+    s.formatter->test_unit_skipped(log_detail::prepare_record(s), tu);
+    log_detail::write_record(s);
     s.lock.give_back();
 }
 
@@ -432,37 +432,37 @@ void unit_test_log_t::test_unit_aborted(test_unit const&) {}
 void unit_test_log_t::assertion_result(bool) {}
 
 void unit_test_log_t::exception_caught(execution_exception const& ex) {
-    log_state& s = s_log_impl();
-    if (s.threshold > log_level_of_error(ex.kind))
+    log_detail::log_state& s = log_detail::s_log_impl();
+    if (s.threshold > log_detail::level_of_error(ex.kind))
         return;
-    log_scope const scope(s);
-    s.formatter->log_exception(log_prepare_record(s), s.last_checkpoint, ex.explanation);
-    log_write_record(s);
+    log_detail::holding const held(s);
+    s.formatter->log_exception(log_detail::prepare_record(s), s.last_checkpoint, ex.explanation);
+    log_detail::write_record(s);
     s.lock.give_back();
 }
 
 void unit_test_log_t::set_stream(std::ostream& os) {
-    log_state& s = s_log_impl();
-    log_scope const scope(s);
+    log_detail::log_state& s = log_detail::s_log_impl();
+    log_detail::holding const held(s);
     if (s.entry_open)
         return;
-    log_release_composed(s);
+    log_detail::release_composed(s);
     s.saved_stream_format.reset(os);
     s.output_stream = &os;
 }
 
 void unit_test_log_t::set_threshold_level(log_level l) {
-    log_state& s = s_log_impl();
-    log_scope const scope(s);
+    log_detail::log_state& s = log_detail::s_log_impl();
+    log_detail::holding const held(s);
     if (s.entry_open || l == level_invalid)
         return;
     s.set_threshold(l);
 }
 
 void unit_test_log_t::set_format(output_format f) {
-    log_state& s = s_log_impl();
+    log_detail::log_state& s = log_detail::s_log_impl();
     {
-        log_scope const scope(s);
+        log_detail::holding const held(s);
         if (s.entry_open)
             return;
     }
@@ -476,27 +476,27 @@ void unit_test_log_t::set_format(output_format f) {
 void unit_test_log_t::set_formatter(unit_test_log_formatter* formatter) {
     if (!formatter)
         return;
-    log_state& s = s_log_impl();
-    log_scope const scope(s);
+    log_detail::log_state& s = log_detail::s_log_impl();
+    log_detail::holding const held(s);
     s.formatter.reset(formatter);
 }
 
-log_level unit_test_log_t::threshold_level() const { return s_log_impl().threshold; }
+log_level unit_test_log_t::threshold_level() const { return log_detail::s_log_impl().threshold; }
 
 unit_test_log_t& unit_test_log_t::operator<<(log::begin const&) {
-    log_state& s = s_log_impl();
+    log_detail::log_state& s = log_detail::s_log_impl();
     s.lock.take();
-    log_end_open_entry(s);
+    log_detail::end_open_entry(s);
     s.saved_stream_format.reapply();
     s.entry_to_replace() = log_entry_data();
     return *this;
 }
 
 unit_test_log_t& unit_test_log_t::operator<<(log::end const&) {
-    log_state& s = s_log_impl();
+    log_detail::log_state& s = log_detail::s_log_impl();
     {
-        log_scope const scope(s);
-        log_end_open_entry(s);
+        log_detail::holding const held(s);
+        log_detail::end_open_entry(s);
     }
     s.lock.give_back();
     return *this;
@@ -504,33 +504,33 @@ unit_test_log_t& unit_test_log_t::operator<<(log::end const&) {
 
 // The name is copied at once: the text given may not outlive the statement that gave it.
 unit_test_log_t& unit_test_log_t::operator<<(log::file const& f) {
-    log_state& s = s_log_impl();
-    log_scope const scope(s);
+    log_detail::log_state& s = log_detail::s_log_impl();
+    log_detail::holding const held(s);
     s.entry();
     s.own_file_name(f.name);
     return *this;
 }
 
 unit_test_log_t& unit_test_log_t::operator<<(log::line const& l) {
-    log_state& s = s_log_impl();
-    log_scope const scope(s);
+    log_detail::log_state& s = log_detail::s_log_impl();
+    log_detail::holding const held(s);
     s.entry().line_number = l.number;
     return *this;
 }
 
 unit_test_log_t& unit_test_log_t::operator<<(log::checkpoint const& cp) {
-    log_state& s = s_log_impl();
-    log_scope const scope(s);
+    log_detail::log_state& s = log_detail::s_log_impl();
+    log_detail::holding const held(s);
     log_entry_data const& entry = s.entry();
-    log_keep_unix_path(s.last_checkpoint.file_name, entry.file_name);
+    log_detail::keep_unix_path(s.last_checkpoint.file_name, entry.file_name);
     s.last_checkpoint.line_number = entry.line_number;
     s.last_checkpoint.message_text.assign(cp.message.begin(), cp.message.end());
     return *this;
 }
 
 unit_test_log_t& unit_test_log_t::operator<<(log_level l) {
-    log_state& s = s_log_impl();
-    log_scope const scope(s);
+    log_detail::log_state& s = log_detail::s_log_impl();
+    log_detail::holding const held(s);
     s.entry().entry_level = l;
     return *this;
 }
@@ -538,15 +538,15 @@ unit_test_log_t& unit_test_log_t::operator<<(log_level l) {
 // An entry opens before its formatter starts it, so that an entry cut short (by a time-out) is still
 // ended and written by whatever the log does next.
 unit_test_log_t& unit_test_log_t::operator<<(const_string value) {
-    log_state& s = s_log_impl();
-    log_scope const scope(s);
+    log_detail::log_state& s = log_detail::s_log_impl();
+    log_detail::holding const held(s);
     log_entry_data& entry = s.entry();
     if (entry.entry_level < s.threshold || value.is_empty())
         return *this;
-    std::ostream& os = log_composing_stream(s);
+    std::ostream& os = log_detail::composing_stream(s);
     if (!s.entry_open) {
         unit_test_log_formatter::log_entry_types kind;
-        if (!log_entry_kind_of(entry.entry_level, kind)) {
+        if (!log_detail::entry_kind_of(entry.entry_level, kind)) {
             s.composing = false;
             return *this;
         }
@@ -563,7 +563,7 @@ ut_detail::entry_value_collector unit_test_log_t::operator()(log_level l) {
 }
 
 void unit_test_log_t::unwritten_entry(const_string file_name, unsigned long line_number, log_level l) {
-    log_note_unwritten_entry(s_log_impl(), file_name, line_number, l);
+    log_detail::note_unwritten_entry(log_detail::s_log_impl(), file_name, line_number, l);
 }
 
 char set_unix_slash(char c) { return c == '\\' ? '/' : c; }
@@ -577,16 +577,16 @@ void unit_test_log_formatter::test_unit_skipped(std::ostream&, test_unit const&)
 void unit_test_log_formatter::log_entry_context(std::ostream&, const_string) {}
 bool unit_test_log_formatter::flushes_lines() const { return true; }
 
-bool unit_test_log_t::drops_passed_checks() { return s_log_impl().threshold > level_success; }
+bool unit_test_log_t::drops_passed_checks() { return log_detail::s_log_impl().threshold > level_success; }
 
 bool unit_test_log_t::quiet_for_passed_checks() {
-    log_state const& s = s_log_impl();
+    log_detail::log_state const& s = log_detail::s_log_impl();
     return !s.entry_open && s.threshold > level_success;
 }
 
 // Only called while quiet_for_passed_checks() holds, so the record exists.
 bool unit_test_log_t::note_passed_check(test_tools::tt_detail::check_site const& site) {
-    log_state& s = *s_log_made_state;
+    log_detail::log_state& s = *log_detail::s_log_made_state;
     s.saved_stream_format.reapply();
     s.note_passed_check(site);
     return true;

@@ -1,8 +1,8 @@
 #ifndef ORVEL_TEST_IMPL_VALUE_PRINTING_IPP
 #define ORVEL_TEST_IMPL_VALUE_PRINTING_IPP
 
+#include <orvel/test/detail/composed_text.hpp>
 #include <orvel/test/detail/value_printing.hpp>
-#include <orvel/test/impl/composed_text.ipp>
 
 #include <cctype>
 #include <cmath>

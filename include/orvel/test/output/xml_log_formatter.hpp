@@ -1,14 +1,11 @@
 #ifndef ORVEL_TEST_OUTPUT_XML_LOG_FORMATTER_HPP
 #define ORVEL_TEST_OUTPUT_XML_LOG_FORMATTER_HPP
 
+#include <orvel/test/detail/xml_escape.hpp>
 #include <orvel/test/unit_test_log_formatter.hpp>
 
 namespace orvel {
 namespace unit_test {
-
-// Writes text as XML character data or attribute value: the five special characters as entity
-// references, and bytes that cannot stand in an XML 1.0 document as \xHH.
-void print_escaped(std::ostream& os, const_string text);
 
 namespace output {
 

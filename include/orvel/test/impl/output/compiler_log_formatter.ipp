@@ -1,9 +1,9 @@
 #ifndef ORVEL_TEST_IMPL_OUTPUT_COMPILER_LOG_FORMATTER_IPP
 #define ORVEL_TEST_IMPL_OUTPUT_COMPILER_LOG_FORMATTER_IPP
 
+#include <orvel/test/detail/build_info.hpp>
+#include <orvel/test/detail/composed_text.hpp>
 #include <orvel/test/framework.hpp>
-#include <orvel/test/impl/build_info.ipp>
-#include <orvel/test/impl/composed_text.ipp>
 #include <orvel/test/log_checkpoint_data.hpp>
 #include <orvel/test/output/compiler_log_formatter.hpp>
 #include <orvel/test/unit_test_suite.hpp>
@@ -15,15 +15,15 @@ namespace unit_test {
 
 namespace output {
 
-namespace {
+namespace compiler_log_detail {
 
 // Writes straight into the log's composition when that is the stream.
-ut_detail::text_writer clf_writer(std::ostream& os) {
+ut_detail::text_writer writer(std::ostream& os) {
     return ut_detail::text_writer(os, ut_detail::log_composition_writing_to(os));
 }
 
 // Names and values are written as they are (write), whatever width the stream was left with.
-void clf_write_unit(ut_detail::text_writer& out, char const* lead, test_unit const& tu) {
+void write_unit(ut_detail::text_writer& out, char const* lead, test_unit const& tu) {
     out << lead;
     out.write(tu.type_name);
     out << " \"";
@@ -31,7 +31,7 @@ void clf_write_unit(ut_detail::text_writer& out, char const* lead, test_unit con
     out << '"';
 }
 
-void clf_write_severity(ut_detail::text_writer& out, char const* severity) {
+void write_severity(ut_detail::text_writer& out, char const* severity) {
     out << severity << " in \"";
     out.write(framework::current_test_case().unit_name);
     out << "\": ";
@@ -39,20 +39,20 @@ void clf_write_severity(ut_detail::text_writer& out, char const* severity) {
 
 // The end of an entry or unit line: the newline and the flush (which the log does itself after
 // the line it composed).
-void clf_end_line(ut_detail::text_writer& out, std::ostream& os) {
+void end_line(ut_detail::text_writer& out, std::ostream& os) {
     out.write(const_string("\n", 1));
     if (!out.composes())
         os.flush();
 }
 
-unsigned int clf_line_of(unsigned long line_number) { return static_cast<unsigned int>(line_number); }
+unsigned int line_of(unsigned long line_number) { return static_cast<unsigned int>(line_number); }
 
-} // namespace
+} // namespace compiler_log_detail
 
 void compiler_log_formatter::log_start(std::ostream& os, unsigned long case_count) {
     if (case_count == 0)
         return;
-    ut_detail::text_writer out = clf_writer(os);
+    ut_detail::text_writer out = compiler_log_detail::writer(os);
     out << "Running " << case_count << " test " << (case_count > 1 ? "cases" : "case") << "...\n";
 }
 
@@ -68,14 +68,14 @@ void compiler_log_formatter::log_build_info(std::ostream& os) {
 }
 
 void compiler_log_formatter::test_unit_start(std::ostream& os, test_unit const& tu) {
-    ut_detail::text_writer out = clf_writer(os);
-    clf_write_unit(out, "Entering test ", tu);
-    clf_end_line(out, os);
+    ut_detail::text_writer out = compiler_log_detail::writer(os);
+    compiler_log_detail::write_unit(out, "Entering test ", tu);
+    compiler_log_detail::end_line(out, os);
 }
 
 void compiler_log_formatter::test_unit_finish(std::ostream& os, test_unit const& tu, unsigned long duration) {
-    ut_detail::text_writer out = clf_writer(os);
-    clf_write_unit(out, "Leaving test ", tu);
+    ut_detail::text_writer out = compiler_log_detail::writer(os);
+    compiler_log_detail::write_unit(out, "Leaving test ", tu);
     if (duration != 0) {
         out << "; testing time: ";
         if (duration % 1000 == 0)
@@ -83,78 +83,78 @@ void compiler_log_formatter::test_unit_finish(std::ostream& os, test_unit const&
         else
             out << duration << "mks";
     }
-    clf_end_line(out, os);
+    compiler_log_detail::end_line(out, os);
 }
 
 void compiler_log_formatter::test_unit_skipped(std::ostream& os, test_unit const& tu) {
-    ut_detail::text_writer out = clf_writer(os);
-    clf_write_unit(out, "Test ", tu);
+    ut_detail::text_writer out = compiler_log_detail::writer(os);
+    compiler_log_detail::write_unit(out, "Test ", tu);
     out << "is skipped";
-    clf_end_line(out, os);
+    compiler_log_detail::end_line(out, os);
 }
 
 void compiler_log_formatter::log_exception(std::ostream& os, log_checkpoint_data const& checkpoint,
                                            const_string reason_text) {
-    ut_detail::text_writer out = clf_writer(os);
+    ut_detail::text_writer out = compiler_log_detail::writer(os);
     print_prefix(os, "unknown location", 0);
-    clf_write_severity(out, "fatal error");
+    compiler_log_detail::write_severity(out, "fatal error");
     if (reason_text.is_empty())
         out << "uncaught exception, system error or abort requested";
     else
         out.write(reason_text);
     if (!checkpoint.message_text.empty()) {
         out << '\n';
-        print_prefix(os, checkpoint.file_name, clf_line_of(checkpoint.line_number));
+        print_prefix(os, checkpoint.file_name, compiler_log_detail::line_of(checkpoint.line_number));
         out << "last checkpoint: ";
         out.write(checkpoint.message_text);
     }
-    clf_end_line(out, os);
+    compiler_log_detail::end_line(out, os);
 }
 
 void compiler_log_formatter::log_entry_start(std::ostream& os, log_entry_data const& entry,
                                              log_entry_types entry_kind) {
-    ut_detail::text_writer out = clf_writer(os);
+    ut_detail::text_writer out = compiler_log_detail::writer(os);
     switch (entry_kind) {
     case entry_info:
-        print_prefix(os, entry.file_name, clf_line_of(entry.line_number));
+        print_prefix(os, entry.file_name, compiler_log_detail::line_of(entry.line_number));
         out << "info: ";
         break;
     case entry_message:
         break;
     case entry_warning:
-        print_prefix(os, entry.file_name, clf_line_of(entry.line_number));
-        clf_write_severity(out, "warning");
+        print_prefix(os, entry.file_name, compiler_log_detail::line_of(entry.line_number));
+        compiler_log_detail::write_severity(out, "warning");
         break;
     case entry_error:
-        print_prefix(os, entry.file_name, clf_line_of(entry.line_number));
-        clf_write_severity(out, "error");
+        print_prefix(os, entry.file_name, compiler_log_detail::line_of(entry.line_number));
+        compiler_log_detail::write_severity(out, "error");
         break;
     case entry_fatal_error:
-        print_prefix(os, entry.file_name, clf_line_of(entry.line_number));
-        clf_write_severity(out, "fatal error");
+        print_prefix(os, entry.file_name, compiler_log_detail::line_of(entry.line_number));
+        compiler_log_detail::write_severity(out, "fatal error");
         break;
     }
 }
 
 void compiler_log_formatter::log_entry_value(std::ostream& os, const_string fragment) {
-    clf_writer(os).write(fragment);
+    compiler_log_detail::writer(os).write(fragment);
 }
 
 // A line of its own under the entry, indented.
 void compiler_log_formatter::log_entry_context(std::ostream& os, const_string context_text) {
-    ut_detail::text_writer out = clf_writer(os);
+    ut_detail::text_writer out = compiler_log_detail::writer(os);
     out << "\n    ";
     out.write(context_text);
 }
 
 void compiler_log_formatter::log_entry_finish(std::ostream& os) {
-    ut_detail::text_writer out = clf_writer(os);
-    clf_end_line(out, os);
+    ut_detail::text_writer out = compiler_log_detail::writer(os);
+    compiler_log_detail::end_line(out, os);
 }
 
 void compiler_log_formatter::print_prefix(std::ostream& os, const_string file_name,
                                           unsigned int line_number) {
-    ut_detail::text_writer out = clf_writer(os);
+    ut_detail::text_writer out = compiler_log_detail::writer(os);
     out.write(file_name);
     out << '(' << static_cast<unsigned long>(line_number) << "): ";
 }

@@ -1,7 +1,7 @@
 #ifndef ORVEL_TEST_IMPL_OUTPUT_PLAIN_REPORT_FORMATTER_IPP
 #define ORVEL_TEST_IMPL_OUTPUT_PLAIN_REPORT_FORMATTER_IPP
 
-#include <orvel/test/impl/composed_text.ipp>
+#include <orvel/test/detail/composed_text.hpp>
 #include <orvel/test/output/plain_report_formatter.hpp>
 #include <orvel/test/results_collector.hpp>
 #include <orvel/test/unit_test_suite.hpp>
@@ -12,10 +12,10 @@ namespace orvel {
 namespace unit_test {
 namespace output {
 
-namespace {
+namespace plain_report_detail {
 
 // Every block and confirmation line is composed here and reaches the stream in one write.
-ut_detail::composed_text& s_prf_text() {
+ut_detail::composed_text& s_text() {
     static ut_detail::composed_text text;
     return text;
 }
@@ -35,7 +35,7 @@ void print_stat_value(ut_detail::text_writer& out, unsigned long value, unsigned
     out << ' ' << result << '\n';
 }
 
-char const* prf_result_word(test_results const& r) {
+char const* result_word(test_results const& r) {
     if (r.passed())
         return "passed";
     if (r.skipped)
@@ -45,14 +45,14 @@ char const* prf_result_word(test_results const& r) {
     return "failed";
 }
 
-char const* prf_plural(unsigned long n) { return n != 1 ? "s" : ""; }
+char const* plural(unsigned long n) { return n != 1 ? "s" : ""; }
 
 // The header line and the counter lines of a unit; the indentation is raised by 2.
-void prf_write_block(ut_detail::text_writer& out, test_unit const& tu, test_results const& r,
-                     unsigned long& indentation) {
+void write_block(ut_detail::text_writer& out, test_unit const& tu, test_results const& r,
+                 unsigned long& indentation) {
     out.margin(static_cast<std::streamsize>(indentation));
     out << "Test " << (tu.unit_type == unit_type_case ? "case " : "suite ") << '"' << tu.unit_name << "\" "
-        << prf_result_word(r);
+        << result_word(r);
     if (r.skipped) {
         out << '\n';
         indentation += 2;
@@ -75,7 +75,7 @@ void prf_write_block(ut_detail::text_writer& out, test_unit const& tu, test_resu
     out << '\n';
 }
 
-void prf_write_confirmation(ut_detail::text_writer& out, test_unit const& tu, test_results const& r) {
+void write_confirmation(ut_detail::text_writer& out, test_unit const& tu, test_results const& r) {
     if (r.passed()) {
         out << "*** No errors detected\n";
         return;
@@ -89,18 +89,18 @@ void prf_write_confirmation(ut_detail::text_writer& out, test_unit const& tu, te
             << "\"; see standard output for details\n";
         return;
     }
-    out << "*** " << r.assertions_failed << " failure" << prf_plural(r.assertions_failed) << " detected";
+    out << "*** " << r.assertions_failed << " failure" << plural(r.assertions_failed) << " detected";
     if (r.expected_failures != 0)
-        out << " (" << r.expected_failures << " failure" << prf_plural(r.expected_failures) << " expected)";
+        out << " (" << r.expected_failures << " failure" << plural(r.expected_failures) << " expected)";
     out << " in test " << tu.type_name << " \"" << tu.unit_name << "\"\n";
 }
 
-void prf_write_composed(ut_detail::composed_text& text, std::ostream& out) {
+void write_composed(ut_detail::composed_text& text, std::ostream& out) {
     text.hand_back_format(out);
     text.write_to(out);
 }
 
-} // namespace
+} // namespace plain_report_detail
 
 void plain_report_formatter::results_report_start(std::ostream& out) {
     indentation = 0;
@@ -111,20 +111,20 @@ void plain_report_formatter::results_report_finish(std::ostream& out) { out.flus
 
 void plain_report_formatter::test_unit_report_start(test_unit const& tu, std::ostream& out) {
     test_results const& r = results_collector.results(tu.identifier);
-    ut_detail::composed_text& text = s_prf_text();
+    ut_detail::composed_text& text = plain_report_detail::s_text();
     ut_detail::text_writer writer(text.compose_for(out), &text);
-    prf_write_block(writer, tu, r, indentation);
-    prf_write_composed(text, out);
+    plain_report_detail::write_block(writer, tu, r, indentation);
+    plain_report_detail::write_composed(text, out);
 }
 
 void plain_report_formatter::test_unit_report_finish(test_unit const&, std::ostream&) { indentation -= 2; }
 
 void plain_report_formatter::do_confirmation_report(test_unit const& tu, std::ostream& out) {
     test_results const& r = results_collector.results(tu.identifier);
-    ut_detail::composed_text& text = s_prf_text();
+    ut_detail::composed_text& text = plain_report_detail::s_text();
     ut_detail::text_writer writer(text.compose_for(out), &text);
-    prf_write_confirmation(writer, tu, r);
-    prf_write_composed(text, out);
+    plain_report_detail::write_confirmation(writer, tu, r);
+    plain_report_detail::write_composed(text, out);
 }
 
 } // namespace output

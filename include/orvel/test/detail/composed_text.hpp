@@ -1,9 +1,10 @@
-#ifndef ORVEL_TEST_IMPL_COMPOSED_TEXT_IPP
-#define ORVEL_TEST_IMPL_COMPOSED_TEXT_IPP
+#ifndef ORVEL_TEST_DETAIL_COMPOSED_TEXT_HPP
+#define ORVEL_TEST_DETAIL_COMPOSED_TEXT_HPP
 
-// Text composed in memory. The line-oriented formatters hand each line or block to their stream in
-// one write (a synchronised standard stream makes every piece written to it a locked stdio call,
-// and an unbuffered one a system call); the assertion tools print operands into it.
+// Text composed in memory. The log composes each entry and record in it, and the plain report each
+// block, and hands it to the stream in one write (a synchronised standard stream makes every piece
+// written to it a locked stdio call, and an unbuffered one a system call); the assertion tools
+// print operands into it.
 
 #include <orvel/test/basic_cstring.hpp>
 

@@ -1,5 +1,5 @@
-#ifndef ORVEL_TEST_IMPL_BUILD_INFO_IPP
-#define ORVEL_TEST_IMPL_BUILD_INFO_IPP
+#ifndef ORVEL_TEST_DETAIL_BUILD_INFO_HPP
+#define ORVEL_TEST_DETAIL_BUILD_INFO_HPP
 
 // The names of the platform, compiler and standard library the library was built with, shared by
 // the log formatters. They come from the compiler's predefined macros.
