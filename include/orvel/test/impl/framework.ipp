@@ -1,6 +1,7 @@
 #ifndef ORVEL_TEST_IMPL_FRAMEWORK_IPP
 #define ORVEL_TEST_IMPL_FRAMEWORK_IPP
 
+#include <orvel/test/detail/fixed_places.hpp>
 #include <orvel/test/framework.hpp>
 
 #include <orvel/test/detail/fast_pass.hpp>
@@ -81,9 +82,12 @@ framework_impl& s_frk_impl() {
 }
 
 // Where the shuffle seed message of a run appears to come from in the log.
-char const frk_seed_message_file[] = "orvel/test/impl/framework.ipp";
-constexpr std::size_t frk_time_seed_line = 314;
-constexpr std::size_t frk_given_seed_line = 319;
+constexpr char const* frk_seed_message_file =
+    ut_detail::fixed_place_of(ut_detail::fixed_place::seed_from_clock_message).file;
+constexpr std::size_t frk_time_seed_line =
+    ut_detail::fixed_place_of(ut_detail::fixed_place::seed_from_clock_message).line;
+constexpr std::size_t frk_given_seed_line =
+    ut_detail::fixed_place_of(ut_detail::fixed_place::given_seed_message).line;
 
 template <typename Event>
 void frk_notify(Event event) {

@@ -1,6 +1,7 @@
 #ifndef ORVEL_TEST_IMPL_OUTPUT_TEST_STREAM_IPP
 #define ORVEL_TEST_IMPL_OUTPUT_TEST_STREAM_IPP
 
+#include <orvel/test/detail/fixed_places.hpp>
 #include <orvel/test/output_test_stream.hpp>
 #include <orvel/test/wrap_stringstream.hpp>
 
@@ -21,8 +22,10 @@ namespace output_test_stream_impl {
 
 // The place the pattern file's warning is reported at: a fixed text, the same wherever the
 // library was built.
-char const warning_file[] = "orvel/test/impl/test_tools.ipp";
-std::size_t const warning_line = 425;
+constexpr char const* warning_file =
+    unit_test::ut_detail::fixed_place_of(unit_test::ut_detail::fixed_place::pattern_file_warning).file;
+constexpr std::size_t warning_line =
+    unit_test::ut_detail::fixed_place_of(unit_test::ut_detail::fixed_place::pattern_file_warning).line;
 
 // Shown in a mismatch message in place of the pattern character when the file had none left.
 char const end_marker[] = "<end of pattern file>";

@@ -2,6 +2,7 @@
 #define ORVEL_TEST_IMPL_RESULTS_COLLECTOR_IPP
 
 #include <orvel/test/detail/fast_pass.hpp>
+#include <orvel/test/detail/fixed_places.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/results_collector.hpp>
 #include <orvel/test/test_tools.hpp>
@@ -41,8 +42,10 @@ test_results& rc_record_of_running_case() {
 }
 
 // The source location the expected-failures check reports, independent of where the library is built.
-constexpr char const* rc_check_file = "orvel/test/impl/results_collector.ipp";
-constexpr std::size_t rc_check_line = 197;
+constexpr char const* rc_check_file =
+    ut_detail::fixed_place_of(ut_detail::fixed_place::expected_failures_check).file;
+constexpr std::size_t rc_check_line =
+    ut_detail::fixed_place_of(ut_detail::fixed_place::expected_failures_check).line;
 constexpr char const* rc_check_description = "Test case has less failures then expected";
 
 } // namespace

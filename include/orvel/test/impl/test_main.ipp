@@ -1,3 +1,4 @@
+#include <orvel/test/detail/fixed_places.hpp>
 #include <orvel/test/test_main.hpp>
 
 #include <orvel/test/callback.hpp>
@@ -18,8 +19,11 @@ struct test_main_caller {
         // The adapter's check names this fixed place, whatever directory the library was built in.
         orvel::wrap_stringstream description;
         description << "test_main_result == 0 || test_main_result == orvel::exit_success";
+        constexpr orvel::unit_test::ut_detail::fixed_place_data place =
+            orvel::unit_test::ut_detail::fixed_place_of(
+                orvel::unit_test::ut_detail::fixed_place::test_main_result_check);
         orvel::test_tools::tt_detail::check_impl(
-            test_main_result == orvel::exit_success, description, "orvel/test/impl/test_main.ipp", 39,
+            test_main_result == orvel::exit_success, description, place.file, place.line,
             orvel::test_tools::tt_detail::tl_check, orvel::test_tools::tt_detail::ct_condition, 0);
         return orvel::unit_test::ut_detail::unused();
     }
