@@ -42,6 +42,7 @@ install(FILES
   "${PROJECT_BINARY_DIR}/OrvelTestConfig.cmake"
   "${PROJECT_BINARY_DIR}/OrvelTestConfigVersion.cmake"
   "${PROJECT_SOURCE_DIR}/cmake/OrvelTestFunctions.cmake"
+  "${PROJECT_SOURCE_DIR}/cmake/OrvelTestDiscover.cmake"
   DESTINATION "${orvel_package_dir}")
 
 # The module finds the installed files relative to itself, so a staged or moved installation works.
