@@ -4,6 +4,7 @@
 #include <orvel/test/unit_test_monitor.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
+#include "support/allocation_counter.hpp"
 #include "support/runtime_options.hpp"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,24 @@ TEST_F(UnitTestMonitor, AMemoryAccessViolationStopsTheRun) {
     EXPECT_EQ(events, (event_list{"start master", "start first", "finish first", "start second",
                                   "exception 225 signal: memory access violation", "aborted second",
                                   "test_aborted", "finish second", "finish master", "test_finish"}));
+}
+
+TEST_F(UnitTestMonitor, RunningACaseMakesNoHeapAllocation) {
+    test_case* const probe = make_case("probe", [] {});
+    run_status statuses[3] = {};
+    unsigned long made = 0;
+    framework::run(make_case("driver",
+                             [&] {
+                                 statuses[0] = unit_test_monitor.execute_and_translate(*probe);
+                                 unsigned long const before = test_support::allocation_count;
+                                 statuses[1] = unit_test_monitor.execute_and_translate(*probe);
+                                 statuses[2] = unit_test_monitor.execute_and_translate(*probe);
+                                 made = test_support::allocation_count - before;
+                             }),
+                   false);
+    EXPECT_EQ(run_ok, statuses[1]);
+    EXPECT_EQ(run_ok, statuses[2]);
+    EXPECT_EQ(0ul, made);
 }
 
 // The previous disposition is the default one here even where a sanitizer has installed its own.

@@ -385,9 +385,11 @@ void signal_handler::unblock_signals() {
         sigaddset(&needed, SIGALRM);
     pthread_sigmask(SIG_UNBLOCK, &needed, &saved_mask);
     mask_saved = true;
-    for (int sig = 1; sig < NSIG; ++sig)
-        if (sigismember(&needed, sig) == 1 && sigismember(&saved_mask, sig) == 1)
-            mask_changed = true;
+    if (catches_signals)
+        for (int sig : exm_caught_signals)
+            mask_changed = mask_changed || sigismember(&saved_mask, sig) == 1;
+    if (sets_timeout)
+        mask_changed = mask_changed || sigismember(&saved_mask, SIGALRM) == 1;
 }
 
 // The deadline is absolute, so inner calls that arm and disarm the timer cannot push it back. Only an
