@@ -137,7 +137,63 @@ std::string replace_all(std::string const& text, std::string const& from, char c
     return out.append(text, done, std::string::npos);
 }
 
+// Whether text, from `at` on, holds a decimal number (digits with at most one point) with a digit
+// other than 0; `end` gets the position after the number.
+bool reads_positive(std::string const& text, std::size_t at, std::size_t& end) {
+    bool positive = false;
+    bool point = false;
+    end = at;
+    for (; end < text.size(); ++end) {
+        char const c = text[end];
+        if (c == '.' && !point)
+            point = true;
+        else if (c >= '0' && c <= '9')
+            positive |= c != '0';
+        else
+            break;
+    }
+    return positive;
+}
+
 } // namespace
+
+std::string case_time_problems(std::string const& text) {
+    std::string problems;
+    std::size_t times = 0;
+    static char const leaving[] = "Leaving test case \"";
+    static char const log_time[] = "; testing time: ";
+    for (std::string const& line : split_lines(text)) {
+        if (line.rfind(leaving, 0) != 0)
+            continue;
+        ++times;
+        std::size_t const at = line.find(log_time);
+        std::size_t end = 0;
+        if (at == std::string::npos || !reads_positive(line, at + sizeof log_time - 1, end))
+            problems += "no time above zero: " + line + "\n";
+    }
+    static char const xml_time[] = "<TestingTime>";
+    for (std::size_t at = text.find(xml_time); at != std::string::npos; at = text.find(xml_time, at + 1)) {
+        ++times;
+        std::size_t end = 0;
+        if (!reads_positive(text, at + sizeof xml_time - 1, end))
+            problems += "<TestingTime> not above zero at byte " + std::to_string(at) + "\n";
+    }
+    static char const junit_case[] = "<testcase ";
+    static char const junit_time[] = " time=\"";
+    for (std::size_t at = text.find(junit_case); at != std::string::npos;
+         at = text.find(junit_case, at + 1)) {
+        ++times;
+        std::size_t const tag_end = text.find('>', at);
+        std::size_t const time = text.find(junit_time, at);
+        std::size_t end = 0;
+        if (time == std::string::npos || time > tag_end ||
+            !reads_positive(text, time + sizeof junit_time - 1, end))
+            problems += "<testcase> without a time above zero at byte " + std::to_string(at) + "\n";
+    }
+    if (times == 0)
+        problems += "no test case time in the output\n";
+    return problems;
+}
 
 std::vector<std::string> split_lines(std::string const& text) {
     std::vector<std::string> lines;

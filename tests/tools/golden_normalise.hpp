@@ -37,6 +37,13 @@ std::string normalise_builtin(std::string const& text);
 std::string normalise(std::string const& text, std::string const& scratch_dir,
                       std::vector<normalise_rule> const& rules);
 
+// What is wrong with the test cases' times in an output as the program wrote it, one line per
+// problem; empty when every test case that the output shows reports a time above zero. It reads
+// the compiler-style log ("Leaving test case" lines, which carry no time for a zero one), the XML
+// log (<TestingTime>) and JUnit documents (the time attribute of <testcase>); an output without
+// any test case time is a problem too.
+std::string case_time_problems(std::string const& text);
+
 } // namespace golden
 } // namespace orvel
 

@@ -4,8 +4,8 @@
 //                 CASE_DIR PROGRAM_PATH PROG_NAME
 //
 // The case directory holds `stdout`, `stderr` and `status` (the expected, normalised outputs and
-// the exit status) and optionally `args`, `env`, `timeout`, `normalise`, `xml` and `signal`; see
-// docs/testing.md. With ORVEL_REGENERATE=1 in the environment the expected files are rewritten
+// the exit status) and optionally `args`, `env`, `timeout`, `normalise`, `xml`, `timed` and
+// `signal`; see docs/testing.md. With ORVEL_REGENERATE=1 in the environment the expected files are rewritten
 // from the actual outputs instead.
 
 #include "golden_normalise.hpp"
@@ -73,6 +73,7 @@ struct golden_case {
     signal_request signal;
     std::vector<normalise_rule> rules;
     std::vector<xml_check> xml_checks;
+    std::vector<std::string> timed_streams;
 };
 
 struct run_result {
@@ -203,6 +204,13 @@ golden_case read_case(fs::path const& case_dir) {
         throw setup_error(std::string("normalise: ") + e.what());
     }
     c.xml_checks = parse_xml_checks(optional_file(case_dir, "xml"));
+    for (std::string const& line : split_lines(optional_file(case_dir, "timed"))) {
+        if (line.empty())
+            continue;
+        if (line != "stdout" && line != "stderr")
+            throw setup_error("timed: expected \"stdout\" or \"stderr\", got \"" + line + "\"");
+        c.timed_streams.push_back(line);
+    }
     std::string signal;
     if (read_file(case_dir / "signal", signal))
         c.signal = parse_signal(signal);
@@ -673,6 +681,15 @@ int run(options const& opts) {
     bool passed = true;
     for (xml_check const& check : c.xml_checks)
         passed &= check_xml(check, check.stream == "stdout" ? result.out : result.err, opts, work.path());
+    // Normalising turns every time into a placeholder; these outputs must show real ones first.
+    for (std::string const& stream : c.timed_streams) {
+        std::string const problems =
+            orvel::golden::case_time_problems(stream == "stdout" ? result.out : result.err);
+        if (!problems.empty()) {
+            std::cout << stream << ": the test cases' times are not all above zero:\n" << problems;
+            passed = false;
+        }
+    }
     std::pair<char const*, std::string> const outputs[] = {
         {"status", result.status},
         {"stdout", orvel::golden::normalise(result.out, scratch, c.rules)},

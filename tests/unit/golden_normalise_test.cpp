@@ -130,3 +130,43 @@ TEST(parse_normalise_rules, names_the_line_of_a_malformed_rule) {
 }
 
 } // namespace
+
+namespace {
+
+struct timing_case {
+    char const* what;
+    std::string output;
+    bool all_above_zero;
+};
+
+void PrintTo(timing_case const& c, std::ostream* os) { *os << c.what; }
+
+class case_times : public testing::TestWithParam<timing_case> {};
+
+TEST_P(case_times, are_accepted_only_when_every_case_shows_a_time_above_zero) {
+    std::string const problems = orvel::golden::case_time_problems(GetParam().output);
+    EXPECT_EQ(problems.empty(), GetParam().all_above_zero) << problems;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    outputs, case_times,
+    testing::Values(
+        timing_case{"compiler log",
+                    "Entering test case \"a\"\nLeaving test case \"a\"; testing time: 12mks\n", true},
+        timing_case{"compiler log in milliseconds", "Leaving test case \"a\"; testing time: 3ms\n", true},
+        timing_case{"a case line without a time: it was zero", "Leaving test case \"a\"\n", false},
+        timing_case{"one case of two without a time",
+                    "Leaving test case \"a\"; testing time: 5mks\nLeaving test case \"b\"\n", false},
+        timing_case{"a suite has no time of its own",
+                    "Leaving test case \"a\"; testing time: 5mks\n"
+                    "Leaving test suite \"s\"\n",
+                    true},
+        timing_case{"XML log", "<TestCase name=\"a\"><TestingTime>40</TestingTime></TestCase>", true},
+        timing_case{"XML log with a zero", "<TestingTime>10</TestingTime><TestingTime>0</TestingTime>",
+                    false},
+        timing_case{"JUnit", "<testcase classname=\"s\" name=\"a\" time=\"0.000021\">", true},
+        timing_case{"JUnit with zero", "<testcase classname=\"s\" name=\"a\" time=\"0.000000\"/>", false},
+        timing_case{"JUnit without a time", "<testcase name=\"a\"/><testsuite time=\"1\">", false},
+        timing_case{"no time at all", "Running 1 test case...\n", false}));
+
+} // namespace
