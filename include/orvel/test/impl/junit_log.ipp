@@ -55,6 +55,10 @@ public:
         inner_->log_entry_finish(os);
         target_.entry_finish();
     }
+    void log_entry_context(std::ostream& os, const_string context_text) override {
+        inner_->log_entry_context(os, context_text);
+    }
+    bool flushes_lines() const override { return inner_->flushes_lines(); }
 
 private:
     std::unique_ptr<unit_test_log_formatter> inner_;
