@@ -8,6 +8,7 @@
 #include <orvel/test/unit_test_suite.hpp>
 
 #include "support/allocation_counter.hpp"
+#include "support/log_capture.hpp"
 #include "support/test_tree.hpp"
 
 #include <gtest/gtest.h>
@@ -58,17 +59,6 @@ struct checks_outcome {
 
 class fast_pass_fixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        framework::reset_observers();
-        unit_test_log.set_stream(log_output);
-        unit_test_log.set_threshold_level(level_error);
-    }
-    void TearDown() override {
-        framework::reset_observers();
-        unit_test_log.set_threshold_level(level_error);
-        unit_test_log.set_stream(std::cout);
-    }
-
     // Runs a case of `count` passing checks of two kinds after a first one that sets the fast path up.
     checks_outcome run_passing_checks(int count) {
         checks_outcome outcome{};
@@ -90,14 +80,14 @@ protected:
         return outcome;
     }
 
-    std::ostringstream log_output;
+    test_support::log_capture log;
 };
 
 TEST_F(fast_pass_fixture, the_library_s_observers_alone_take_the_fast_path) {
     framework::register_observer(results_collector);
     framework::register_observer(unit_test_log);
     framework::register_observer(progress_monitor);
-    progress_monitor.set_stream(log_output);
+    progress_monitor.set_stream(log.stream());
     checks_outcome const outcome = run_passing_checks(1000);
     progress_monitor.set_stream(std::cout);
     // The first check, the thousand, and the collector's own check at the end of the case.

@@ -5,6 +5,8 @@
 #include <orvel/test/unit_test_log.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
+#include "support/log_capture.hpp"
+
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -29,12 +31,6 @@ test_main_script s_script;
 
 // Records the events the adapter's test case causes.
 struct recorder : test_observer {
-    void test_start(unsigned long) override {}
-    void test_finish() override {}
-    void test_aborted() override {}
-    void test_unit_start(test_unit const&) override {}
-    void test_unit_finish(test_unit const&, unsigned long) override {}
-    void test_unit_skipped(test_unit const&) override {}
     void test_unit_aborted(test_unit const&) override { events.push_back("aborted"); }
     void assertion_result(bool passed) override { events.push_back(passed ? "passed" : "failed"); }
     void exception_caught(orvel::execution_exception const& ex) override {
@@ -48,16 +44,8 @@ class TestMainAdapter : public ::testing::Test {
 protected:
     void SetUp() override {
         s_script = test_main_script();
-        framework::reset_observers();
         framework::register_observer(events);
         framework::register_observer(unit_test_log);
-        unit_test_log.set_stream(log_text);
-        unit_test_log.set_threshold_level(level_success);
-    }
-    void TearDown() override {
-        framework::reset_observers();
-        unit_test_log.set_stream(std::cout);
-        unit_test_log.set_threshold_level(level_error);
     }
 
     // Builds the tree with the adapter and runs its one test case.
@@ -72,7 +60,8 @@ protected:
     char* argv[3] = {program, argument, nullptr};
     int argc = 2;
     recorder events;
-    std::ostringstream log_text;
+    // Declared after the observer, so that it unregisters the observer before it goes.
+    test_support::log_capture log{level_success};
 };
 
 } // namespace
@@ -125,11 +114,11 @@ TEST_F(TestMainAdapter, OnlyAZeroResultPassesTheCheckOfTheResult) {
         SCOPED_TRACE(r.result);
         s_script.result = r.result;
         events.events.clear();
-        log_text.str("");
+        log.stream().str("");
         run_adapter();
         ASSERT_FALSE(events.events.empty());
         EXPECT_EQ(events.events.front(), r.event) << "the adapter's check comes first";
-        EXPECT_NE(log_text.str().find(r.entry), std::string::npos) << log_text.str();
+        EXPECT_NE(log.text().find(r.entry), std::string::npos) << log.text();
     }
 }
 
@@ -140,5 +129,5 @@ TEST_F(TestMainAdapter, AThrowingTestMainReportsNoCheckOfTheResult) {
     ASSERT_GE(events.events.size(), 2u);
     EXPECT_EQ(events.events[0], "exception 205");
     EXPECT_EQ(events.events[1], "aborted");
-    EXPECT_EQ(log_text.str().find("test_main_result"), std::string::npos) << log_text.str();
+    EXPECT_EQ(log.text().find("test_main_result"), std::string::npos) << log.text();
 }

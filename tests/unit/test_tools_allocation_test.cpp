@@ -5,6 +5,7 @@
 #include <orvel/test/wrap_stringstream.hpp>
 
 #include "support/allocation_counter.hpp"
+#include "support/log_capture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +28,8 @@ bool is_even(int i) { return i % 2 == 0; }
 class allocation_fixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        framework::reset_observers();
         framework::register_observer(results_collector);
         framework::register_observer(unit_test_log);
-        unit_test_log.set_stream(log_output);
-        unit_test_log.set_threshold_level(level_error);
-    }
-
-    void TearDown() override {
-        framework::reset_observers();
-        unit_test_log.set_stream(std::cout);
     }
 
     template <typename Body>
@@ -53,7 +46,7 @@ protected:
         return made;
     }
 
-    std::ostringstream log_output;
+    test_support::log_capture log;
     unsigned long passed = 0;
     unsigned long failed = 0;
 };
@@ -69,7 +62,7 @@ TEST_F(allocation_fixture, a_passing_equality_check_of_two_longs_allocates_nothi
     EXPECT_EQ(made, 0u);
     EXPECT_EQ(passed, 1000u + 1);
     EXPECT_EQ(failed, 0u);
-    EXPECT_EQ(log_output.str(), "Running 1 test case...\n");
+    EXPECT_EQ(log.text(), "Running 1 test case...\n");
 }
 
 TEST_F(allocation_fixture, passing_checks_of_every_family_allocate_nothing) {

@@ -35,7 +35,6 @@ class recording_observer : public test_observer {
 public:
     explicit recording_observer(event_list& events) : events_(events) {}
 
-    void test_start(unsigned long) override {}
     void test_finish() override { events_.push_back("test_finish"); }
     void test_aborted() override { events_.push_back("test_aborted"); }
     void test_unit_start(test_unit const& tu) override { events_.push_back("start " + tu.unit_name); }
@@ -44,7 +43,6 @@ public:
     }
     void test_unit_skipped(test_unit const& tu) override { events_.push_back("skipped " + tu.unit_name); }
     void test_unit_aborted(test_unit const& tu) override { events_.push_back("aborted " + tu.unit_name); }
-    void assertion_result(bool) override {}
     void exception_caught(execution_exception const& ex) override {
         events_.push_back("exception " + std::to_string(ex.code()) + " " +
                           ex.what().to_string<std::string>());
