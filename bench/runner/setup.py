@@ -15,6 +15,7 @@ PACKAGES = (
     ("cmake", "cmake"),
     ("ninja-build", "ninja"),
     ("strace", "strace"),
+    ("linux-perf", "perf"),
     ("time", "/usr/bin/time"),
 )
 

@@ -6,7 +6,7 @@ from pathlib import Path
 from . import sources
 from .measure import Cell, MeasureError, measure, output_of
 from .report import FRAMEWORKS, Row, unavailable
-from .syscalls import count_syscalls, describe, per_unit
+from .counters import count_instructions, count_syscalls, describe, per_unit
 
 
 @dataclass
@@ -36,6 +36,11 @@ def counted(ctx, key, program, count, *arguments, expect="success", env=None, rs
                 rss)
 
 
+def instructions_per_unit(many, few, units):
+    """The user instructions that `units` more units of work add, per unit."""
+    return (count_instructions(many) - count_instructions(few)) / units
+
+
 def per_framework(ctx, key, divisor):
     return {f: ctx.micros(f"{key}:{f}") / divisor if ctx.samples.has(f"{key}:{f}") else None
             for f in FRAMEWORKS}
@@ -44,7 +49,11 @@ def per_framework(ctx, key, divisor):
 def pass_(ctx):
     ctx.progress("pass: 10^7 passing checks")
     ctx.measure("pass", [counted(ctx, f"pass:{f}", f"pass_{f}", 10**7) for f in FRAMEWORKS])
-    return [Row("pass: 10^7 checks (per check)", per_framework(ctx, "pass", 10**4), "{:.1f} ns", "pass")]
+    ctx.progress("pass: user instructions per check (perf stat)")
+    instructions = {f: instructions_per_unit(counted(ctx, "pass", f"pass_{f}", 10**7),
+                                             counted(ctx, "pass", f"pass_{f}", 0), 10**7) for f in FRAMEWORKS}
+    return [Row("pass: 10^7 checks (per check)", per_framework(ctx, "pass", 10**4), "{:.1f} ns", "pass"),
+            Row("pass: user instructions per check", instructions, "{:.1f}")]
 
 
 def fail(ctx):
@@ -133,20 +142,22 @@ def scale(ctx):
     return [Row("scale: 10^4 cases (per case)", small, "{:.2f} us", "scale-1e4"),
             Row("scale: 10^5 cases (per case)", large, "{:.2f} us", "scale-1e5"),
             Row("scale: per-case time 10^5 / 10^4", growth, "{:.3f}x", "scale-growth"),
-            scale_syscalls(ctx)]
+            *scale_counts(ctx)]
 
 
-def scale_syscalls(ctx):
-    """System calls per case: the difference between two sizes of each scale program, per case
-    (doctest's programs come in fixed sizes)."""
-    ctx.progress("scale: system calls per case (strace)")
-    values = {}
+def scale_counts(ctx):
+    """System calls and user instructions per case: the difference between two sizes of each scale
+    program, per case (doctest's programs come in fixed sizes)."""
+    ctx.progress("scale: system calls (strace) and user instructions (perf stat) per case")
+    calls, instructions = {}, {}
     for framework in FRAMEWORKS:
         few, many = (10**4, 10**5) if framework == "doctest" else (10**3, 10**4)
-        values[framework], by_name = per_unit(count_syscalls(scale_cell(ctx, framework, many)),
-                                              count_syscalls(scale_cell(ctx, framework, few)), many - few)
+        small, large = scale_cell(ctx, framework, few), scale_cell(ctx, framework, many)
+        calls[framework], by_name = per_unit(count_syscalls(large), count_syscalls(small), many - few)
         ctx.notes.append(f"scale, system calls per case, {framework}: {describe(by_name)}")
-    return Row("scale: system calls per case", values, "{:.1f}")
+        instructions[framework] = instructions_per_unit(large, small, many - few)
+    return [Row("scale: system calls per case", calls, "{:.1f}"),
+            Row("scale: user instructions per case", instructions, "{:.0f}")]
 
 
 def guard(ctx):
@@ -202,6 +213,7 @@ def start_up(ctx):
                              Cell("start-up-empty", (ctx.program("startup_orvel_empty"),))])
     values = {f: ctx.micros(f"start-up:{f}") / 1000 if f in ("orvel", "gtest") else None for f in FRAMEWORKS}
     empty = ctx.micros("start-up-empty") / 1000
+    ctx.notes.append(f"start-up, the program of one case: {empty:.2f} ms")
     return [Row(label, values, "{:.2f} ms", "start-up"),
             Row(label + ", against one case", {"orvel": values["orvel"]}, "{:.2f} ms", "start-up-vs-empty",
                 {"empty": empty})]
@@ -221,9 +233,11 @@ def junit(ctx):
                           counted(ctx, "junit-xml", "scale_orvel", 10**5, "--report_level=detailed",
                                   "--report_format=XML")])
     none = ctx.micros("junit-none")
+    xml_report = (ctx.micros("junit-xml") - none) / 1000
+    ctx.notes.append(f"junit, the XML report's time over no report: {xml_report:.1f} ms")
     extra_rss = ctx.samples.median_rss("junit-file") - ctx.samples.median_rss("junit-none")
     return [Row(labels[0], {"orvel": (ctx.micros("junit-file") - none) / 1000}, "{:.1f} ms", targets[0],
-                {"xml-report": (ctx.micros("junit-xml") - none) / 1000}),
+                {"xml-report": xml_report}),
             Row(labels[1], {"orvel": extra_rss}, "{:+.0f} KiB", targets[1])]
 
 
