@@ -640,4 +640,34 @@ TEST_F(log_text, entries_from_several_threads_are_written_whole) {
     }
 }
 
+// A formatter that defines only what it must: the other operations write nothing, and a formatter
+// that does not flush its lines gets no flush from the log.
+class entries_only_formatter : public unit_test_log_formatter {
+public:
+    void log_exception(std::ostream& os, log_checkpoint_data const&, const_string reason) override {
+        os << "exception " << reason << ';';
+    }
+    void log_entry_start(std::ostream& os, log_entry_data const& entry, log_entry_types) override {
+        os << entry.line_number << ':';
+    }
+    void log_entry_value(std::ostream& os, const_string fragment) override { os << fragment; }
+    void log_entry_finish(std::ostream& os) override { os << ';'; }
+    bool flushes_lines() const override { return false; }
+};
+
+TEST_F(log_text, a_formatter_of_entries_alone_gets_nothing_else_and_no_flush) {
+    unit_test_log.set_formatter(new entries_only_formatter);
+    unit_test_log.set_threshold_level(level_test_suite);
+    test_case* const tc = new test_case("t1", callback0<ut_detail::unused>([] {}));
+    unit_test_log.test_start(1);
+    unit_test_log.test_unit_start(*tc);
+    unit_test_log << log::begin() << log::file("f.cpp") << log::line(7) << level_error;
+    unit_test_log << const_string("v") << log::end();
+    unit_test_log.exception_caught(execution_exception(orvel::error_cpp_exception, "e"));
+    unit_test_log.test_unit_skipped(*tc);
+    unit_test_log.test_unit_finish(*tc, 5);
+    unit_test_log.test_finish();
+    EXPECT_EQ(buffer.text, "7:v;exception e;");
+}
+
 } // namespace
