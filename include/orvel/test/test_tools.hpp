@@ -127,8 +127,22 @@ bool is_defined_impl(unit_test::const_string name, unit_test::const_string expan
     } while (false)
 
 // The texts of the operands are made by the public macros, before their arguments are expanded.
+// With ORVEL_TEST_DECOMPOSE defined before this header, a condition that compares two values shows
+// them when it fails, as ORVEL_CHECK_EQUAL and its siblings do.
+// The comparison written after the decomposer's <= would draw a warning about the precedence the
+// decomposition relies on.
+#if defined(ORVEL_TEST_DECOMPOSE)
+#define ORVEL_TT_CHECK(L, TEXT, ...)                                                                         \
+    do {                                                                                                     \
+        ORVEL_TT_SITE(L);                                                                                    \
+        _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wparentheses\"")                   \
+            ORVEL_TT_NS::check_decomposed(orvel_tt_site_, (ORVEL_TT_NS::decomposer() <= __VA_ARGS__), TEXT); \
+        _Pragma("GCC diagnostic pop")                                                                        \
+    } while (false)
+#else
 #define ORVEL_TT_CHECK(L, TEXT, ...)                                                                         \
     ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::check_condition(orvel_tt_site_, (__VA_ARGS__), TEXT))
+#endif
 
 #define ORVEL_TT_CHECK_MESSAGE(L, P, M)                                                                      \
     do {                                                                                                     \

@@ -8,6 +8,7 @@
 #include <orvel/test/test_tools.hpp>
 
 #include <orvel/test/detail/comparisons.hpp>
+#include <orvel/test/detail/decomposition.hpp>
 #include <orvel/test/detail/value_printing.hpp>
 
 #include <cstddef>
@@ -85,8 +86,14 @@ void report_message(predicate_result const& outcome, check_site const& site, che
                     message_builder& message);
 // For a log message the log would not write: its effects on the log, and true; else false.
 bool log_message_unwritten(check_site const& site);
+// difference, when it has a printer: what differs between two ranges, printed as the entry's message
+// when it prints anything.
 void report_equal(bool holds, check_site const& site, char const* left_expression,
-                  char const* right_expression, log_operand left, log_operand right);
+                  char const* right_expression, log_operand left, log_operand right,
+                  log_operand difference = {nullptr, nullptr});
+// A decomposed condition: worded as the matching ORVEL_CHECK_EQUAL or ORVEL_CHECK_NE... would be.
+void report_decomposed(bool holds, check_site const& site, comparison c, char const* expression,
+                       log_operand left, log_operand right, log_operand difference);
 void report_compare(bool holds, check_site const& site, comparison c, char const* description,
                     log_operand left, log_operand right);
 void report_close(bool holds, check_site const& site, char const* left_expression,
@@ -100,6 +107,9 @@ void report_bitwise(check_site const& site, char const* left_expression, char co
 // texts: the predicate and its arguments as written, separated by commas.
 void report_predicate(predicate_result const& outcome, check_site const& site, char const* texts,
                       std::size_t count, log_operand const* values);
+
+// "Mismatch at position N: x != y".
+void print_difference(std::ostream& out, std::size_t position, log_operand left, log_operand right);
 
 // Appends the description of one mismatch of two collections to message; should a printer throw,
 // the failure of the check at site is reported first.
@@ -137,11 +147,58 @@ void report_message_check(check_site const& site, P const& condition, message_bu
 template <typename T>
 using reported_t = std::conditional_t<std::is_scalar_v<T> && !std::is_volatile_v<T>, T, T const&>;
 
+// Two ranges whose first differing position is worth showing: neither is a string.
+template <typename L, typename R>
+constexpr bool are_plain_ranges_v = is_range<L>::value&& is_range<R>::value &&
+                                    !is_string_like<L, char>::value && !is_string_like<R, char>::value &&
+                                    !is_string_like<L, wchar_t>::value && !is_string_like<R, wchar_t>::value;
+
+template <typename L, typename R>
+struct operand_pair {
+    L const& left;
+    R const& right;
+};
+
+// "Mismatch at position N: x != y" for two ranges of one length that differ; nothing otherwise.
+template <typename L, typename R>
+void print_first_difference(std::ostream& out, void const* operands) {
+    auto const& pair = *static_cast<operand_pair<L, R> const*>(operands);
+    auto left = pair.left.begin();
+    auto right = pair.right.begin();
+    auto left_difference = left;
+    auto right_difference = right;
+    std::size_t position = 0;
+    std::size_t difference = 0;
+    bool found = false;
+    for (; left != pair.left.end() && right != pair.right.end(); ++left, ++right, ++position) {
+        if (!found && !values_equal(*left, *right)) {
+            found = true;
+            difference = position;
+            left_difference = left;
+            right_difference = right;
+        }
+    }
+    if (found && left == pair.left.end() && right == pair.right.end()) {
+        typename range_element<L>::type const& l = *left_difference;
+        typename range_element<R>::type const& r = *right_difference;
+        print_difference(out, difference, log_value_of(l), log_value_of(r));
+    }
+}
+
+template <typename L, typename R>
+log_operand difference_of(operand_pair<L, R> const& operands) {
+    if constexpr (are_plain_ranges_v<L, R>)
+        return {&operands, &print_first_difference<L, R>};
+    else
+        return {nullptr, nullptr};
+}
+
 template <typename L, typename R>
 void report_equal_of(bool passed, check_site const& site, char const* left_expression,
                      char const* right_expression, reported_t<L> left, reported_t<R> right) {
+    operand_pair<L, R> const operands{left, right};
     report_equal(passed, site, left_expression, right_expression, log_value_of<L>(left),
-                 log_value_of<R>(right));
+                 log_value_of<R>(right), difference_of(operands));
 }
 
 template <typename L, typename R>
@@ -254,6 +311,47 @@ void check_collections(check_site const& site, I1 left, I1 left_end, I2 right, I
     if (!(passed && pass_fast(site)))
         report_collections(passed, site, left_begin_expression, left_end_expression, right_begin_expression,
                            right_end_expression, mismatches);
+}
+
+// Whether a value prints as itself, not as the placeholder of a type without an output operator.
+template <typename T>
+constexpr bool is_printable_v =
+    !std::is_class_v<T> || is_string_like<T, char>::value || is_string_like<T, wchar_t>::value ||
+    has_output_operator<T>::value || is_tuple_like<T>::value || is_optional_like<T>::value ||
+    is_smart_pointer<T>::value || is_range<T>::value;
+
+template <comparison C, typename L, typename R>
+void report_decomposed_of(bool passed, check_site const& site, char const* expression, L const& left,
+                          R const& right) {
+    operand_pair<L, R> const operands{left, right};
+    report_decomposed(passed, site, C, expression, log_value_of<L>(left), log_value_of<R>(right),
+                      C == cmp_eq ? difference_of(operands) : log_operand{nullptr, nullptr});
+}
+
+// A condition that is not a comparison of two printable operands is checked as it is.
+template <typename P>
+void check_decomposed(check_site const& site, P const& condition, char const* expression) {
+    check_condition(site, condition, expression);
+}
+
+template <typename L>
+void check_decomposed(check_site const& site, decomposed_operand<L> const& condition,
+                      char const* expression) {
+    check_condition(site, condition.value, expression);
+}
+
+template <comparison C, typename L, typename R>
+void check_decomposed(check_site const& site, decomposed_comparison<C, L, R> const& condition,
+                      char const* expression) {
+    auto const& result = apply_comparison<C>(condition.left, condition.right);
+    using result_type = std::remove_cv_t<std::remove_reference_t<decltype(result)>>;
+    if constexpr (std::is_same_v<result_type, predicate_result> || !is_printable_v<L> || !is_printable_v<R>) {
+        check_condition(site, result, expression);
+    } else {
+        bool const passed = holds(result);
+        if (!(passed && pass_fast(site)))
+            report_decomposed_of<C, L, R>(passed, site, expression, condition.left, condition.right);
+    }
 }
 
 inline void check_throw(check_site const& site, throw_outcome outcome, char const* statement,

@@ -60,7 +60,7 @@ bool values_equal(L const& left, R const& right) {
         return left == right;
 }
 
-enum comparison { cmp_ne, cmp_lt, cmp_le, cmp_gt, cmp_ge };
+enum comparison { cmp_ne, cmp_lt, cmp_le, cmp_gt, cmp_ge, cmp_eq };
 
 template <comparison C, typename L, typename R>
 bool values_compare(L const& left, R const& right) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <type_traits>
+#include <utility>
 
 namespace orvel {
 namespace test_tools {
@@ -60,6 +61,21 @@ void print_pointer(std::ostream& out, void const* value);
 void print_text(std::ostream& out, char const* text, std::size_t length);
 void print_wide_text(std::ostream& out, wchar_t const* text, std::size_t length);
 void print_unprintable(std::ostream& out);
+// "<unprintable NAME>", NAME taken from the function signature text of type_signature<T>.
+void print_unprintable(std::ostream& out, char const* type_signature);
+// Prints an operand with the stream's format flags and precision put back afterwards, so that a
+// printer's settings (the hexadecimal base of a character) reach nothing that follows.
+void print_kept(std::ostream& out, log_operand operand);
+// ", ... N more}": the end of a range elided after its first elements.
+void print_elided(std::ostream& out, std::size_t left_out);
+
+// How many elements of a range are printed before the rest is elided.
+constexpr std::size_t printed_range_elements = 20;
+
+template <typename T>
+char const* type_signature() {
+    return __PRETTY_FUNCTION__;
+}
 
 template <typename T>
 T const& tt_lvalue() noexcept;
@@ -75,16 +91,76 @@ struct has_output_operator : std::false_type {};
 template <typename T>
 struct has_output_operator<T, std::void_t<decltype(tt_out() << tt_lvalue<T>())>> : std::true_type {};
 
-// Whether T has data() pointing at CharT and size(), as std::string and std::string_view have.
 template <typename T, typename CharT, typename = void>
-struct is_string_like : std::false_type {};
+struct has_char_data : std::false_type {};
 template <typename T, typename CharT>
-struct is_string_like<T, CharT, std::void_t<decltype(tt_lvalue<T>().data()), decltype(tt_lvalue<T>().size())>>
+struct has_char_data<T, CharT, std::void_t<decltype(tt_lvalue<T>().data()), decltype(tt_lvalue<T>().size())>>
     : std::is_same<std::remove_cv_t<std::remove_pointer_t<decltype(tt_lvalue<T>().data())>>, CharT> {};
+
+// Whether a value_type, where T has one, is CharT: looked at first, so that data() is never asked of
+// a container that hides it (std::vector<bool>).
+template <typename T, typename CharT, typename = void>
+struct may_hold_chars : std::true_type {};
+template <typename T, typename CharT>
+struct may_hold_chars<T, CharT, std::void_t<typename T::value_type>>
+    : std::is_same<std::remove_cv_t<typename T::value_type>, CharT> {};
+
+// Whether T has data() pointing at CharT and size(), as std::string and std::string_view have.
+template <typename T, typename CharT>
+struct is_string_like : std::conjunction<may_hold_chars<T, CharT>, has_char_data<T, CharT>> {};
+
+// Whether T is a range: begin() and end() members, as the standard containers and std::array have.
+template <typename T, typename = void>
+struct is_range : std::false_type {};
+template <typename T>
+struct is_range<T, std::void_t<decltype(tt_lvalue<T>().begin() != tt_lvalue<T>().end())>> : std::true_type {};
+
+// The element type a range is printed by: its value_type where it has one (so that the proxies of
+// std::vector<bool> print as bool), else what its iterator gives.
+template <typename T, typename = void>
+struct range_element {
+    using type = std::remove_cv_t<std::remove_reference_t<decltype(*tt_lvalue<T>().begin())>>;
+};
+template <typename T>
+struct range_element<T, std::void_t<typename T::value_type>> {
+    using type = typename T::value_type;
+};
+
+// Whether T is a std::pair or std::tuple (or any type with std::tuple_size that is not a range).
+template <typename T, typename = void>
+struct is_tuple_like : std::false_type {};
+template <typename T>
+struct is_tuple_like<T, std::void_t<decltype(std::tuple_size<T>::value)>>
+    : std::bool_constant<!is_range<T>::value> {};
+
+// Whether T is optional-like: has_value() and operator*, as std::optional.
+template <typename T, typename = void>
+struct is_optional_like : std::false_type {};
+template <typename T>
+struct is_optional_like<T, std::void_t<decltype(bool(tt_lvalue<T>().has_value())), decltype(*tt_lvalue<T>())>>
+    : std::true_type {};
+
+// Whether T is a smart pointer: element_type and get() returning a pointer, as std::unique_ptr.
+template <typename T, typename = void>
+struct is_smart_pointer : std::false_type {};
+template <typename T>
+struct is_smart_pointer<T, std::void_t<typename T::element_type, decltype(tt_lvalue<T>().get())>>
+    : std::is_pointer<decltype(tt_lvalue<T>().get())> {};
+
+// Lets get<I>(t) name the standard library's get by argument-dependent lookup.
+template <std::size_t>
+void get() = delete;
 
 template <typename T>
 constexpr bool is_narrow_char_v =
     std::is_same_v<T, char> || std::is_same_v<T, signed char> || std::is_same_v<T, unsigned char>;
+
+template <bool LogValue, typename T>
+void print_element(std::ostream& out, T const& element);
+template <bool LogValue, typename T>
+void print_range(std::ostream& out, T const& range);
+template <bool LogValue, typename T, std::size_t... I>
+void print_tuple(std::ostream& out, T const& tuple, std::index_sequence<I...>);
 
 // Prints one value: as a log value (LogValue, the readable forms of print_log_value) or as the
 // standard output operator would (messages streamed by the test program).
@@ -135,11 +211,60 @@ void print_value(std::ostream& out, T const& value) {
             print_signed(out, static_cast<long long>(value));
         else
             print_unsigned(out, static_cast<unsigned long long>(value));
+    } else if constexpr (is_tuple_like<U>::value) {
+        print_tuple<LogValue>(out, value, std::make_index_sequence<std::tuple_size<U>::value>());
+    } else if constexpr (is_optional_like<U>::value) {
+        if (value.has_value())
+            print_element<LogValue>(out, *value);
+        else
+            print_text(out, "nullopt", 7);
+    } else if constexpr (is_smart_pointer<U>::value) {
+        print_value<LogValue>(out, value.get());
+    } else if constexpr (is_range<U>::value) {
+        print_range<LogValue>(out, value);
     } else {
-        static_assert(tt_dependent_false<T>::value,
-                      "this value has no operator<<(std::ostream&, T const&) to print it with: declare "
-                      "one, or declare the type unprintable with ORVEL_TEST_DONT_PRINT_LOG_VALUE(T)");
+        print_unprintable(out, type_signature<U>());
     }
+}
+
+template <typename T>
+void print_log_operand(std::ostream& out, void const* value);
+template <typename T>
+void print_plain_operand(std::ostream& out, void const* value);
+
+// An element of a range or tuple: printed as print_log_value prints it in a log value, so that a
+// test program's own printers apply.
+template <bool LogValue, typename T>
+void print_element(std::ostream& out, T const& element) {
+    print_kept(out, {&element, LogValue ? &print_log_operand<T> : &print_plain_operand<T>});
+}
+
+template <bool LogValue, typename T>
+void print_range(std::ostream& out, T const& range) {
+    using element = typename range_element<T>::type;
+    std::size_t count = 0;
+    print_text(out, "{", 1);
+    for (auto it = range.begin(); it != range.end(); ++it, ++count) {
+        if (count == printed_range_elements) {
+            std::size_t left_out = 0;
+            for (; it != range.end(); ++it)
+                ++left_out;
+            print_elided(out, left_out);
+            return;
+        }
+        if (count > 0)
+            print_text(out, ", ", 2);
+        element const& e = *it;
+        print_element<LogValue>(out, e);
+    }
+    print_text(out, "}", 1);
+}
+
+template <bool LogValue, typename T, std::size_t... I>
+void print_tuple(std::ostream& out, T const& tuple, std::index_sequence<I...>) {
+    print_text(out, "(", 1);
+    ((print_text(out, ", ", I == 0 ? 0 : 2), print_element<LogValue>(out, get<I>(tuple))), ...);
+    print_text(out, ")", 1);
 }
 
 template <typename T>

@@ -89,15 +89,7 @@ private:
     wrap_stringstream* stream_;
 };
 
-// Prints an operand without letting its printer's stream settings (the hexadecimal base of a
-// character printer) reach the text that follows it.
-void print_operand(std::ostream& out, log_operand operand) {
-    std::ios_base::fmtflags const flags = out.flags();
-    std::streamsize const precision = out.precision();
-    operand.print(out, operand.value);
-    out.flags(flags);
-    out.precision(precision);
-}
+void print_operand(std::ostream& out, log_operand operand) { print_kept(out, operand); }
 
 // The printed texts of a check's operands, composed one after another in one scratch stream.
 class operand_texts {
@@ -154,6 +146,8 @@ char const* negated_operator(comparison c) {
         return " <= ";
     case cmp_ge:
         return " < ";
+    case cmp_eq:
+        return " != ";
     }
     return " ? ";
 }
@@ -291,24 +285,60 @@ bool log_message_unwritten(check_site const& site) {
 
 // The outcome is reported before the operands are printed: a printer that throws leaves the
 // failure counted.
+namespace check_forms_impl {
+
+// An equality's entry: the values when it failed, and what differs when that prints anything.
+void write_equality(bool holds, entry_frame const& frame, check_site const& site, check_type form,
+                    const_string description, const_string (&texts)[4], log_operand left, log_operand right,
+                    log_operand difference) {
+    if (holds) {
+        write_check(frame, site, {form, description, texts, 4, nullptr});
+        return;
+    }
+    operand_texts values;
+    values.add(left);
+    values.add(right);
+    if (difference.print)
+        values.add(difference);
+    texts[1] = values[0];
+    texts[3] = values[1];
+    const_string const message = difference.print ? values[2] : const_string();
+    write_check(frame, site, {form, description, texts, 4, message.is_empty() ? nullptr : &message});
+}
+
+} // namespace check_forms_impl
+
 void report_equal(bool holds, check_site const& site, char const* left_expression,
-                  char const* right_expression, log_operand left, log_operand right) {
+                  char const* right_expression, log_operand left, log_operand right, log_operand difference) {
     using namespace check_forms_impl;
     entry_frame frame;
     if (!test_tools_impl::decide_outcome(holds, site.level, frame))
         return;
     const_string texts[4] = {const_string(left_expression), const_string(), const_string(right_expression),
                              const_string()};
-    if (holds) {
-        write_check(frame, site, {ct_equality, const_string(), texts, 4, nullptr});
+    write_equality(holds, frame, site, ct_equality, const_string(), texts, left, right, difference);
+}
+
+void report_decomposed(bool holds, check_site const& site, comparison c, char const* expression,
+                       log_operand left, log_operand right, log_operand difference) {
+    using namespace check_forms_impl;
+    if (c != cmp_eq) {
+        report_compare(holds, site, c, expression, left, right);
         return;
     }
-    operand_texts values;
-    values.add(left);
-    values.add(right);
-    texts[1] = values[0];
-    texts[3] = values[1];
-    write_check(frame, site, {ct_equality, const_string(), texts, 4, nullptr});
+    entry_frame frame;
+    if (!test_tools_impl::decide_outcome(holds, site.level, frame))
+        return;
+    const_string texts[4];
+    write_equality(holds, frame, site, test_tools_impl::ct_decomposed_equality, const_string(expression),
+                   texts, left, right, difference);
+}
+
+void print_difference(std::ostream& out, std::size_t position, log_operand left, log_operand right) {
+    out << "Mismatch at position " << position << ": ";
+    print_kept(out, left);
+    out << " != ";
+    print_kept(out, right);
 }
 
 void report_compare(bool holds, check_site const& site, comparison c, char const* description_text,

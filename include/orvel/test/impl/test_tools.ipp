@@ -120,6 +120,15 @@ constexpr piece predicate_call_wording[] = {prefix,
                                             literal(" for ( ", pw_failed),
                                             {pw_failed, pk_values, 0, nullptr},
                                             literal(" )", pw_failed)};
+// An equality written as a condition: its text, then the values as ORVEL_CHECK_EQUAL shows them.
+constexpr piece decomposed_equality_wording[] = {prefix,
+                                                 description,
+                                                 suffix,
+                                                 literal(" [", pw_failed),
+                                                 text(1, pw_failed),
+                                                 literal(" != ", pw_failed),
+                                                 text(3, pw_failed),
+                                                 literal("]", pw_failed)};
 constexpr piece range_equality_wording[] = {prefix,  literal("{ "),       text(0), literal(", "),
                                             text(1), literal(" } == { "), text(2), literal(", "),
                                             text(3), literal(" }"),       suffix};
@@ -149,9 +158,14 @@ constexpr form_wording wordings[] = {
     {nullptr, 0, 0},
     wording_of(predicate_call_wording, 0),
     wording_of(range_equality_wording, 4),
+    wording_of(decomposed_equality_wording, 4),
 };
 
+// The wording of a decomposed equality, known to the report functions only.
+constexpr check_type ct_decomposed_equality = static_cast<check_type>(ct_range_equality + 1);
+
 bool is_known_form(check_type form) { return form >= ct_condition && form <= ct_range_equality; }
+bool is_written_form(check_type form) { return is_known_form(form) || form == ct_decomposed_equality; }
 
 // The number of texts check_impl takes for a form.
 std::size_t text_count_of(check_type form, std::size_t arg_count) {
@@ -233,7 +247,7 @@ bool decide_outcome(bool holds, tool_level severity, entry_frame& frame) {
 void write_entry(entry_frame const& frame, unit_test::const_string source_file, std::size_t source_line,
                  check_entry const& entry) {
     using namespace unit_test;
-    if (!is_known_form(entry.form))
+    if (!is_written_form(entry.form))
         return;
     if (entry.form == ct_checkpoint) {
         unit_test_log << log::file(source_file) << log::line(source_line)

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 #include <limits>
 #include <locale>
@@ -117,6 +118,41 @@ void print_wide_text(std::ostream& out, wchar_t const* text, std::size_t length)
 }
 
 void print_unprintable(std::ostream& out) { out << "<unprintable>"; }
+
+// The signature names the type after "T = ", up to the closing bracket (or, with more template
+// parameters shown, the semicolon).
+void print_unprintable(std::ostream& out, char const* type_signature) {
+    unit_test::const_string name(type_signature);
+    char const* const marker = std::strstr(type_signature, "T = ");
+    if (marker) {
+        char const* const first = marker + 4;
+        char const* last = type_signature + std::strlen(type_signature);
+        for (char const* p = first; p != last; ++p) {
+            if (*p == ';') {
+                last = p;
+                break;
+            }
+        }
+        while (last != first && last[-1] == ']')
+            --last;
+        name = unit_test::const_string(first, last);
+    }
+    out << "<unprintable " << name << '>';
+}
+
+void print_kept(std::ostream& out, log_operand operand) {
+    std::ios_base::fmtflags const flags = out.flags();
+    std::streamsize const precision = out.precision();
+    operand.print(out, operand.value);
+    out.flags(flags);
+    out.precision(precision);
+}
+
+void print_elided(std::ostream& out, std::size_t left_out) {
+    out << ", ... ";
+    value_printing_impl::write_integer(out, static_cast<unsigned long long>(left_out));
+    out << " more}";
+}
 
 } // namespace tt_detail
 } // namespace test_tools
