@@ -278,8 +278,8 @@ TEST_F(golden_runner, a_wrapper_runs_the_program_under_its_bare_name) {
 }
 
 TEST_F(golden_runner, an_output_listed_as_xml_must_be_well_formed) {
-    if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xmllint is not installed";
+    // The configuration stops when xmllint is missing, so it is there: its absence is a failure.
+    ASSERT_EQ(std::system("command -v xmllint >/dev/null 2>&1"), 0) << "xmllint is not on the PATH";
     write("xml", "stdout\n");
     write("args", "print\n<a><b/></a>\n");
     driver_result const good = run(true);
@@ -291,8 +291,8 @@ TEST_F(golden_runner, an_output_listed_as_xml_must_be_well_formed) {
 }
 
 TEST_F(golden_runner, an_xml_output_is_checked_against_a_schema_from_the_root) {
-    if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xmllint is not installed";
+    // The configuration stops when xmllint is missing, so it is there: its absence is a failure.
+    ASSERT_EQ(std::system("command -v xmllint >/dev/null 2>&1"), 0) << "xmllint is not on the PATH";
     write_text(root_ / "log.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
                                   "<xs:element name=\"a\" type=\"xs:integer\"/></xs:schema>\n");
     write("xml", "stdout log.xsd\n");
