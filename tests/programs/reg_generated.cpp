@@ -4,6 +4,7 @@
 
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 template <typename T>
@@ -21,3 +22,8 @@ ORVEL_TEST_CASE_DATA(is_small, sample, {1, 3, 42, 5, 2}) { ORVEL_CHECK_LT(sample
 std::vector<std::string> const words = {"alpha", "beta", "gamma"};
 
 ORVEL_TEST_CASE_DATA(has_no_m, word, words) { ORVEL_CHECK(word.find('m') == std::string::npos); }
+
+// A table of inputs and expected results; a failure shows the pair.
+ORVEL_TEST_CASE_DATA(measures, entry, {std::pair<std::string, std::size_t>("ab", 2), std::pair<std::string, std::size_t>("abc", 4)}) {
+    ORVEL_CHECK_EQUAL(entry.first.size(), entry.second);
+}

@@ -272,9 +272,42 @@ private:
     int exceptions_before_;
 };
 
+// Whether the log's value printers can print a T.
+template <typename T>
+constexpr bool is_printable_sample_v =
+    std::is_arithmetic<T>::value || std::is_enum<T>::value || std::is_pointer<T>::value ||
+    std::is_array<T>::value || std::is_same<T, std::nullptr_t>::value ||
+    test_tools::tt_detail::is_string_like<T, char>::value ||
+    test_tools::tt_detail::is_string_like<T, wchar_t>::value ||
+    test_tools::tt_detail::has_output_operator<T>::value;
+
+template <typename T, typename = void>
+struct is_pair_sample : std::false_type {};
+template <typename T>
+struct is_pair_sample<
+    T, std::void_t<decltype(std::declval<T const&>().first), decltype(std::declval<T const&>().second)>>
+    : std::true_type {};
+
+// A sample as the log prints values; a pair (as a table of input and expected result has them)
+// as its two members, and a value the printers cannot print as a question mark.
+template <typename T>
+void print_sample_value(std::ostream& out, T const& sample) {
+    if constexpr (is_printable_sample_v<T>) {
+        test_tools::tt_detail::print_log_value<T>()(out, sample);
+    } else if constexpr (is_pair_sample<T>::value) {
+        test_tools::tt_detail::print_text(out, "(", 1);
+        print_sample_value(out, sample.first);
+        test_tools::tt_detail::print_text(out, ", ", 2);
+        print_sample_value(out, sample.second);
+        test_tools::tt_detail::print_text(out, ")", 1);
+    } else {
+        test_tools::tt_detail::print_text(out, "?", 1);
+    }
+}
+
 template <typename T>
 void print_sample(std::ostream& out, void const* sample) {
-    test_tools::tt_detail::print_log_value<T>()(out, *static_cast<T const*>(sample));
+    print_sample_value(out, *static_cast<T const*>(sample));
 }
 
 // ORVEL_TEST_CASE_DATA: one case per sample, named name[index].
