@@ -82,10 +82,12 @@ private:
     test_unit const* open_case_ = nullptr;
     output::compiler_log_formatter case_formatter_;
     std::ostringstream case_log_;
-    std::streampos entry_begin_ = 0;
+    // The failed entries and the exception reports again, each written once, by a formatter of
+    // their own.
+    output::compiler_log_formatter problem_formatter_;
     bool entry_failed_ = false;
-    std::string failure_text_;
-    std::string error_text_;
+    std::ostringstream failure_log_;
+    std::ostringstream error_log_;
     std::string error_type_;
     std::string error_message_;
 };

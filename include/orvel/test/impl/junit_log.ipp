@@ -195,14 +195,18 @@ void junit_log::exception_caught(execution_exception const& ex) {
 void junit_log::entry_start(log_entry_data const& entry, unit_test_log_formatter::log_entry_types kind) {
     if (!open_case_)
         return;
-    entry_begin_ = case_log_.tellp();
     entry_failed_ = kind >= unit_test_log_formatter::entry_error;
     case_formatter_.log_entry_start(case_log_, entry, kind);
+    if (entry_failed_)
+        problem_formatter_.log_entry_start(failure_log_, entry, kind);
 }
 
 void junit_log::entry_value(const_string fragment) {
-    if (open_case_)
-        case_formatter_.log_entry_value(case_log_, fragment);
+    if (!open_case_)
+        return;
+    case_formatter_.log_entry_value(case_log_, fragment);
+    if (entry_failed_)
+        problem_formatter_.log_entry_value(failure_log_, fragment);
 }
 
 void junit_log::entry_finish() {
@@ -210,16 +214,15 @@ void junit_log::entry_finish() {
         return;
     case_formatter_.log_entry_finish(case_log_);
     if (entry_failed_)
-        failure_text_ += case_log_.str().substr(static_cast<std::size_t>(entry_begin_));
+        problem_formatter_.log_entry_finish(failure_log_);
     entry_failed_ = false;
 }
 
 void junit_log::exception_logged(log_checkpoint_data const& checkpoint, const_string reason) {
     if (!open_case_)
         return;
-    std::streampos const begin = case_log_.tellp();
     case_formatter_.log_exception(case_log_, checkpoint, reason);
-    error_text_ += case_log_.str().substr(static_cast<std::size_t>(begin));
+    problem_formatter_.log_exception(error_log_, checkpoint, reason);
 }
 
 void junit_log::push_suite(test_unit const& ts) {
@@ -294,7 +297,7 @@ void junit_log::add_case(test_unit const& tc, unsigned long elapsed, char const*
         junit_detail::write_attribute(element, "type", error_type_);
         junit_detail::write_attribute(element, "message", error_message_);
         element << '>';
-        print_escaped(element, error_text_.empty() ? error_message_ : error_text_);
+        print_escaped(element, error_log_.tellp() > 0 ? error_log_.str() : error_message_);
         element << "</error>\n";
     } else if (failed) {
         ++suite.failures;
@@ -307,7 +310,7 @@ void junit_log::add_case(test_unit const& tc, unsigned long elapsed, char const*
         element << "      <failure type=\"assertion\"";
         junit_detail::write_attribute(element, "message", message.str());
         element << '>';
-        print_escaped(element, failure_text_);
+        print_escaped(element, failure_log_.str());
         element << "</failure>\n";
     }
     if (logged) {
@@ -324,8 +327,10 @@ void junit_log::reset_case() {
     case_log_.str(std::string());
     case_log_.clear();
     entry_failed_ = false;
-    failure_text_.clear();
-    error_text_.clear();
+    failure_log_.str(std::string());
+    failure_log_.clear();
+    error_log_.str(std::string());
+    error_log_.clear();
     error_type_.clear();
     error_message_.clear();
 }
