@@ -46,8 +46,12 @@ def checks_unit(framework, count, check=EQUALITY_CHECK):
     return HEADERS[framework] + VALUE + opening + lines + closing
 
 
+# Orvel.Test decomposes conditions only when the test program asks for it.
+DECOMPOSE_OPT_IN = {"orvel": "#define ORVEL_TEST_DECOMPOSE\n"}
+
+
 def decomposed_unit(framework):
-    return checks_unit(framework, CHECKS, DECOMPOSED_CHECK)
+    return DECOMPOSE_OPT_IN.get(framework, "") + checks_unit(framework, CHECKS, DECOMPOSED_CHECK)
 
 
 def registration_unit(framework):

@@ -8,16 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <iomanip>
 #include <limits>
 #include <locale>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -32,6 +35,10 @@ struct point {
 std::ostream& operator<<(std::ostream& os, point const& p) { return os << "(" << p.x << ", " << p.y << ")"; }
 
 struct sealed {
+    int v;
+};
+
+struct opaque {
     int v;
 };
 
@@ -185,6 +192,51 @@ static_assert(!has_output_operator<values_test::sealed>::value, "has no output o
 static_assert(!has_output_operator<std::vector<int>>::value, "has no output operator");
 static_assert(is_string_like<std::string_view, char>::value && !is_string_like<std::vector<int>, char>::value,
               "only views of characters print as text");
+
+TEST(operand_printing_test, ranges_and_standard_types_print_their_contents) {
+    std::vector<int> long_range(23);
+    for (std::size_t i = 0; i < long_range.size(); ++i)
+        long_range[i] = static_cast<int>(i);
+    std::vector<std::vector<int>> const nested{{}, {1, 2}, long_range};
+    struct row {
+        std::string text;
+        std::string expected;
+    } const rows[] = {
+        {logged(std::vector<int>{1, 2, 3}), "{1, 2, 3}"},
+        {logged(std::vector<int>{}), "{}"},
+        {logged(std::vector<char>{'a', 'b'}), "ab"},
+        {logged(std::vector<std::string>{"a b", ""}), "{a b, }"},
+        {logged(std::vector<bool>{true, false}), "{1, 0}"},
+        {logged(std::vector<values_test::sealed>{{1}}), "{<unprintable>}"},
+        {logged(long_range),
+         "{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, ... 3 more}"},
+        {logged(nested),
+         "{{}, {1, 2}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, ... 3 more}}"},
+        {logged(std::map<std::string, int>{{"b", 2}, {"a", 1}}), "{(a, 1), (b, 2)}"},
+        {logged(std::array<unsigned char, 2>{{65, 0}}), "{0x41, 0}"},
+        {logged(std::vector<char const*>{"x", nullptr}), "{x, null string}"},
+        {logged(std::make_pair('\t', 10)), "(0x9, 10)"},
+        {logged(std::make_tuple(1, std::string("two"), 3.5)), "(1, two, 3.5)"},
+        {logged(std::tuple<>()), "()"},
+        {logged(std::optional<int>()), "nullopt"},
+        {logged(std::optional<std::vector<int>>(std::vector<int>{4})), "{4}"},
+        {logged(nullptr), "nullptr"},
+        {logged(std::unique_ptr<int>()), logged(static_cast<void const*>(nullptr))},
+        {streamed(std::vector<char>{'x'}), "x"},
+        {streamed(std::make_pair('c', 1.0 / 3)), "(c, 0.333333)"},
+    };
+    for (row const& r : rows)
+        EXPECT_EQ(r.text, r.expected);
+    auto const owned = std::make_unique<int>(5);
+    EXPECT_EQ(logged(owned), logged(static_cast<void const*>(owned.get())));
+}
+
+TEST(operand_printing_test, a_type_without_an_output_operator_prints_its_name) {
+    EXPECT_EQ(logged(values_test::opaque{1}), "<unprintable values_test::opaque>");
+    EXPECT_EQ(logged(std::vector<values_test::opaque>{{1}, {2}}),
+              "{<unprintable values_test::opaque>, <unprintable values_test::opaque>}");
+    EXPECT_EQ(streamed(values_test::opaque{1}), "<unprintable values_test::opaque>");
+}
 
 TEST(operand_printing_test, streamed_message_values_print_as_the_output_operator_prints_them) {
     EXPECT_EQ(streamed('x'), "x");
