@@ -1,6 +1,6 @@
 // Failures logged inside nested ORVEL_CONTEXT scopes, around them, after a scope ended and after a
 // case whose body was left by a signal; a count shows that a scope's text is built only for the
-// failures logged while it is open.
+// failures logged while it is open; a context whose text itself fails a check.
 #include <orvel/test.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
@@ -40,6 +40,17 @@ void left_by_a_signal() {
 
 void after_the_signal() { ORVEL_CHECK(false); }
 
+// A context whose own text makes a failing check.
+int checked_value() {
+    ORVEL_CHECK(false);
+    return 7;
+}
+
+void context_that_fails() {
+    ORVEL_CONTEXT("value " << checked_value());
+    ORVEL_CHECK(1 == 0);
+}
+
 } // namespace
 
 orvel::unit_test::test_suite* init_unit_test_suite(int, char**) {
@@ -48,5 +59,6 @@ orvel::unit_test::test_suite* init_unit_test_suite(int, char**) {
     master->add(new test_case("nested_scopes", nested_scopes));
     master->add(new test_case("left_by_a_signal", left_by_a_signal));
     master->add(new test_case("after_the_signal", after_the_signal));
+    master->add(new test_case("context_that_fails", context_that_fails));
     return master;
 }

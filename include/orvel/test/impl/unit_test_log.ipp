@@ -141,6 +141,10 @@ struct log_state {
     bool composing = false;
     // The context lines of a failure entry, composed when the entry is written.
     ut_detail::composed_text context_text;
+    // The texts of the open entry's context lines, one after another, and where each ends.
+    std::string context_texts;
+    std::vector<std::size_t> context_ends;
+    bool writing_context = false;
     // The calling thread's innermost context scope when each running unit started.
     std::vector<ut_detail::context_scope const*> unit_contexts;
     entry_lock lock;
@@ -248,22 +252,55 @@ void release_composed(log_state& s) {
         write_composed(s, false);
 }
 
+// Set for the life of the guard.
+class writing_context_guard {
+public:
+    explicit writing_context_guard(bool& flag) : flag_(flag) { flag_ = true; }
+    writing_context_guard(writing_context_guard const&) = delete;
+    writing_context_guard& operator=(writing_context_guard const&) = delete;
+    ~writing_context_guard() { flag_ = false; }
+
+private:
+    bool& flag_;
+};
+
 // The context lines go with the entries of failures only.
 bool takes_context(log_level l) { return l >= level_warning && l <= level_fatal_error; }
 
-void write_context(log_state& s, std::ostream& os) {
+// The context lines of a failure entry that is about to open, outermost first. They are built
+// before the entry opens, so that a context expression that itself logs a failure writes that
+// entry whole (without context of its own) and the entry about to open keeps its place and level.
+void render_context(log_state& s) {
     ut_detail::context_scope const* const innermost = ut_detail::context_scope::innermost();
-    if (!innermost || !takes_context(s.current_entry.entry_level))
+    if (!innermost || !takes_context(s.current_entry.entry_level) || s.writing_context)
         return;
-    // Outermost first: the scopes are linked from the innermost outwards.
+    writing_context_guard const guard(s.writing_context);
+    log_entry_data const entry = s.current_entry;
+    std::string const file(entry.file_name.begin(), entry.file_name.end());
+    // The scopes are linked from the innermost outwards.
     ut_detail::context_scope const* scopes[64];
     std::size_t count = 0;
     for (ut_detail::context_scope const* c = innermost; c && count < 64; c = c->enclosing())
         scopes[count++] = c;
     while (count-- > 0) {
         scopes[count]->print(s.context_text.compose_as_new());
-        s.formatter->log_entry_context(os, s.context_text.text());
+        s.context_texts += s.context_text.text();
+        s.context_ends.push_back(s.context_texts.size());
     }
+    s.entry_to_replace() = entry;
+    s.own_file_name(file);
+}
+
+void write_context(log_state& s, std::ostream& os) {
+    if (s.writing_context)
+        return;
+    std::size_t begin = 0;
+    for (std::size_t end : s.context_ends) {
+        s.formatter->log_entry_context(os, const_string(s.context_texts.data() + begin, end - begin));
+        begin = end;
+    }
+    s.context_texts.clear();
+    s.context_ends.clear();
 }
 
 void end_open_entry(log_state& s) {
@@ -498,7 +535,9 @@ unit_test_log_t& unit_test_log_t::operator<<(log::end const&) {
         log_detail::holding const held(s);
         log_detail::end_open_entry(s);
     }
-    s.lock.give_back();
+    // An entry logged by a context expression ends inside the entry whose context it builds.
+    if (!s.writing_context)
+        s.lock.give_back();
     return *this;
 }
 
@@ -543,17 +582,15 @@ unit_test_log_t& unit_test_log_t::operator<<(const_string value) {
     log_entry_data& entry = s.entry();
     if (entry.entry_level < s.threshold || value.is_empty())
         return *this;
-    std::ostream& os = log_detail::composing_stream(s);
     if (!s.entry_open) {
         unit_test_log_formatter::log_entry_types kind;
-        if (!log_detail::entry_kind_of(entry.entry_level, kind)) {
-            s.composing = false;
+        if (!log_detail::entry_kind_of(entry.entry_level, kind))
             return *this;
-        }
+        log_detail::render_context(s);
         s.set_entry_open(true);
-        s.formatter->log_entry_start(os, entry, kind);
+        s.formatter->log_entry_start(log_detail::composing_stream(s), s.current_entry, kind);
     }
-    s.formatter->log_entry_value(os, value);
+    s.formatter->log_entry_value(log_detail::composing_stream(s), value);
     return *this;
 }
 
