@@ -28,14 +28,15 @@ using unit_test::const_string;
 // The streams that the reports of failed checks and the streamed messages compose their texts in,
 // lent out and given back: making a string stream (its locale and facets) costs more than the rest
 // of a failure's report. A report made while another one composes (a check inside an operand's
-// printer) gets a stream of its own.
+// printer) gets a stream of its own. Each thread has its pool, so that checks failing on several
+// threads at once share no stream.
 struct scratch_pool {
     std::vector<std::unique_ptr<wrap_stringstream>> streams;
     std::vector<bool> lent;
 };
 
 scratch_pool& s_scratch_pool() {
-    static scratch_pool pool;
+    thread_local scratch_pool pool;
     return pool;
 }
 
