@@ -56,8 +56,21 @@ TEST_F(BazelFiles, ARunTouchesTheStatusFileAndKeepsThePrematureExitFileUntilItsE
     EXPECT_TRUE(exists(dir + "/shard_status"));
 }
 
-TEST_F(BazelFiles, ListingTheTestsIsNoRun) {
-    init_framework("--list_content=paths");
+TEST_F(BazelFiles, ListingTheTestsIsNoRunAndEndsTheProgram) {
+    // Listing ends the program before any of the run is prepared.
+    EXPECT_EXIT(init_framework("--list_content=paths"), ::testing::ExitedWithCode(0), "");
     EXPECT_FALSE(exists(dir + "/premature"));
     EXPECT_FALSE(exists(dir + "/shard_status"));
+}
+
+TEST(Help, EndsTheProgramAfterTheSummaryBeforeTheTreeIsBuilt) {
+    std::string program = "prog";
+    std::string help = "--help";
+    char* argv[] = {&program[0], &help[0], nullptr};
+    EXPECT_EXIT(
+        {
+            orvel::unit_test::framework::init(2, argv);
+            std::fputs("init returned", stderr);
+        },
+        ::testing::ExitedWithCode(0), "^$");
 }

@@ -5,15 +5,16 @@ namespace orvel {
 namespace unit_test {
 namespace run_control {
 
-// Readies what the run-time parameters ask of a run, once the test tree is built: the selection
-// of --run_test and --shard; then, unless the program only lists its tests, the JUnit file
-// (--junit, or XML_OUTPUT_FILE under Bazel) with its observer and the files of Bazel's test
-// protocol. Nothing is done for --help. Throws setup_error when the selection selects nothing or
-// the JUnit file cannot be written.
-void prepare();
+// For --help: writes the summary of the run-time parameters to the standard output and ends the
+// program with exit code 0. Does nothing otherwise.
+void answer_help();
 
-// Writes the listing that --list_content asks for to the standard output; false when none is asked.
-bool list_if_asked();
+// Readies what the run-time parameters ask of a run, once the test tree is built: the selection
+// of --run_test and --shard; for --list_content, the listing on the standard output, after which
+// the program ends with exit code 0 without running anything; otherwise the JUnit file (--junit,
+// or XML_OUTPUT_FILE under Bazel) with its observer and the files of Bazel's test protocol.
+// Throws setup_error when the selection selects nothing or the JUnit file cannot be written.
+void prepare();
 
 // After a run that ended normally: removes Bazel's premature-exit file.
 void finish();

@@ -215,9 +215,8 @@ namespace framework {
 
 void init(int argc, char** argv) {
     runtime_config::init(&argc, argv);
-    // --help needs neither the observers nor the test tree.
-    if (runtime_config::show_help())
-        return;
+    // --help needs neither the observers nor the test tree, and ends the program here.
+    run_control::answer_help();
 
     unit_test_log.set_threshold_level(runtime_config::log_level());
     unit_test_log.set_format(runtime_config::log_format());

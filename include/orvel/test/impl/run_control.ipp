@@ -7,7 +7,9 @@
 #include <orvel/test/junit_log.hpp>
 #include <orvel/test/output/compiler_log_formatter.hpp>
 #include <orvel/test/output/xml_log_formatter.hpp>
+#include <orvel/test/parameter_help.hpp>
 #include <orvel/test/test_listing.hpp>
+#include <orvel/test/test_main.hpp>
 #include <orvel/test/test_selection.hpp>
 #include <orvel/test/unit_test_log.hpp>
 #include <orvel/test/unit_test_parameters.hpp>
@@ -65,24 +67,8 @@ void rc_start_junit(run_control_state& s) {
     unit_test_log.set_formatter(s.junit->capture(formatter));
 }
 
-} // namespace
-
-void prepare() {
-    if (runtime_config::show_help())
-        return;
-    test_unit& root = framework::get_mutable(framework::master_test_suite().identifier);
-    select_test_units(static_cast<test_suite&>(root), runtime_config::test_to_run(),
-                      runtime_config::shard_index(), runtime_config::shard_count());
-    if (runtime_config::list_content() != runtime_config::content_listing::none)
-        return;
-    run_control_state& s = s_run_control_impl();
-    rc_start_junit(s);
-    // Under Bazel: the program can shard, and a premature exit is visible until finish().
-    rc_touch(rc_environment("TEST_SHARD_STATUS_FILE"));
-    rc_touch(rc_environment("TEST_PREMATURE_EXIT_FILE"));
-}
-
-bool list_if_asked() {
+// The listing that --list_content asks for, to the standard output; false when none is asked.
+bool rc_list_if_asked() {
     switch (runtime_config::list_content()) {
     case runtime_config::content_listing::tree:
         list_test_tree(std::cout, framework::master_test_suite());
@@ -93,6 +79,28 @@ bool list_if_asked() {
     default:
         return false;
     }
+}
+
+} // namespace
+
+void answer_help() {
+    if (!runtime_config::show_help())
+        return;
+    runtime_config::write_help(std::cout);
+    std::exit(exit_success);
+}
+
+void prepare() {
+    test_unit& root = framework::get_mutable(framework::master_test_suite().identifier);
+    select_test_units(static_cast<test_suite&>(root), runtime_config::test_to_run(),
+                      runtime_config::shard_index(), runtime_config::shard_count());
+    if (rc_list_if_asked())
+        std::exit(exit_success);
+    run_control_state& s = s_run_control_impl();
+    rc_start_junit(s);
+    // Under Bazel: the program can shard, and a premature exit is visible until finish().
+    rc_touch(rc_environment("TEST_SHARD_STATUS_FILE"));
+    rc_touch(rc_environment("TEST_PREMATURE_EXIT_FILE"));
 }
 
 void finish() {

@@ -3,7 +3,6 @@
 
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/framework.hpp>
-#include <orvel/test/parameter_help.hpp>
 #include <orvel/test/report_level.hpp>
 #include <orvel/test/results_collector.hpp>
 #include <orvel/test/results_reporter.hpp>
@@ -35,12 +34,6 @@ int main(int argc, char* argv[]) {
     namespace ut = orvel::unit_test;
     try {
         ut::framework::init(argc, argv);
-        if (ut::runtime_config::show_help()) {
-            ut::runtime_config::write_help(std::cout);
-            return orvel::exit_success;
-        }
-        if (ut::run_control::list_if_asked())
-            return orvel::exit_success;
         ut::framework::run(ut::invalid_unit_id, true);
         ut::results_reporter::make_report(ut::report_level_unset, ut::invalid_unit_id);
         // A signal that asked the process to end has finished the run; now the process ends by it.
