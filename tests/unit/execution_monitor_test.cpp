@@ -455,6 +455,35 @@ TEST_F(ExecutionMonitor, AScopeKeepsTheHandlingInPlaceForEveryCall) {
     }
 }
 
+// Only a termination signal with its default action is taken over: one the program ignores (as under
+// nohup) or handles itself stays the program's. Everything is as before once the scope ends.
+TEST_F(ExecutionMonitor, AScopeTakesOverOnlyTheTerminationSignalsLeftAtTheirDefault) {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction previous_hup;
+    struct sigaction previous_term;
+    sigaction(SIGHUP, &ignore, &previous_hup);
+    struct sigaction default_action = ignore;
+    default_action.sa_handler = SIG_DFL;
+    sigaction(SIGTERM, &default_action, &previous_term);
+    struct sigaction hup_inside;
+    struct sigaction term_inside;
+    {
+        orvel::signal_scope const scope(false, true);
+        sigaction(SIGHUP, nullptr, &hup_inside);
+        sigaction(SIGTERM, nullptr, &term_inside);
+    }
+    struct sigaction term_after;
+    sigaction(SIGTERM, nullptr, &term_after);
+    sigaction(SIGHUP, &previous_hup, nullptr);
+    sigaction(SIGTERM, &previous_term, nullptr);
+    EXPECT_EQ(SIG_IGN, hup_inside.sa_handler);
+    EXPECT_NE(SIG_DFL, term_inside.sa_handler);
+    EXPECT_NE(SIG_IGN, term_inside.sa_handler);
+    EXPECT_EQ(SIG_DFL, term_after.sa_handler);
+}
+
 // A termination signal ends the running call with a fatal error, and every later call at its start;
 // the process then ends by that signal.
 void terminate_during_scoped_call() {
@@ -580,11 +609,19 @@ TEST_F(ExecutionMonitor, AnEnclosingDeadlineEndsAnInnerCallWithoutLimitAndStillH
 
 // Under whole seconds each inner call could put the enclosing deadline back by up to half a second.
 TEST_F(ExecutionMonitor, RepeatedInnerCallsDoNotPushAnEnclosingDeadlineBack) {
+    // Made out here, and the inner errors not copied: the outer time-out abandons the frames of the
+    // inner calls, and whatever they own.
+    callback0<int> const inner(spin_for_four_tenths);
     auto const start = std::chrono::steady_clock::now();
     outcome const outer = run_guarded(
-        [start] {
-            while (seconds_since(start) < 8)
-                run_guarded(spin_for_four_tenths, true, 1);
+        [start, &inner] {
+            execution_monitor monitor;
+            while (seconds_since(start) < 8) {
+                try {
+                    monitor.execute(inner, true, 1);
+                } catch (execution_exception const&) {
+                }
+            }
             return -1;
         },
         true, 2);

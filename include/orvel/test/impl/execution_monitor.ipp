@@ -42,6 +42,10 @@ public:
 
     // Remembers the signal that ended the guarded call.
     void note_signal(int sig);
+    // Whether this call has a deadline and it has passed at `now` (monotonic nanoseconds); for good
+    // when its one extra second has been given too.
+    bool deadline_passed(long long now) const { return sets_timeout && deadline <= now; }
+    bool deadline_passed_for_good(long long now) const { return grace_given && deadline_passed(now); }
 
     struct sigaction installed_action;
     struct sigaction saved_actions[6];
@@ -49,6 +53,9 @@ public:
     signal_handler* previous_handler;
     bool catches_signals;
     bool sets_timeout;
+    // Set when the enclosing deadline had passed for good before this call began: the call then ends
+    // with a time-out at once, leaving the timer to the enclosing call.
+    bool times_out_at_once;
 
     // The thread that runs the guarded call, the only one a signal may jump on.
     pthread_t owner;
@@ -129,6 +136,9 @@ void exm_arm_timer(long long left, timeval interval, itimerval* previous = nullp
     value.it_value.tv_usec = static_cast<suseconds_t>(left % exm_ns_per_second / 1000);
     setitimer(ITIMER_REAL, &value, previous);
 }
+
+// How soon an expired deadline comes again when it could not end a call at once.
+long long const exm_retry_delay = 10000000LL;
 
 void exm_disarm_timer() {
     itimerval const off = {};
@@ -246,14 +256,36 @@ void exm_finish_from_other_thread(int sig, pthread_t guarded) {
     exm_pass_on(sig);
 }
 
-// Jumps back into the guarded call, on the thread that runs it only. A time-out that comes while no
-// callable runs is no longer needed, and so is a fatal signal sent on from another thread: the
-// ending it stands for is already recorded. A signal on another thread is sent on to the guarded
-// thread. Any other signal that cannot jump goes to the disposition it had before the monitor.
+// Whether jumping now would abandon an exception on its way out of a call or being handled.
+bool exm_exception_active() { return std::uncaught_exceptions() > 0 || std::current_exception() != nullptr; }
+
+// A time-out ends the innermost call when that is safe: while its callable runs and no exception is
+// on its way or being handled. Otherwise it comes again shortly, as long as a live call's deadline
+// has passed; one that no live call needs any more is dropped.
+void exm_handle_alarm() {
+    if (!exm_exception_active())
+        exm_jump_if_ready(SIGALRM);
+    long long const now = exm_monotonic_now();
+    for (signal_handler const* h = signal_handler::s_active_handler; h; h = h->previous_handler) {
+        if (h->deadline_passed(now)) {
+            exm_arm_timer(exm_retry_delay, timeval());
+            return;
+        }
+    }
+}
+
+// Jumps back into the guarded call, on the thread that runs it only. A fatal signal sent on from
+// another thread that cannot jump is not needed: the ending it stands for is already recorded. A signal on
+// another thread is sent on to the guarded thread. Any other signal that cannot jump goes to the disposition
+// it had before the monitor.
 void handle_signal(int sig) {
     pthread_t guarded;
     bool const known = exm_guarded_thread(guarded);
     if (known && pthread_equal(pthread_self(), guarded)) {
+        if (sig == SIGALRM) {
+            exm_handle_alarm();
+            return;
+        }
         exm_jump_if_ready(sig);
         if (sig == SIGALRM || s_forwarded.exchange(false))
             return;
@@ -278,7 +310,9 @@ void handle_termination(int sig) {
         pthread_kill(guarded, sig);
         return;
     }
-    exm_jump_if_ready(sig);
+    // An exception on its way out of a call is not abandoned: the next call ends instead.
+    if (!exm_exception_active())
+        exm_jump_if_ready(sig);
 }
 
 // Puts back what a body changed of the handling that the scope keeps in place: the caught signals'
@@ -305,7 +339,8 @@ void exm_keep_scope_in_place() {
 
 signal_handler::signal_handler(bool catch_system_errors, int timeout)
     : installed_action(), saved_actions(), jump_buffer(), previous_handler(s_active_handler),
-      catches_signals(catch_system_errors), sets_timeout(timeout > 0), owner(pthread_self()),
+      catches_signals(catch_system_errors), sets_timeout(timeout > 0), times_out_at_once(false),
+      owner(pthread_self()),
       installs_actions(catches_signals &&
                        !(s_scope.active && s_scope.catches_signals && pthread_equal(s_scope.owner, owner))),
       jump_ready(0), saved_alt_stack(), owns_alt_stack(false), saved_mask(), mask_saved(false),
@@ -321,15 +356,22 @@ signal_handler::signal_handler(bool catch_system_errors, int timeout)
             sigaction(exm_caught_signals[i], &installed_action, &saved_actions[i]);
     }
     if (sets_timeout) {
-        sigaction(SIGALRM, &installed_action, &saved_actions[exm_alarm_slot]);
-        arm_timer(static_cast<unsigned>(timeout));
+        signal_handler const* const enclosing = enclosing_timer();
+        times_out_at_once = enclosing && enclosing->deadline_passed_for_good(exm_monotonic_now());
+        if (times_out_at_once) {
+            deadline = enclosing->deadline;
+        } else {
+            sigaction(SIGALRM, &installed_action, &saved_actions[exm_alarm_slot]);
+            arm_timer(static_cast<unsigned>(timeout));
+        }
     }
     unblock_signals();
 }
 
 signal_handler::~signal_handler() {
     jump_ready = 0;
-    if (sets_timeout) {
+    bool const armed_timer = sets_timeout && !times_out_at_once;
+    if (armed_timer) {
         exm_disarm_timer();
         sigaction(SIGALRM, &saved_actions[exm_alarm_slot], nullptr);
     }
@@ -343,10 +385,10 @@ signal_handler::~signal_handler() {
     }
     s_active_handler = previous_handler;
     // Only now that the enclosing call is the active one again may its deadline expire.
-    if (sets_timeout || alarm_expired) {
+    if (armed_timer || alarm_expired) {
         if (signal_handler* const enclosing = enclosing_timer())
             enclosing->rearm_after_inner_call();
-        else if (sets_timeout)
+        else if (armed_timer)
             restore_program_timer();
     }
     if (mask_saved && (mask_changed || jumped_with != 0)) {
@@ -487,6 +529,17 @@ void exm_end_if_asked() {
     }
 }
 
+// A guarded call that begins after the deadline of the call it runs in has passed for good ends
+// that call at once, from this safe point, rather than waiting for a time-out signal to find one.
+void exm_end_expired_enclosing() {
+    signal_handler* const h = signal_handler::s_active_handler;
+    if (h && h->jump_ready && pthread_equal(pthread_self(), h->owner) &&
+        h->deadline_passed_for_good(exm_monotonic_now())) {
+        h->jump_ready = 0;
+        siglongjmp(h->jump_buffer, SIGALRM);
+    }
+}
+
 } // namespace
 } // namespace detail
 
@@ -609,8 +662,11 @@ int execution_monitor::execute(unit_test::callback0<int> const& f, bool catch_sy
 // The frames of f that are active when a signal arrives are abandoned by the jump, unwound by nothing.
 int execution_monitor::catch_signals(unit_test::callback0<int> const& f, bool catch_system_errors,
                                      int timeout) {
+    detail::exm_end_expired_enclosing();
     detail::signal_handler local_handler(catch_system_errors, timeout);
     detail::exm_end_if_asked();
+    if (local_handler.times_out_at_once)
+        throw detail::exm_signal_error(SIGALRM);
     // The mask is not saved here: the handler puts it back, and only when it has to.
     int const sig = sigsetjmp(local_handler.jump_buffer, 0);
     if (sig == 0) {
