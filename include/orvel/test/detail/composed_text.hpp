@@ -80,10 +80,14 @@ public:
     }
 
     // The flags, precision and width composing left, for the target.
+    // The target is written only where it differs.
     void hand_back_layout(std::ios_base& target) const {
-        target.flags(stream_.flags());
-        target.precision(stream_.precision());
-        target.width(stream_.width());
+        if (target.flags() != stream_.flags())
+            target.flags(stream_.flags());
+        if (target.precision() != stream_.precision())
+            target.precision(stream_.precision());
+        if (target.width() != stream_.width())
+            target.width(stream_.width());
     }
 
     // Whether the composing stream was flushed since the text was last emptied.
