@@ -18,7 +18,8 @@ class MeasureError(Exception):
 class Cell:
     """One program of a workload: its key in the results, its command line, extra environment
     and the outcome it must have ("success": exit status 0; "failure": a non-zero exit status).
-    Death by a signal is always an error. With `rss`, its peak resident memory is taken too."""
+    Death by a signal is always an error. With `rss`, its peak resident memory and processor time
+    are taken too."""
 
     key: str
     command: tuple
@@ -33,10 +34,12 @@ class Cell:
 
 @dataclass(frozen=True)
 class Run:
-    """The wall-clock time (µs) and, when taken, the peak resident memory (KiB) of one run."""
+    """The wall-clock time (µs) and, when taken, the peak resident memory (KiB) and the processor
+    time in user space and in the kernel (µs) of one run."""
 
     micros: float
     rss_kib: int = None
+    cpu_micros: float = None
 
 
 def describe_status(status):
@@ -71,13 +74,15 @@ def run_once(cell):
     # The peak memory comes from /usr/bin/time rather than from this process's wait4: a child
     # spawned from here starts as a copy of the interpreter, whose memory its peak would include.
     with tempfile.NamedTemporaryFile("r", suffix=".rss") as report:
-        micros, status = timed(cell, ("/usr/bin/time", "-f", "%M", "-o", report.name, *cell.command))
+        micros, status = timed(cell, ("/usr/bin/time", "-f", "%M %U %S", "-o", report.name,
+                                      *cell.command))
         lines = report.read().splitlines()
     for line in lines:
         if line.startswith("Command terminated by signal "):
             status = int(line.rsplit(" ", 1)[1])
     check_status(cell, status)
-    return Run(micros, int(lines[-1]))
+    rss, user, system = lines[-1].split()
+    return Run(micros, int(rss), (float(user) + float(system)) * 10**6)
 
 
 def timed(cell, command):
@@ -127,6 +132,9 @@ class Samples:
     def median_rss(self, key):
         return statistics.median(run.rss_kib for run in self.runs[key])
 
+    def median_cpu_micros(self, key):
+        return statistics.median(run.cpu_micros for run in self.runs[key])
+
     def lines(self):
         """One line per key with every sample, for the samples file."""
         for key in sorted(self.runs):
@@ -134,6 +142,7 @@ class Samples:
             yield f"{key} us: {' '.join(f'{run.micros:.0f}' for run in runs)}"
             if runs[0].rss_kib is not None:
                 yield f"{key} rss-kib: {' '.join(str(run.rss_kib) for run in runs)}"
+                yield f"{key} cpu-us: {' '.join(f'{run.cpu_micros:.0f}' for run in runs)}"
 
 
 def measure(cells, reps, samples, warmup=True, progress=None):

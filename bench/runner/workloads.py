@@ -220,7 +220,10 @@ def start_up(ctx):
 
 
 def junit(ctx):
-    labels = ("JUnit: file for 10^5 cases (time over no report)",
+    """The JUnit file's cost against the XML report's, each as the processor time (user and kernel)
+    it adds to a run with neither: a difference of tens of milliseconds that wall-clock times on a
+    loaded machine would drown."""
+    labels = ("JUnit: file for 10^5 cases (CPU time over no report)",
               "JUnit: file for 10^5 cases (memory over no report)")
     targets = ("junit-time", "junit-memory")
     if not ctx.features.get("junit"):
@@ -231,13 +234,12 @@ def junit(ctx):
                           counted(ctx, "junit-file", "scale_orvel", 10**5, "--report_level=no",
                                   f"--junit={path}", rss=True),
                           counted(ctx, "junit-xml", "scale_orvel", 10**5, "--report_level=detailed",
-                                  "--report_format=XML")])
-    none = ctx.micros("junit-none")
-    xml_report = (ctx.micros("junit-xml") - none) / 1000
-    ctx.notes.append(f"junit, the XML report's time over no report: {xml_report:.1f} ms")
+                                  "--report_format=XML", rss=True)])
+    cpu = {key: ctx.samples.median_cpu_micros(f"junit-{key}") / 1000 for key in ("none", "file", "xml")}
+    ctx.notes.append(f"junit, the XML report's CPU time over no report: {cpu['xml'] - cpu['none']:.1f} ms")
     extra_rss = ctx.samples.median_rss("junit-file") - ctx.samples.median_rss("junit-none")
-    return [Row(labels[0], {"orvel": (ctx.micros("junit-file") - none) / 1000}, "{:.1f} ms", targets[0],
-                {"xml-report": xml_report}),
+    return [Row(labels[0], {"orvel": cpu["file"] - cpu["none"]}, "{:.1f} ms", targets[0],
+                {"xml-report": cpu["xml"] - cpu["none"]}),
             Row(labels[1], {"orvel": extra_rss}, "{:+.0f} KiB", targets[1])]
 
 
