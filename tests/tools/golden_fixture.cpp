@@ -68,6 +68,16 @@ int flood(long bytes) {
     return 0;
 }
 
+// Says it is ready by creating the file "ready" in the scratch directory, then waits to be killed.
+int wait_for_signal() {
+    char const* dir = std::getenv("ORVEL_GOLDEN_TMP");
+    if (dir == nullptr)
+        return 1;
+    std::ofstream(std::string(dir) + "/ready") << "ready\n";
+    sleep(30);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -92,6 +102,8 @@ int main(int argc, char** argv) {
         return static_cast<int>(number);
     if (command == "signal")
         return std::raise(static_cast<int>(number));
+    if (command == "wait_for_signal")
+        return wait_for_signal();
     if (command == "sleep")
         return static_cast<int>(sleep(static_cast<unsigned>(number)));
     std::cerr << "golden_fixture: unknown command \"" << command << "\"\n";

@@ -246,6 +246,17 @@ TEST_F(golden_runner, a_program_over_its_time_limit_is_killed_and_fails) {
     EXPECT_TRUE(driver_left_nothing());
 }
 
+TEST_F(golden_runner, the_signal_is_sent_once_the_program_has_created_its_file) {
+    write("args", "wait_for_signal\n");
+    write("signal", "TERM ready\n");
+    auto const start = std::chrono::steady_clock::now();
+    driver_result const result = run(true);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_EQ(read("status"), "signal 15\n");
+    EXPECT_TRUE(driver_left_nothing());
+}
+
 TEST_F(golden_runner, malformed_case_files_are_setup_errors) {
     struct bad_file {
         char const* name;
@@ -259,6 +270,9 @@ TEST_F(golden_runner, malformed_case_files_are_setup_errors) {
         {"timeout", "5s\n", "timeout: expected a positive number of seconds"},
         {"normalise", "no tab\n", "normalise: line 1: expected REGEX<TAB>REPLACEMENT"},
         {"xml", "stdin\n", "xml: expected \"stdout\" or \"stderr\""},
+        {"signal", "TERM\n", "signal: expected a signal name"},
+        {"signal", "STOP ready\n", "signal: expected a signal name"},
+        {"signal", "TERM ../ready\n", "signal: expected a signal name"},
     };
     write("args", "exit\n0\n");
     for (bad_file const& c : cases) {
