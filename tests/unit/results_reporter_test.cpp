@@ -1,7 +1,11 @@
 #include "results_test_support.hpp"
 
 #include <iomanip>
+#include <iostream>
+#include <locale>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -161,6 +165,42 @@ TEST_F(reporter_stream, every_report_is_complete) {
     results_reporter::set_stream(std::cerr);
     EXPECT_EQ(out.str(), "\n*** 1 failure detected in test case \"c\"\n"
                          "\n*** 1 failure detected in test case \"c\"\n");
+}
+
+// A stream that the code under test left failed, with a grouping locale and a fill, still gets the
+// whole report, in both formats, and is given back what it was left with.
+TEST_F(reporter_stream, a_spoiled_stream_still_gets_the_report_and_keeps_its_state) {
+    struct grouping : std::numpunct<char> {
+        char do_thousands_sep() const override { return ','; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+    test_case* tc = make_case("many", checks(1233, 0));
+    run(*tc);
+    std::locale const grouped(std::locale::classic(), new grouping);
+    struct format_case {
+        output_format format;
+        char const* expected;
+    };
+    format_case const cases[] = {
+        {output_plain, "\nTest case \"many\" passed with:\n  1234 assertions out of 1234 passed\n\n"},
+        {output_xml, "<TestResult><TestCase name=\"many\" result=\"passed\" assertions_passed=\"1234\" "
+                     "assertions_failed=\"0\" expected_failures=\"0\"></TestCase></TestResult>"},
+    };
+    for (format_case const& c : cases) {
+        std::ostringstream out;
+        results_reporter::set_stream(out);
+        results_reporter::set_format(c.format);
+        out.imbue(grouped);
+        out.fill('@');
+        out.setstate(std::ios_base::badbit);
+        results_reporter::make_report(report_short, tc->identifier);
+        results_reporter::set_stream(std::cerr);
+        results_reporter::set_format(output_plain);
+        EXPECT_EQ(out.str(), c.expected);
+        EXPECT_TRUE(out.bad());
+        EXPECT_EQ(out.fill(), '@');
+        EXPECT_TRUE(out.getloc() == grouped);
+    }
 }
 
 } // namespace
