@@ -94,3 +94,21 @@ TEST_F(JunitLog, ASkippedSuiteListsEveryCaseBelowItAsSkipped) {
         std::string::npos);
     EXPECT_EQ(count_of(doc, "<skipped message=\"a prerequisite did not pass\"/>"), 2u);
 }
+
+TEST_F(JunitLog, ARunInsideATestCaseBelongsToThatCase) {
+    test_suite* const inner_tree = make_suite("inner tree", {make_case("inner")});
+    test_suite* const outer = make_suite("outer", {make_case("runs_a_tree",
+                                                             [inner_tree] {
+                                                                 framework::run(inner_tree, false);
+                                                                 framework::run(inner_tree, true);
+                                                             }),
+                                                   make_case("after")});
+    run(outer);
+    std::string const doc = out.str();
+    EXPECT_EQ(count_of(doc, "<?xml"), 1u);
+    EXPECT_EQ(count_of(doc, "<testsuite "), 1u);
+    EXPECT_EQ(doc.find("name=\"inner\""), std::string::npos);
+    EXPECT_NE(doc.find("<testcase classname=\"outer\" name=\"runs_a_tree\""), std::string::npos);
+    EXPECT_NE(doc.find("<testcase classname=\"outer\" name=\"after\""), std::string::npos);
+    EXPECT_EQ(doc.substr(doc.size() - 14), "</testsuites>\n");
+}

@@ -77,6 +77,9 @@ private:
 
     std::ostream& out_;
     bool finished_ = true;
+    // Runs framed, and units started, inside the running test case.
+    unsigned long nested_runs_ = 0;
+    unsigned long nested_units_ = 0;
     std::vector<open_suite> suites_;
     // The running test case, when there is one, and what it logged.
     test_unit const* open_case_ = nullptr;

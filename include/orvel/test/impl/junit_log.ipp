@@ -127,8 +127,15 @@ unit_test_log_formatter* junit_log::capture(unit_test_log_formatter* inner) {
     return new junit_detail::capturing_formatter(inner, *this);
 }
 
+// A run framed inside a test case belongs to that case's element: its start and finish, and its
+// units, are not elements of their own.
 void junit_log::test_start(unsigned long) {
+    if (!finished_) {
+        ++nested_runs_;
+        return;
+    }
     finished_ = false;
+    nested_units_ = 0;
     suites_.clear();
     reset_case();
     out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
@@ -138,6 +145,10 @@ void junit_log::test_start(unsigned long) {
 // Completes the document: a case and suites still open (when a signal ended the run) are
 // written as they stand.
 void junit_log::test_finish() {
+    if (nested_runs_ > 0) {
+        --nested_runs_;
+        return;
+    }
     if (finished_)
         return;
     if (open_case_ && error_type_.empty()) {
@@ -157,6 +168,10 @@ void junit_log::test_aborted() {}
 void junit_log::test_unit_start(test_unit const& tu) {
     if (finished_)
         return;
+    if (open_case_ || nested_units_ > 0) {
+        ++nested_units_;
+        return;
+    }
     if (tu.unit_type == unit_type_suite) {
         push_suite(tu);
         return;
@@ -168,6 +183,10 @@ void junit_log::test_unit_start(test_unit const& tu) {
 void junit_log::test_unit_finish(test_unit const& tu, unsigned long elapsed) {
     if (finished_)
         return;
+    if (nested_units_ > 0) {
+        --nested_units_;
+        return;
+    }
     if (tu.unit_type == unit_type_suite) {
         pop_suite();
         return;
@@ -177,7 +196,7 @@ void junit_log::test_unit_finish(test_unit const& tu, unsigned long elapsed) {
 }
 
 void junit_log::test_unit_skipped(test_unit const& tu) {
-    if (!finished_)
+    if (!finished_ && !open_case_ && nested_units_ == 0)
         skip_subtree(tu, tu.is_disabled() ? "disabled" : "a prerequisite did not pass");
 }
 
