@@ -416,6 +416,20 @@ int busy_loop() {
     return -1;
 }
 
+// Between guarded calls a termination signal waits for the next call; a second one ends the process at
+// once, for a program that hangs where no call begins.
+void terminate_twice_between_calls() {
+    orvel::signal_scope const scope(true, true);
+    raise(SIGTERM);
+    std::fprintf(stderr, "kept %d\n", orvel::ending_signal());
+    raise(SIGTERM);
+    std::_Exit(0);
+}
+
+TEST_F(ExecutionMonitor, ASecondTerminationSignalBetweenCallsEndsTheProcessAtOnce) {
+    EXPECT_EXIT(terminate_twice_between_calls(), ::testing::KilledBySignal(SIGTERM), "kept 15");
+}
+
 // Within a scope the guarded calls find the handling in place; what a body changes of it is put back,
 // so that the next call is still protected, and the scope leaves the state as it found it.
 TEST_F(ExecutionMonitor, AScopeKeepsTheHandlingInPlaceForEveryCall) {

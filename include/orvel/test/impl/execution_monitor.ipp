@@ -299,20 +299,30 @@ void handle_signal(int sig) {
     exm_pass_on(sig);
 }
 
+// Set while a termination signal sent on from another thread is on its way to the guarded thread.
+std::atomic<bool> s_termination_forwarded(false);
+
 // SIGTERM, SIGINT or SIGHUP during a scope that finishes the run: recorded, then the running guarded
-// call ends with a fatal error; between calls the next one does.
+// call ends with a fatal error; between calls the next one does. A second one that cannot end a call
+// ends the process at once, for a program that hangs where no call begins.
 void handle_termination(int sig) {
-    exm_record_ending(sig);
+    bool const first = exm_record_ending(sig);
     pthread_t guarded;
     if (!exm_guarded_thread(guarded))
         return;
     if (!pthread_equal(pthread_self(), guarded)) {
+        s_termination_forwarded = true;
         pthread_kill(guarded, sig);
         return;
     }
     // An exception on its way out of a call is not abandoned: the next call ends instead.
     if (!exm_exception_active())
         exm_jump_if_ready(sig);
+    if (!first && !s_termination_forwarded.exchange(false)) {
+        struct sigaction const default_action = exm_monitor_action(SIG_DFL, 0);
+        sigaction(sig, &default_action, nullptr);
+        raise(sig);
+    }
 }
 
 // Puts back what a body changed of the handling that the scope keeps in place: the caught signals'
