@@ -11,12 +11,12 @@
 //   ORVEL_TEST_CASE_DATA(name, sample, data set, decorators...) { body }
 //   ORVEL_TEST_PROGRAM("name")
 //
-// Each macro leaves a record with static storage that links itself into one list during static
-// initialisation (no allocation); framework::init turns the records into test units, in the order
-// they were written within each translation unit, once the program's tree hook has returned.
-// A suite is a namespace of its own for every opening, so the same suite may be opened again,
-// later in the file or in another file: openings with the same name in the same enclosing suite
-// make one suite.
+// Everything a macro declares is in an anonymous namespace, so that equal names in different
+// translation units never meet. Each macro leaves a record with static storage that links itself into one
+// list during static initialisation (no allocation); framework::init turns the records into test units, in
+// the order they were written within each translation unit, once the program's tree hook has returned. A
+// suite is a namespace of its own for every opening, so the same suite may be opened again, later in the file
+// or in another file: openings with the same name in the same enclosing suite make one suite.
 
 #include <orvel/test/detail/value_printing.hpp>
 #include <orvel/test/unit_test_suite_fwd.hpp>
@@ -379,6 +379,7 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
     ORVEL_TEST_REST_(__VA_ARGS__, ::orvel::unit_test::ut_detail::decorations_end)
 
 #define ORVEL_TEST_CASE_DEFINE_(name, fixture_type, macro, ...)                                              \
+    namespace {                                                                                              \
     struct orvel_test_case_##name : fixture_type {                                                           \
         void orvel_test_body();                                                                              \
         static void orvel_test_run();                                                                        \
@@ -390,9 +391,11 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
         body_owner.orvel_test_body();                                                                        \
     }                                                                                                        \
     static ::orvel::unit_test::ut_detail::decoration const orvel_test_decorations_##name[] = {__VA_ARGS__};  \
-    static ::orvel::unit_test::ut_detail::case_registration orvel_test_registration_##name(                  \
-        #name, orvel_test_suite_scope::opening, orvel_test_decorations_##name,                               \
-        &orvel_test_case_##name::orvel_test_run);                                                            \
+    static ::orvel::unit_test::ut_detail::case_registration                                                  \
+        orvel_test_registration_##name(#name, orvel_test_suite_scope::opening,                               \
+                                       orvel_test_decorations_##name,                                        \
+                                       &orvel_test_case_##name::orvel_test_run);                             \
+    }                                                                                                        \
     void orvel_test_case_##name::orvel_test_body()
 #define ORVEL_TEST_CASE_I_(name, fixture_type, macro, ...)                                                   \
     ORVEL_TEST_CASE_DEFINE_(name, fixture_type, macro, __VA_ARGS__)
@@ -410,6 +413,7 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
                        ORVEL_TEST_DECORATIONS_(__VA_ARGS__))
 
 #define ORVEL_TEST_SUITE_OPEN_(space, name, fixture_type, ...)                                               \
+    namespace {                                                                                              \
     namespace space {                                                                                        \
     static ::orvel::unit_test::ut_detail::decoration const orvel_test_decorations[] = {__VA_ARGS__};         \
     static ::orvel::unit_test::ut_detail::suite_registration                                                 \
@@ -433,22 +437,27 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
     ORVEL_TEST_SUITE_OPEN_I_(ORVEL_TEST_UNIQUE_(orvel_test_suite_), name, ORVEL_TEST_FIRST_(__VA_ARGS__, ~), \
                              ORVEL_TEST_DECORATIONS_(__VA_ARGS__))
 
-#define ORVEL_TEST_SUITE_END() }
+#define ORVEL_TEST_SUITE_END()                                                                               \
+    }                                                                                                        \
+    }
 
 // One test case per type of the list, named name<TYPE>; in the body, T is the type.
 #define ORVEL_TEST_CASE_TEMPLATE(name, T, ...)                                                               \
+    namespace {                                                                                              \
     template <typename T>                                                                                    \
     struct orvel_test_case_##name : orvel_test_suite_scope::fixture {                                        \
         void orvel_test_body();                                                                              \
     };                                                                                                       \
     static ::orvel::unit_test::ut_detail::template_case_registration<orvel_test_case_##name, __VA_ARGS__>    \
         orvel_test_registration_##name(#name, orvel_test_suite_scope::opening);                              \
+    }                                                                                                        \
     template <typename T>                                                                                    \
     void orvel_test_case_##name<T>::orvel_test_body()
 
 // One test case per element of the data set (a range or a braced list), named name[index]; in the
 // body, sample is the element. Decorators may follow the data set.
 #define ORVEL_TEST_CASE_DATA(name, sample, ...)                                                              \
+    namespace {                                                                                              \
     static auto const orvel_test_samples_##name =                                                            \
         ::orvel::unit_test::ut_detail::make_sample_set(__VA_ARGS__);                                         \
     using orvel_test_samples_type_##name = ::std::decay_t<decltype(orvel_test_samples_##name)>;              \
@@ -459,6 +468,7 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
                                                                  orvel_test_samples_type_##name>             \
         orvel_test_registration_##name(#name, orvel_test_suite_scope::opening, orvel_test_samples_##name,    \
                                        __FILE__, __LINE__);                                                  \
+    }                                                                                                        \
     void orvel_test_case_##name::orvel_test_body(orvel_test_samples_type_##name::value_type const& sample)
 
 // Names the master suite of the program; at most once per program.
