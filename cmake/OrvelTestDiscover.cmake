@@ -70,8 +70,12 @@ endif()
 cmake_policy(VERSION 3.25)
 include("${ORVEL_DISCOVER_SETTINGS}")
 
+# The listing is of every case, whatever selection or shard the build's environment holds.
 function(_orvel_list_program out_var)
-  execute_process(COMMAND "${EXECUTABLE}" ${ARGN} ${EXTRA_ARGS}
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E env --unset=ORVEL_TESTS_TO_RUN --unset=ORVEL_TEST_SHARD
+            --unset=TEST_TOTAL_SHARDS --unset=TEST_SHARD_INDEX --unset=ORVEL_TEST_LIST_CONTENT
+            "${EXECUTABLE}" ${ARGN} ${EXTRA_ARGS}
     OUTPUT_VARIABLE output
     ERROR_VARIABLE errors
     RESULT_VARIABLE status)
