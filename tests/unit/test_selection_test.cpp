@@ -149,3 +149,24 @@ TEST(TestSelection, LeftOutCasesTakeTheirExpectedFailuresOutOfTheirSuites) {
     EXPECT_EQ(inner->expected_failures, 1u);
     EXPECT_EQ(root->expected_failures, 1u);
 }
+
+TEST(TestSelection, EveryCasePathSelectsExactlyThatCase) {
+    // Names with every character the path syntax gives a meaning to.
+    test_suite* const odd =
+        make_suite("a/b, c*", {make_case("!x"), make_case("@y"), make_case("back\\slash")});
+    test_suite* const root = make_suite("root", {odd, make_case("plain"), make_case("!x")});
+    std::vector<test_unit const*> cases;
+    for (unit_id const id : odd->children)
+        cases.push_back(&framework::get<test_unit>(id));
+    cases.push_back(&framework::get<test_unit>(root->children[1]));
+    cases.push_back(&framework::get<test_unit>(root->children[2]));
+    for (test_unit const* tc : cases) {
+        std::string const path = tc->full_path();
+        SCOPED_TRACE(path);
+        select_test_units(*root, path);
+        for (test_unit const* other : cases) {
+            EXPECT_EQ(other->selected, other == tc) << other->full_path();
+            EXPECT_EQ(other->selected_by_name, other == tc) << other->full_path();
+        }
+    }
+}
