@@ -10,14 +10,37 @@
 //     }
 //
 // The expression is evaluated only when a failure is logged, each time one is; a passing check
-// does not touch it. Scopes nest; each thread has its own.
+// does not touch it. Scopes nest; each thread has its own. Values print as in a check's message.
 
-#include <ostream>
+#include <orvel/test/detail/value_printing.hpp>
+
+#include <iosfwd>
 #include <utility>
 
 namespace orvel {
 namespace unit_test {
 namespace ut_detail {
+
+// What a context expression is streamed into: values are printed as in a check's message, so the
+// header needs no more than the declarations of the stream types.
+class context_stream {
+public:
+    explicit context_stream(std::ostream& os) : os_(os) {}
+    context_stream(context_stream const&) = delete;
+    context_stream& operator=(context_stream const&) = delete;
+
+    template <typename T>
+    context_stream& operator<<(T const& value) {
+        test_tools::tt_detail::print_plain_operand<T>(os_, &value);
+        return *this;
+    }
+    context_stream& operator<<(char const* text);
+    context_stream& operator<<(std::ostream& (*manipulator)(std::ostream&));
+    context_stream& operator<<(std::ios_base& (*manipulator)(std::ios_base&));
+
+private:
+    std::ostream& os_;
+};
 
 // One scope of context, linked to the one that encloses it on the same thread.
 class context_scope {
@@ -55,7 +78,8 @@ public:
 
 private:
     static void print_with(context_scope const& self, std::ostream& os) {
-        static_cast<context_scope_of const&>(self).print_(os);
+        context_stream stream(os);
+        static_cast<context_scope_of const&>(self).print_(stream);
     }
 
     Print print_;
@@ -75,6 +99,8 @@ context_scope_of<Print> make_context_scope(Print print) {
 #define ORVEL_CONTEXT(M)                                                                                     \
     auto const ORVEL_CONTEXT_JOIN(orvel_context_scope_, __COUNTER__) =                                       \
         ::orvel::unit_test::ut_detail::make_context_scope(                                                   \
-            [&](::std::ostream& orvel_context_stream_) { orvel_context_stream_ << M; })
+            [&](::orvel::unit_test::ut_detail::context_stream& orvel_context_stream_) {                      \
+                orvel_context_stream_ << M;                                                                  \
+            })
 
 #endif

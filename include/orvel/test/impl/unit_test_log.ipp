@@ -375,6 +375,22 @@ composed_text* log_composition_writing_to(std::ostream const& os) {
     return s && &os == &s->composition.stream() ? &s->composition : nullptr;
 }
 
+context_stream& context_stream::operator<<(char const* text) {
+    if (text)
+        os_ << text;
+    return *this;
+}
+
+context_stream& context_stream::operator<<(std::ostream& (*manipulator)(std::ostream&)) {
+    manipulator(os_);
+    return *this;
+}
+
+context_stream& context_stream::operator<<(std::ios_base& (*manipulator)(std::ios_base&)) {
+    manipulator(os_);
+    return *this;
+}
+
 context_scope const*& context_scope::innermost_slot() {
     thread_local context_scope const* innermost = nullptr;
     return innermost;
