@@ -11,6 +11,7 @@
 
 #include <iomanip>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -273,6 +274,13 @@ TEST_F(check_impl_fixture, a_check_made_while_printing_a_value_gets_streams_of_i
               "printing 1\nprinting 2\ncheck |noisy{1}| == |noisy{2}| failed| [|noisy 1| != |noisy 2|]\n");
     EXPECT_EQ(observer.failed, 3);
 }
+
+// A program that declares or takes the address of check_impl with its documented signature must
+// find it.
+static_assert(std::is_same_v<decltype(&check_impl),
+                             void (*)(predicate_result const&, orvel::wrap_stringstream&, const_string,
+                                      unsigned int, tool_level, check_type, unsigned int, ...)>,
+              "check_impl takes its line and argument count as unsigned int");
 
 TEST(predicate_result_test, copies_share_one_message_stream) {
     predicate_result first(false);

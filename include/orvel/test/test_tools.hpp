@@ -89,8 +89,8 @@ namespace tt_detail {
 // Counts, logs and, for a failed critical check, aborts the test case. The extra arguments are
 // char const* texts, as many as the check type asks for.
 void check_impl(predicate_result const& outcome, wrap_stringstream& description,
-                unit_test::const_string source_file, std::size_t source_line, tool_level severity,
-                check_type form, std::size_t arg_count, ...);
+                unit_test::const_string source_file, unsigned int source_line, tool_level severity,
+                check_type form, unsigned int arg_count, ...);
 
 // C strings compared by content; two null pointers are equal, a null pointer and a string are not.
 predicate_result equal_impl(char const* lhs, char const* rhs);

@@ -341,8 +341,8 @@ void shared_message::release() {
 }
 
 void check_impl(predicate_result const& outcome, wrap_stringstream& description,
-                unit_test::const_string source_file, std::size_t source_line, tool_level severity,
-                check_type form, std::size_t arg_count, ...) {
+                unit_test::const_string source_file, unsigned int source_line, tool_level severity,
+                check_type form, unsigned int arg_count, ...) {
     using namespace test_tools_impl;
     entry_frame frame;
     if (!decide_outcome(outcome.holds(), severity, frame))
