@@ -21,7 +21,8 @@ REFERENCE_NAMES = {
 class Row:
     """A figure of each framework (None where it has none), formatted by `fmt`. A target names the
     row by `target`; `references` holds the figures that a ratio may be taken against besides the
-    frameworks'. An unavailable row says why in `missing`."""
+    frameworks'. An unavailable row says why in `missing`; the row of a workload that failed has no
+    figures and says so."""
 
     label: str
     values: dict = field(default_factory=dict)
@@ -29,6 +30,7 @@ class Row:
     target: str = ""
     references: dict = field(default_factory=dict)
     missing: str = ""
+    failed: bool = False
 
 
 def unavailable(label, reason, target=""):
@@ -79,6 +81,8 @@ def target_text(row, target):
 
 
 def cells(row, targets):
+    if row.failed:
+        return [row.label, "-", "-", "-", "-", "-", "-", "FAILED (the error follows the table)"]
     if row.missing:
         return [row.label, "-", "-", "-", "-", "-", target_text(row, targets.get(row.target, {})),
                 f"not available yet ({row.missing})"]
