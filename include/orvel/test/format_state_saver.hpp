@@ -17,10 +17,17 @@ public:
     format_state_saver& operator=(format_state_saver const&) = delete;
     ~format_state_saver() { reapply(); }
 
+    // Writes only the values that differ: in the usual case the stream is then only read, so a
+    // thread that puts the format back does not race with another thread writing to the stream.
+    // (Expecting no difference keeps the usual case free of taken branches: a passing check makes
+    // this call.)
     void reapply() const {
-        base_->flags(flags_);
-        base_->precision(precision_);
-        base_->width(width_);
+        if (__builtin_expect(base_->flags() != flags_, 0))
+            base_->flags(flags_);
+        if (__builtin_expect(base_->precision() != precision_, 0))
+            base_->precision(precision_);
+        if (__builtin_expect(base_->width() != width_, 0))
+            base_->width(width_);
     }
 
     // Remembers the new stream's values, then writes the old ones back into the old stream, as

@@ -79,8 +79,9 @@ public:
         return stream_;
     }
 
-    // The flags, precision and width composing left, for the target.
-    // The target is written only where it differs.
+    // The flags, precision and width composing left, for the target; only those that differ are
+    // written, so that in the usual case the target is only read (a passing check on another
+    // thread reads it while an entry is written).
     void hand_back_layout(std::ios_base& target) const {
         if (target.flags() != stream_.flags())
             target.flags(stream_.flags());

@@ -28,7 +28,8 @@ namespace ut_detail {
 // What a passed check needs, worked out once from the observers, the running test case, the
 // results collector and the log, and kept until one of them changes. Plain data with a constant
 // initialiser, so that a passing check reads it without a call and before any dynamic
-// initialisation.
+// initialisation. Each thread has its own: only the thread that runs the test case ever finds the
+// fast path open; checks on other threads take the locked way through check_impl.
 struct fast_pass_state {
     // The running case's passed-assertion count when counting it is all a passed check has to do
     // besides noting its place in the log; null otherwise.
@@ -39,10 +40,11 @@ struct fast_pass_state {
     // Whether the two pointers are up to date.
     bool valid;
 };
-extern fast_pass_state fast_pass;
+extern thread_local fast_pass_state fast_pass __attribute__((tls_model("initial-exec")));
 
 // The one way to invalidate the fast path: called by whatever changes something it depends on
-// (the observers, the running case, the collector's records, the log's threshold or open entry).
+// (the observers, the running case, the collector's records, the log's threshold or open entry),
+// on the thread that makes the change, which for all but an entry is the thread of the run.
 inline void invalidate_fast_pass() { fast_pass = {nullptr, nullptr, false}; }
 
 // A check belongs to a test case. Made while none runs (by a global object's constructor or
@@ -50,6 +52,27 @@ inline void invalidate_fast_pass() { fast_pass = {nullptr, nullptr, false}; }
 // nothing to be counted for: the process then ends at once, with an error message on the standard
 // error stream and the exit code 200.
 void require_running_test_case();
+
+// Whether the calling thread is the one that runs the current test case (set by the framework).
+bool on_case_thread();
+
+// Holds, for its lifetime, the lock that orders what checks from several threads do to the
+// observers and to the framework's record of the running case. Re-entrant: a thread that holds it
+// takes it again at once (an observer that makes a check, for example).
+class checks_locked {
+public:
+    checks_locked();
+    checks_locked(checks_locked const&) = delete;
+    checks_locked& operator=(checks_locked const&) = delete;
+    ~checks_locked();
+
+private:
+    bool took_;
+};
+
+// Counts a check for the running test case, from any thread: require_running_test_case, then the
+// observers are told, under the lock.
+void count_check(bool passed);
 
 } // namespace ut_detail
 } // namespace unit_test

@@ -8,16 +8,25 @@
 #include <orvel/test/test_tools.hpp>
 #include <orvel/test/unit_test_log.hpp>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace orvel {
 namespace unit_test {
 namespace ut_detail {
 
-fast_pass_state fast_pass = {nullptr, nullptr, false};
+thread_local fast_pass_state fast_pass = {nullptr, nullptr, false};
 
 namespace {
+
+// Whether the calling thread holds the checks lock.
+thread_local bool t_holds_checks = false;
+
+// Checks from other threads are rare next to those of the case's own thread, and what they do under
+// the lock is short: a thread that waits yields, and taking the lock uncontended is one exchange.
+std::atomic_flag s_checks_busy = ATOMIC_FLAG_INIT;
 
 // Works the fast path out afresh. A passed check can skip check_impl while a test case runs, the
 // log would drop its entry, and the results collector, registered once, is the one observer that
@@ -25,9 +34,10 @@ namespace {
 // assertions are told of the check one by one. The sole counter needs the log quiet as well (no
 // entry open), so that the check's effects on the log are no more than note_passed_check.
 void fast_pass_refresh() {
+    checks_locked const locked;
     fast_pass_state fresh = {nullptr, nullptr, true};
     unit_id const id = current_case_id();
-    if (id != invalid_unit_id && unit_test_log_t::drops_passed_checks()) {
+    if (id != invalid_unit_id && on_case_thread() && unit_test_log_t::drops_passed_checks()) {
         test_observer const* const collector = &results_collector_t::instance();
         int collectors = 0;
         bool others_want_them = false;
@@ -47,6 +57,7 @@ void fast_pass_refresh() {
 }
 
 void fast_pass_tell_the_others() {
+    checks_locked const locked;
     test_observer const* const collector = &results_collector_t::instance();
     for (test_observer* observer : registered_observers()) {
         if (observer != collector)
@@ -78,9 +89,31 @@ bool fast_pass_slowly(NotePlace const& note_place) {
 
 } // namespace
 
+checks_locked::checks_locked() : took_(!t_holds_checks) {
+    if (!took_)
+        return;
+    while (s_checks_busy.test_and_set(std::memory_order_acquire))
+        std::this_thread::yield();
+    t_holds_checks = true;
+}
+
+checks_locked::~checks_locked() {
+    if (!took_)
+        return;
+    t_holds_checks = false;
+    s_checks_busy.clear(std::memory_order_release);
+}
+
+void count_check(bool passed) {
+    checks_locked const locked;
+    require_running_test_case();
+    framework::assertion_result(passed);
+}
+
 // Only the C streams are used: a global object's constructor may run before the standard C++
 // streams are set up, its destructor after the library's own objects are gone.
 void require_running_test_case() {
+    checks_locked const locked;
     if (current_case_id() != invalid_unit_id)
         return;
     std::fflush(nullptr);

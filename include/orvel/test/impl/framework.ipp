@@ -76,6 +76,9 @@ public:
 
 namespace {
 
+// Whether the calling thread is running a test case's body (and its finish notifications).
+thread_local bool frk_runs_case = false;
+
 framework_impl& s_frk_impl() {
     static framework_impl the_state;
     return the_state;
@@ -206,8 +209,11 @@ void framework_impl::test_suite_finish(test_suite const& ts) {
     frk_notify([&](test_observer& o) { o.test_unit_finish(ts, 0); });
 }
 
+// Under the checks lock: a check on another thread reads the current case under it.
 void framework_impl::set_current_case(unit_id id) {
+    ut_detail::checks_locked const locked;
     current_case_id = id;
+    frk_runs_case = id != invalid_unit_id;
     ut_detail::invalidate_fast_pass();
 }
 
@@ -372,7 +378,9 @@ void exception_caught(execution_exception const& ex) {
     frk_notify([&](test_observer& o) { o.exception_caught(ex); });
 }
 
+// A failed critical check may come from another thread than the case's.
 void test_unit_aborted() {
+    ut_detail::checks_locked const locked;
     test_case const& tc = current_test_case();
     frk_notify([&](test_observer& o) { o.test_unit_aborted(tc); });
 }
@@ -382,6 +390,8 @@ void test_unit_aborted() {
 namespace ut_detail {
 
 unit_id current_case_id() { return s_frk_impl().current_case_id; }
+
+bool on_case_thread() { return frk_runs_case; }
 
 std::list<test_observer*> const& registered_observers() { return s_frk_impl().observer_list; }
 

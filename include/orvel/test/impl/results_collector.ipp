@@ -9,6 +9,7 @@
 #include <orvel/test/unit_test_suite.hpp>
 #include <orvel/test/wrap_stringstream.hpp>
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 
@@ -40,6 +41,10 @@ test_results& rc_record_of_running_case() {
     s_rc_credited = {id, &record};
     return record;
 }
+
+// Passed assertions of the running test case counted on other threads than its own, which leave
+// the record to that thread's passing checks; added to the record when the case finishes.
+std::atomic<unsigned long> s_rc_passed_elsewhere{0};
 
 // The source location the expected-failures check reports, independent of where the library is built.
 constexpr char const* rc_check_file =
@@ -126,6 +131,8 @@ void results_collector_t::test_finish() {}
 void results_collector_t::test_aborted() {}
 
 void results_collector_t::test_unit_start(test_unit const& tu) {
+    if (tu.unit_type == unit_type_case)
+        s_rc_passed_elsewhere.store(0, std::memory_order_relaxed);
     test_results& record = s_rc_impl()[tu.identifier];
     record.clear();
     record.expected_failures = tu.expected_failures;
@@ -156,6 +163,7 @@ void results_collector_t::test_unit_finish(test_unit const& tu, unsigned long) {
         ut_detail::results_collect_helper helper(record, suite);
         traverse_test_tree(suite, helper);
     } else {
+        record.assertions_passed += s_rc_passed_elsewhere.exchange(0, std::memory_order_relaxed);
         rc_check_expected_failures(record);
     }
 }
@@ -175,7 +183,12 @@ void results_collector_t::test_unit_aborted(test_unit const& tu) {
     s_rc_impl()[tu.identifier].aborted = true;
 }
 
+// Called under the checks lock when a check makes the call (ut_detail::count_check).
 void results_collector_t::assertion_result(bool passed) {
+    if (passed && !ut_detail::on_case_thread()) {
+        s_rc_passed_elsewhere.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
     test_results& record = rc_record_of_running_case();
     if (passed)
         ++record.assertions_passed;

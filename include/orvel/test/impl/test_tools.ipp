@@ -210,11 +210,9 @@ void write_piece(piece const& p, entry_frame const& frame, check_entry const& en
     }
 }
 
-// A check counts for the running test case; one made outside any ends the process.
-void count_assertion(bool passed) {
-    unit_test::ut_detail::require_running_test_case();
-    unit_test::framework::assertion_result(passed);
-}
+// A check counts for the running test case, from whichever thread it is made; one made outside
+// any test case ends the process.
+void count_assertion(bool passed) { unit_test::ut_detail::count_check(passed); }
 
 // Reports the outcome to the framework, before anything is written; false when nothing more is to
 // be done.

@@ -38,6 +38,12 @@ log_state* s_log_made_state = nullptr;
 // Whether the calling thread holds the log (below).
 thread_local bool t_holds_log = false;
 
+// The static site of the calling thread's last passed check whose place the current entry should
+// hold when this thread next reads it, or null. Per thread, so that a passing check on the thread
+// of the running case notes its place without the lock while another thread writes an entry.
+thread_local test_tools::tt_detail::check_site const* t_noted_site
+    __attribute__((tls_model("initial-exec"))) = nullptr;
+
 // Entries may come from any thread. The thread that begins an entry holds the log until the entry
 // ends, so that entries never interleave; the other operations hold it while they run. A thread that
 // already holds it (an entry it began, cut short by a time-out) takes it again without waiting.
@@ -93,11 +99,11 @@ struct log_state {
     // The current entry, with the place of a passed check that only noted its site put into it first,
     // and a file name given as a view of static text copied.
     log_entry_data& entry() {
-        if (noted_site) {
+        if (test_tools::tt_detail::check_site const* const noted_site = t_noted_site) {
             current_entry.file_name = const_string(noted_site->file, noted_site->file_length);
             current_entry.line_number = noted_site->line;
             current_entry.entry_level = level_success;
-            noted_site = nullptr;
+            t_noted_site = nullptr;
             file_name_is_view = true;
         }
         if (file_name_is_view)
@@ -106,14 +112,14 @@ struct log_state {
     }
     // For the callers that set the whole entry.
     log_entry_data& entry_to_replace() {
-        noted_site = nullptr;
+        t_noted_site = nullptr;
         file_name_is_view = false;
         return current_entry;
     }
     // The slash-normalised copy of `name` becomes the entry's file name.
     void own_file_name(const_string name);
     // The whole entry set to the place of a passed check at this static site, when next read.
-    void note_passed_check(test_tools::tt_detail::check_site const& site) { noted_site = &site; }
+    static void note_passed_check(test_tools::tt_detail::check_site const& site) { t_noted_site = &site; }
 
     // Made first: the record may be made by a global object's constructor (a message it logs)
     // before the standard streams are set up.
@@ -127,8 +133,6 @@ struct log_state {
     bool entry_open = false;
     // Read and written through entry(), entry_to_replace() and note_passed_check() only.
     log_entry_data current_entry;
-    // The static site of a passed check whose place current_entry should hold, or null.
-    test_tools::tt_detail::check_site const* noted_site = nullptr;
     // current_entry.file_name views static text that is copied when the entry is next read.
     bool file_name_is_view = false;
     log_checkpoint_data last_checkpoint;
@@ -630,18 +634,24 @@ void unit_test_log_formatter::test_unit_skipped(std::ostream&, test_unit const&)
 void unit_test_log_formatter::log_entry_context(std::ostream&, const_string) {}
 bool unit_test_log_formatter::flushes_lines() const { return true; }
 
-bool unit_test_log_t::drops_passed_checks() { return log_detail::s_log_impl().threshold > level_success; }
+bool unit_test_log_t::drops_passed_checks() {
+    log_detail::log_state& s = log_detail::s_log_impl();
+    log_detail::holding const scope(s);
+    return s.threshold > level_success;
+}
 
+// An entry another thread is writing holds the log, so this waits for its end.
 bool unit_test_log_t::quiet_for_passed_checks() {
-    log_detail::log_state const& s = log_detail::s_log_impl();
+    log_detail::log_state& s = log_detail::s_log_impl();
+    log_detail::holding const scope(s);
     return !s.entry_open && s.threshold > level_success;
 }
 
-// Only called while quiet_for_passed_checks() holds, so the record exists.
+// Only called while quiet_for_passed_checks() holds, so the record exists. Takes no lock: the
+// format is written back only where a test body changed it, and the place is the thread's own.
 bool unit_test_log_t::note_passed_check(test_tools::tt_detail::check_site const& site) {
-    log_detail::log_state& s = *log_detail::s_log_made_state;
-    s.saved_stream_format.reapply();
-    s.note_passed_check(site);
+    log_detail::s_log_made_state->saved_stream_format.reapply();
+    log_detail::log_state::note_passed_check(site);
     return true;
 }
 

@@ -1,0 +1,182 @@
+// Checks made on other threads than the one running the test case: counted once each for that
+// case, written as whole entries, and a failed critical check ends only its own thread's work.
+
+#include <orvel/test.hpp>
+#include <orvel/test/execution_monitor.hpp>
+#include <orvel/test/unit_test_suite.hpp>
+
+#include "support/test_tree.hpp"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+orvel::unit_test::test_suite* init_unit_test_suite(int, char**) { return nullptr; }
+
+namespace {
+
+using namespace orvel::unit_test;
+using test_support::make_case;
+
+constexpr int worker_count = 8;
+constexpr int checks_per_worker = 100000;
+// Of every 1000 checks of a worker, one fails at check level and one at warning level.
+constexpr int failing_slot = 7;
+constexpr int warning_slot = 500;
+constexpr int main_thread_checks = 100000;
+
+// Every kind of check, passing, except at the two failing slots; the failed check's value names the
+// worker and the iteration.
+void worker_checks(int worker) {
+    for (int i = 0; i < checks_per_worker; ++i) {
+        long const tag = worker * 1000000L + i;
+        switch (i % 1000) {
+        case failing_slot:
+            ORVEL_CHECK_EQUAL(tag, -1L);
+            break;
+        case warning_slot:
+            ORVEL_WARN(tag < 0);
+            break;
+        default:
+            switch (i % 4) {
+            case 0:
+                ORVEL_CHECK(tag >= 0);
+                break;
+            case 1:
+                ORVEL_CHECK_EQUAL(tag, tag);
+                break;
+            case 2:
+                ORVEL_REQUIRE(tag >= 0);
+                break;
+            default:
+                ORVEL_WARN(tag >= 0);
+                break;
+            }
+        }
+    }
+}
+
+class threads_fixture : public ::testing::TestWithParam<output_format> {
+protected:
+    void SetUp() override {
+        framework::reset_observers();
+        framework::register_observer(results_collector);
+        framework::register_observer(unit_test_log);
+        unit_test_log.set_stream(log_output);
+        unit_test_log.set_format(GetParam());
+        unit_test_log.set_threshold_level(level_warning);
+    }
+    void TearDown() override {
+        framework::reset_observers();
+        unit_test_log.set_threshold_level(level_error);
+        unit_test_log.set_format(output_plain);
+        unit_test_log.set_stream(std::cout);
+    }
+
+    // Runs body as the case "threads" and returns its record.
+    template <typename Body>
+    test_results run_case(Body body) {
+        test_case* const tc = make_case("threads", body);
+        framework::run(tc, false);
+        return results_collector.results(tc->identifier);
+    }
+
+    std::ostringstream log_output;
+};
+
+// What the log of the case must consist of: its start, then only whole entries of the failed
+// checks and warnings one after another, then its end.
+struct log_shape {
+    std::string start;
+    std::regex entry;
+    std::string end;
+};
+
+log_shape shape_of(output_format format) {
+    if (format == output_plain)
+        return {
+            "Running 1 test case...\n",
+            std::regex(".*threads_test\\.cpp\\(\\d+\\): (?:error in \"threads\": check tag == -1L failed "
+                       "\\[(\\d+) != -1\\]|warning in \"threads\": condition tag < 0 is not satisfied)\n"),
+            ""};
+    return {"<TestLog>",
+            std::regex("<(?:Error file=\"[^\"]*threads_test\\.cpp\" line=\"\\d+\">check tag == -1L failed "
+                       "\\[(\\d+) != -1\\]</Error>|Warning file=\"[^\"]*threads_test\\.cpp\" line=\"\\d+\">"
+                       "condition tag &lt; 0 is not satisfied</Warning>)"),
+            "</TestLog>"};
+}
+
+TEST_P(threads_fixture, eight_threads_of_checks_are_counted_once_and_written_whole) {
+    test_results const results = run_case([] {
+        std::vector<std::thread> workers;
+        for (int w = 0; w < worker_count; ++w)
+            workers.emplace_back(worker_checks, w);
+        // Meanwhile the case's own thread checks too, on its fast path.
+        for (int i = 0; i < main_thread_checks; ++i)
+            ORVEL_CHECK(i >= 0);
+        for (std::thread& worker : workers)
+            worker.join();
+    });
+
+    unsigned long const failures_per_worker = checks_per_worker / 1000;
+    EXPECT_EQ(results.assertions_failed, worker_count * failures_per_worker);
+    // Failed warnings are not counted; the collector adds its own check at the end of the case.
+    EXPECT_EQ(results.assertions_passed,
+              worker_count * (checks_per_worker - 2 * failures_per_worker) + main_thread_checks + 1);
+
+    std::string const log = log_output.str();
+    log_shape const shape = shape_of(GetParam());
+    ASSERT_EQ(log.compare(0, shape.start.size(), shape.start), 0) << log.substr(0, 200);
+    std::set<std::string> failed_tags;
+    unsigned long warnings = 0;
+    std::string::const_iterator at = log.begin() + static_cast<long>(shape.start.size());
+    std::smatch match;
+    while (std::regex_search(at, log.end(), match, shape.entry, std::regex_constants::match_continuous)) {
+        if (match[1].matched)
+            failed_tags.insert(match[1].str());
+        else
+            ++warnings;
+        at = match[0].second;
+    }
+    EXPECT_EQ(std::string(at, log.end()), shape.end) << "text that is not a whole entry";
+    EXPECT_EQ(warnings, worker_count * failures_per_worker);
+    std::set<std::string> expected_tags;
+    for (int w = 0; w < worker_count; ++w)
+        for (int i = failing_slot; i < checks_per_worker; i += 1000)
+            expected_tags.insert(std::to_string(w * 1000000L + i));
+    EXPECT_EQ(failed_tags, expected_tags);
+}
+
+INSTANTIATE_TEST_SUITE_P(formats, threads_fixture, ::testing::Values(output_plain, output_xml));
+
+TEST_P(threads_fixture, a_failed_require_on_another_thread_ends_that_thread_s_work_and_aborts_the_case) {
+    bool aborted_in_worker = false;
+    bool ran_past_it = false;
+    test_results const results = run_case([&] {
+        std::thread worker([&] {
+            try {
+                ORVEL_REQUIRE(1 + 1 == 3);
+                ran_past_it = true;
+            } catch (orvel::execution_aborted const&) {
+                aborted_in_worker = true;
+            }
+        });
+        worker.join();
+        ORVEL_CHECK(true);
+    });
+    EXPECT_TRUE(aborted_in_worker);
+    EXPECT_FALSE(ran_past_it);
+    EXPECT_TRUE(results.aborted);
+    EXPECT_EQ(results.assertions_failed, 1u);
+    // The case's own check after the join, and the collector's check (which holds: it was aborted).
+    EXPECT_EQ(results.assertions_passed, 2u);
+    EXPECT_NE(log_output.str().find("1 + 1 == 3"), std::string::npos) << log_output.str();
+}
+
+} // namespace
