@@ -77,25 +77,26 @@ char const* type_signature() {
     return __PRETTY_FUNCTION__;
 }
 
+// A value and a stream to name in unevaluated expressions only; never defined.
 template <typename T>
-T const& tt_lvalue() noexcept;
-std::ostream& tt_out() noexcept;
+T const& lvalue_of() noexcept;
+std::ostream& some_ostream() noexcept;
 
 template <typename T>
-struct tt_dependent_false : std::false_type {};
+struct dependent_false : std::false_type {};
 
 // Whether `out << value` finds an output operator. With std::ostream incomplete only the
 // non-member operators are candidates, which is what a user-defined operator<< is.
 template <typename T, typename = void>
 struct has_output_operator : std::false_type {};
 template <typename T>
-struct has_output_operator<T, std::void_t<decltype(tt_out() << tt_lvalue<T>())>> : std::true_type {};
+struct has_output_operator<T, std::void_t<decltype(some_ostream() << lvalue_of<T>())>> : std::true_type {};
 
 template <typename T, typename CharT, typename = void>
 struct has_char_data : std::false_type {};
 template <typename T, typename CharT>
-struct has_char_data<T, CharT, std::void_t<decltype(tt_lvalue<T>().data()), decltype(tt_lvalue<T>().size())>>
-    : std::is_same<std::remove_cv_t<std::remove_pointer_t<decltype(tt_lvalue<T>().data())>>, CharT> {};
+struct has_char_data<T, CharT, std::void_t<decltype(lvalue_of<T>().data()), decltype(lvalue_of<T>().size())>>
+    : std::is_same<std::remove_cv_t<std::remove_pointer_t<decltype(lvalue_of<T>().data())>>, CharT> {};
 
 // Whether a value_type, where T has one, is CharT: looked at first, so that data() is never asked of
 // a container that hides it (std::vector<bool>).
@@ -113,13 +114,13 @@ struct is_string_like : std::conjunction<may_hold_chars<T, CharT>, has_char_data
 template <typename T, typename = void>
 struct is_range : std::false_type {};
 template <typename T>
-struct is_range<T, std::void_t<decltype(tt_lvalue<T>().begin() != tt_lvalue<T>().end())>> : std::true_type {};
+struct is_range<T, std::void_t<decltype(lvalue_of<T>().begin() != lvalue_of<T>().end())>> : std::true_type {};
 
 // The element type a range is printed by: its value_type where it has one (so that the proxies of
 // std::vector<bool> print as bool), else what its iterator gives.
 template <typename T, typename = void>
 struct range_element {
-    using type = std::remove_cv_t<std::remove_reference_t<decltype(*tt_lvalue<T>().begin())>>;
+    using type = std::remove_cv_t<std::remove_reference_t<decltype(*lvalue_of<T>().begin())>>;
 };
 template <typename T>
 struct range_element<T, std::void_t<typename T::value_type>> {
@@ -137,15 +138,15 @@ struct is_tuple_like<T, std::void_t<decltype(std::tuple_size<T>::value)>>
 template <typename T, typename = void>
 struct is_optional_like : std::false_type {};
 template <typename T>
-struct is_optional_like<T, std::void_t<decltype(bool(tt_lvalue<T>().has_value())), decltype(*tt_lvalue<T>())>>
+struct is_optional_like<T, std::void_t<decltype(bool(lvalue_of<T>().has_value())), decltype(*lvalue_of<T>())>>
     : std::true_type {};
 
 // Whether T is a smart pointer: element_type and get() returning a pointer, as std::unique_ptr.
 template <typename T, typename = void>
 struct is_smart_pointer : std::false_type {};
 template <typename T>
-struct is_smart_pointer<T, std::void_t<typename T::element_type, decltype(tt_lvalue<T>().get())>>
-    : std::is_pointer<decltype(tt_lvalue<T>().get())> {};
+struct is_smart_pointer<T, std::void_t<typename T::element_type, decltype(lvalue_of<T>().get())>>
+    : std::is_pointer<decltype(lvalue_of<T>().get())> {};
 
 // Lets get<I>(t) name the standard library's get by argument-dependent lookup.
 template <std::size_t>
