@@ -81,7 +81,7 @@ struct decomposed_comparison {
     template <comparison C2, typename L, typename R, typename T>                                             \
     void operator OP(decomposed_comparison<C2, L, R> const&, T const&) {                                     \
         static_assert(                                                                                       \
-            dependent_false<T>::value,                                                                    \
+            dependent_false<T>::value,                                                                       \
             "a check takes one comparison: parenthesise a chained one, as in ORVEL_CHECK((a < b) == "        \
             "c)");                                                                                           \
     }
