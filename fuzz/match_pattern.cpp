@@ -4,8 +4,10 @@
 // save-mode stream must leave in the file.
 #include "fuzz_support.hpp"
 
+#include <orvel/test/framework.hpp>
 #include <orvel/test/output_test_stream.hpp>
 #include <orvel/test/unit_test_log.hpp>
+#include <orvel/test/unit_test_suite.hpp>
 #include <orvel/test/wrap_stringstream.hpp>
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -96,11 +98,9 @@ std::string file_content(std::string const& path) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
-    // The stream reports a pattern file it cannot open as a warning entry of the log.
-    static orvel_fuzz::null_stream discarded;
-    orvel::unit_test::unit_test_log.set_stream(discarded);
+namespace {
 
+void match_one(std::uint8_t const* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
     bool const match_mode = in.ConsumeBool();
     int const file_kind = in.ConsumeIntegralInRange<int>(0, 7);
@@ -152,5 +152,36 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     }
     if (open && !match_mode)
         FUZZ_CHECK(file_content(name) == saved, "saved: " + orvel_fuzz::visible(saved));
+}
+
+struct fuzz_input {
+    std::uint8_t const* data;
+    std::size_t size;
+};
+
+fuzz_input s_input;
+
+void match_current_input() {
+    try {
+        match_one(s_input.data, s_input.size);
+    } catch (...) {
+        FUZZ_CHECK(false, "an exception escaped");
+    }
+}
+
+} // namespace
+
+// The stream reports a pattern file it cannot open as a warning, which counts for a test case: each
+// input runs as the body of one test case. The framework is never initialised, so signals are not
+// caught and a failed FUZZ_CHECK still ends the fuzzer; an escaping exception would be caught and
+// reported as an error of the case, so the body lets none escape.
+extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
+    using namespace orvel::unit_test;
+    static orvel_fuzz::null_stream discarded;
+    static test_case* const matching =
+        new test_case("match_pattern", callback0<ut_detail::unused>(match_current_input));
+    unit_test_log.set_stream(discarded);
+    s_input = {data, size};
+    framework::run(matching, false);
     return 0;
 }
