@@ -157,6 +157,17 @@ void fail_in_every_family() {
     ORVEL_CHECK_NO_THROW(throw std::runtime_error(long_text));
 }
 
+TEST(predicate_result_move_test, a_result_replaced_by_a_temporary_allocates_only_for_its_message) {
+    unsigned long const before = test_support::allocation_count;
+    predicate_result result(true);
+    result = predicate_result(false);
+    predicate_result moved = std::move(result);
+    EXPECT_EQ(test_support::allocation_count, before) << "no message slot for a result that has no message";
+    moved.message() << "written";
+    predicate_result const copy = moved;
+    EXPECT_EQ(copy.message_stream(), moved.message_stream());
+}
+
 TEST_F(failure_fixture, every_failed_check_gives_back_what_it_allocated) {
     null_sink sink;
     std::ostream sink_stream(&sink);

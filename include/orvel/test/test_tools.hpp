@@ -47,6 +47,9 @@ public:
     shared_message() = default;
     shared_message(shared_message const& other) : slot_(other.share()) {}
     shared_message& operator=(shared_message const& other);
+    // A result moved from (a temporary, a returned one) hands its slot over without making one.
+    shared_message(shared_message&& other) noexcept : slot_(other.slot_) { other.slot_ = nullptr; }
+    shared_message& operator=(shared_message&& other) noexcept;
     ~shared_message() {
         if (slot_)
             release();

@@ -332,6 +332,16 @@ shared_message& shared_message::operator=(shared_message const& other) {
     return *this;
 }
 
+shared_message& shared_message::operator=(shared_message&& other) noexcept {
+    if (this != &other) {
+        if (slot_)
+            release();
+        slot_ = other.slot_;
+        other.slot_ = nullptr;
+    }
+    return *this;
+}
+
 void shared_message::release() {
     if (slot_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
         delete slot_;
