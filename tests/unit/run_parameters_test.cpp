@@ -2,6 +2,7 @@
 // for a value that a parameter with a fixed set of values does not know.
 #include <orvel/test/framework.hpp>
 #include <orvel/test/parameter_help.hpp>
+#include <orvel/test/setup_error.hpp>
 #include <orvel/test/unit_test_parameters.hpp>
 
 #include <gtest/gtest.h>

@@ -3,9 +3,6 @@
 
 #include <orvel/test/unit_test_suite_fwd.hpp>
 
-#include <list>
-#include <stdexcept>
-
 namespace orvel {
 
 class execution_exception;
@@ -17,13 +14,9 @@ class test_observer;
 // Thrown after a fatal error in a test case; it stops the rest of the run.
 struct test_aborted {};
 
-// A test tree or a request that cannot be run as it stands (a prerequisite that can never run
-// before its dependant, for example). It is thrown before any test runs; main writes its text to
-// the standard error stream and exits with 200.
-class setup_error : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// Thrown when a test tree or a request cannot be run as it stands. Declared only, so that this
+// header needs no <stdexcept>; a program that catches it includes its header.
+class setup_error; // complete type: #include <orvel/test/setup_error.hpp>
 
 namespace framework {
 
@@ -67,9 +60,6 @@ namespace ut_detail {
 
 // The identifier of the test case whose body is running; invalid_unit_id outside test case bodies.
 unit_id current_case_id();
-
-// The registered observers, in registration order.
-std::list<test_observer*> const& registered_observers();
 
 } // namespace ut_detail
 } // namespace unit_test

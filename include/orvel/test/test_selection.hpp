@@ -2,6 +2,7 @@
 #define ORVEL_TEST_TEST_SELECTION_HPP
 
 #include <orvel/test/basic_cstring.hpp>
+#include <orvel/test/setup_error.hpp>
 
 namespace orvel {
 namespace unit_test {

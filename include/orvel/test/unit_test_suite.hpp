@@ -6,6 +6,7 @@
 
 #include <orvel/test/basic_cstring.hpp>
 #include <orvel/test/callback.hpp>
+#include <orvel/test/setup_error.hpp>
 #include <orvel/test/unit_test_suite_fwd.hpp>
 
 #include <list>

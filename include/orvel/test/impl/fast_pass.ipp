@@ -2,6 +2,7 @@
 #define ORVEL_TEST_IMPL_FAST_PASS_IPP
 
 #include <orvel/test/detail/fast_pass.hpp>
+#include <orvel/test/detail/registered_observers.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/results_collector.hpp>
 #include <orvel/test/test_observer.hpp>

@@ -5,6 +5,7 @@
 #include <orvel/test/framework.hpp>
 
 #include <orvel/test/detail/fast_pass.hpp>
+#include <orvel/test/detail/registered_observers.hpp>
 
 // The process-wide objects are bound in this order: log, unit test monitor, results collector,
 // progress monitor.

@@ -6,6 +6,7 @@
 #include <orvel/test/callback.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/results_collector.hpp>
+#include <orvel/test/setup_error.hpp>
 #include <orvel/test/unit_test_log.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 

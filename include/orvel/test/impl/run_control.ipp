@@ -8,6 +8,7 @@
 #include <orvel/test/output/compiler_log_formatter.hpp>
 #include <orvel/test/output/xml_log_formatter.hpp>
 #include <orvel/test/parameter_help.hpp>
+#include <orvel/test/setup_error.hpp>
 #include <orvel/test/test_listing.hpp>
 #include <orvel/test/test_main.hpp>
 #include <orvel/test/test_selection.hpp>

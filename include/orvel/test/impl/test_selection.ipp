@@ -4,6 +4,7 @@
 #include <orvel/test/test_selection.hpp>
 
 #include <orvel/test/framework.hpp>
+#include <orvel/test/setup_error.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
 #include <string>

@@ -7,6 +7,7 @@
 #include <orvel/test/results_collector.hpp>
 #include <orvel/test/results_reporter.hpp>
 #include <orvel/test/run_control.hpp>
+#include <orvel/test/setup_error.hpp>
 #include <orvel/test/test_main.hpp>
 #include <orvel/test/unit_test_parameters.hpp>
 #include <orvel/test/unit_test_suite.hpp>

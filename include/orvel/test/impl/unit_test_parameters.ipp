@@ -3,6 +3,7 @@
 #include <orvel/test/fixed_mapping.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/lexical_cast.hpp>
+#include <orvel/test/setup_error.hpp>
 
 #include <algorithm>
 #include <climits>

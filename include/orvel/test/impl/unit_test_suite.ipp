@@ -5,6 +5,7 @@
 
 #include <orvel/test/framework.hpp>
 #include <orvel/test/results_collector.hpp>
+#include <orvel/test/setup_error.hpp>
 #include <orvel/test/unit_test_parameters.hpp>
 
 #include <algorithm>
