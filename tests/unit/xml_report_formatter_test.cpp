@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -158,6 +159,43 @@ TEST_F(xml_report, the_xml_format_never_flushes_where_the_plain_one_does_at_the_
         results_reporter::set_stream(std::cerr);
         EXPECT_EQ(buffer.flushes, of == output_xml ? 0 : 1) << buffer.str();
     }
+}
+
+// Has no buffer: records each piece handed to it, as an unbuffered stream makes each a system call.
+class write_recording_buffer : public std::streambuf {
+public:
+    std::string text;
+    std::vector<std::string> writes;
+
+protected:
+    std::streamsize xsputn(char const* s, std::streamsize n) override {
+        writes.emplace_back(s, static_cast<std::size_t>(n));
+        text.append(s, static_cast<std::size_t>(n));
+        return n;
+    }
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            xsputn(std::string(1, traits_type::to_char_type(c)).c_str(), 1);
+        return traits_type::not_eof(c);
+    }
+};
+
+TEST_F(xml_report, each_tag_reaches_the_stream_in_one_write) {
+    test_suite* master = make_suite("M", {make_case("a<b", checks(1, 0)), make_case("c", checks(0, 1))});
+    run(*master);
+    std::string const expected = report(report_detailed, *master);
+    write_recording_buffer buffer;
+    std::ostream out(&buffer);
+    results_reporter::set_stream(out);
+    results_reporter::make_report(report_detailed, master->identifier);
+    results_reporter::set_stream(std::cerr);
+    EXPECT_EQ(buffer.text, expected);
+    ASSERT_EQ(buffer.writes.size(), 8u) << buffer.text;
+    EXPECT_EQ(buffer.writes[2],
+              "<TestCase name=\"a&lt;b\" result=\"passed\" assertions_passed=\"2\" assertions_failed=\"0\" "
+              "expected_failures=\"0\">");
+    EXPECT_EQ(buffer.writes[3], "</TestCase>");
+    EXPECT_EQ(buffer.writes[7], "</TestResult>");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #ifndef ORVEL_TEST_IMPL_OUTPUT_XML_REPORT_FORMATTER_IPP
 #define ORVEL_TEST_IMPL_OUTPUT_XML_REPORT_FORMATTER_IPP
 
+#include <orvel/test/detail/composed_text.hpp>
 #include <orvel/test/detail/xml_escape.hpp>
 #include <orvel/test/output/xml_report_formatter.hpp>
 #include <orvel/test/results_collector.hpp>
@@ -28,8 +29,20 @@ char const* result_word(test_results const& r) {
     return "failed";
 }
 
-void print_count(std::ostream& out, char const* attribute, unsigned long value) {
+// Each tag is composed here and reaches the stream in one write: the report usually goes to the
+// unbuffered standard error stream, where every piece written is a system call.
+ut_detail::composed_text& s_text() {
+    static ut_detail::composed_text text;
+    return text;
+}
+
+void print_count(ut_detail::text_writer& out, char const* attribute, unsigned long value) {
     out << ' ' << attribute << "=\"" << value << '"';
+}
+
+void write_composed(ut_detail::composed_text& text, std::ostream& out) {
+    text.hand_back_format(out);
+    text.write_to(out);
 }
 
 } // namespace xml_report_detail
@@ -40,25 +53,32 @@ void xml_report_formatter::results_report_finish(std::ostream& out) { out << "</
 
 void xml_report_formatter::test_unit_report_start(test_unit const& tu, std::ostream& out) {
     test_results const& r = results_collector.results(tu.identifier);
+    ut_detail::composed_text& text = xml_report_detail::s_text();
+    std::ostream& composing = text.compose_for(out);
+    ut_detail::text_writer writer(composing, &text);
 
-    out << '<' << xml_report_detail::element_name(tu) << " name=\"";
-    print_escaped(out, tu.unit_name);
-    out << "\" result=\"";
-    print_escaped(out, xml_report_detail::result_word(r));
-    out << '"';
-    xml_report_detail::print_count(out, "assertions_passed", r.assertions_passed);
-    xml_report_detail::print_count(out, "assertions_failed", r.assertions_failed);
-    xml_report_detail::print_count(out, "expected_failures", r.expected_failures);
+    writer << '<' << xml_report_detail::element_name(tu) << " name=\"";
+    print_escaped(composing, tu.unit_name);
+    writer << "\" result=\"";
+    print_escaped(composing, xml_report_detail::result_word(r));
+    writer << '"';
+    xml_report_detail::print_count(writer, "assertions_passed", r.assertions_passed);
+    xml_report_detail::print_count(writer, "assertions_failed", r.assertions_failed);
+    xml_report_detail::print_count(writer, "expected_failures", r.expected_failures);
     if (tu.unit_type != unit_type_case) {
-        xml_report_detail::print_count(out, "test_cases_passed", r.test_cases_passed);
-        xml_report_detail::print_count(out, "test_cases_failed", r.test_cases_failed);
-        xml_report_detail::print_count(out, "test_cases_skipped", r.test_cases_skipped);
+        xml_report_detail::print_count(writer, "test_cases_passed", r.test_cases_passed);
+        xml_report_detail::print_count(writer, "test_cases_failed", r.test_cases_failed);
+        xml_report_detail::print_count(writer, "test_cases_skipped", r.test_cases_skipped);
     }
-    out << '>';
+    writer << '>';
+    xml_report_detail::write_composed(text, out);
 }
 
 void xml_report_formatter::test_unit_report_finish(test_unit const& tu, std::ostream& out) {
-    out << "</" << xml_report_detail::element_name(tu) << '>';
+    ut_detail::composed_text& text = xml_report_detail::s_text();
+    ut_detail::text_writer writer(text.compose_for(out), &text);
+    writer << "</" << xml_report_detail::element_name(tu) << '>';
+    xml_report_detail::write_composed(text, out);
 }
 
 void xml_report_formatter::do_confirmation_report(test_unit const& tu, std::ostream& out) {
