@@ -23,6 +23,9 @@ bool pass_fast(check_site const& site);
 } // namespace test_tools
 
 namespace unit_test {
+
+class format_state_saver;
+
 namespace ut_detail {
 
 // What a passed check needs, worked out once from the observers, the running test case, the
@@ -37,7 +40,10 @@ struct fast_pass_state {
     // The same count when other observers want passed assertions too (they are told after it is
     // counted); null when a passed check must go through check_impl.
     unsigned long* counter;
-    // Whether the two pointers are up to date.
+    // The log's remembered stream format, put back by every passed check as by every entry; set
+    // with the sole counter.
+    format_state_saver const* log_format;
+    // Whether the pointers are up to date.
     bool valid;
 };
 extern thread_local fast_pass_state fast_pass __attribute__((tls_model("initial-exec")));
@@ -45,7 +51,14 @@ extern thread_local fast_pass_state fast_pass __attribute__((tls_model("initial-
 // The one way to invalidate the fast path: called by whatever changes something it depends on
 // (the observers, the running case, the collector's records, the log's threshold or open entry),
 // on the thread that makes the change, which for all but an entry is the thread of the run.
-inline void invalidate_fast_pass() { fast_pass = {nullptr, nullptr, false}; }
+inline void invalidate_fast_pass() { fast_pass = {nullptr, nullptr, nullptr, false}; }
+
+// The static site of the calling thread's last passed check whose place the log's current entry
+// takes when this thread next reads it, or null. Kept here, beside the fast path that sets it, and
+// per thread, so that a passing check notes its place without a lock while another thread writes
+// an entry.
+extern thread_local test_tools::tt_detail::check_site const* passed_check_site
+    __attribute__((tls_model("initial-exec")));
 
 // A check belongs to a test case. Made while none runs (by a global object's constructor or
 // destructor, for example, where the library's objects may not exist yet or any more) it has

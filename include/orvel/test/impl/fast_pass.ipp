@@ -3,6 +3,7 @@
 
 #include <orvel/test/detail/fast_pass.hpp>
 #include <orvel/test/detail/registered_observers.hpp>
+#include <orvel/test/format_state_saver.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/results_collector.hpp>
 #include <orvel/test/test_observer.hpp>
@@ -18,7 +19,8 @@ namespace orvel {
 namespace unit_test {
 namespace ut_detail {
 
-thread_local fast_pass_state fast_pass = {nullptr, nullptr, false};
+thread_local fast_pass_state fast_pass = {nullptr, nullptr, nullptr, false};
+thread_local test_tools::tt_detail::check_site const* passed_check_site = nullptr;
 
 namespace {
 
@@ -36,7 +38,7 @@ std::atomic_flag s_checks_busy = ATOMIC_FLAG_INIT;
 // entry open), so that the check's effects on the log are no more than note_passed_check.
 void fast_pass_refresh() {
     checks_locked const locked;
-    fast_pass_state fresh = {nullptr, nullptr, true};
+    fast_pass_state fresh = {nullptr, nullptr, nullptr, true};
     unit_id const id = current_case_id();
     if (id != invalid_unit_id && on_case_thread() && unit_test_log_t::drops_passed_checks()) {
         test_observer const* const collector = &results_collector_t::instance();
@@ -52,6 +54,7 @@ void fast_pass_refresh() {
             unsigned long* const counter = results_collector_t::instance().passed_assertion_counter(id);
             bool const sole = !others_want_them && unit_test_log_t::quiet_for_passed_checks();
             (sole ? fresh.sole_counter : fresh.counter) = counter;
+            fresh.log_format = &unit_test_log_t::passed_check_format();
         }
     }
     fast_pass = fresh;
@@ -150,13 +153,17 @@ bool pass_fast(unit_test::const_string source_file, std::size_t source_line) {
         [&](bool) { unit_test_log_t::instance().unwritten_entry(source_file, source_line, level_success); });
 }
 
-// A non-null sole counter means that counting and noting the place is all there is to do.
+// A non-null sole counter means that counting, putting the log stream's format back and noting the
+// place is all there is to do (what unit_test_log_t::note_passed_check does, here without a call).
 bool pass_fast(check_site const& site) {
-    unsigned long* const counter = unit_test::ut_detail::fast_pass.sole_counter;
+    using namespace unit_test::ut_detail;
+    unsigned long* const counter = fast_pass.sole_counter;
     if (!counter)
         return tt_pass_fast_slowly(site);
     ++*counter;
-    return unit_test::unit_test_log_t::note_passed_check(site);
+    fast_pass.log_format->reapply();
+    passed_check_site = &site;
+    return true;
 }
 
 } // namespace tt_detail

@@ -38,12 +38,6 @@ log_state* s_log_made_state = nullptr;
 // Whether the calling thread holds the log (below).
 thread_local bool t_holds_log = false;
 
-// The static site of the calling thread's last passed check whose place the current entry should
-// hold when this thread next reads it, or null. Per thread, so that a passing check on the thread
-// of the running case notes its place without the lock while another thread writes an entry.
-thread_local test_tools::tt_detail::check_site const* t_noted_site
-    __attribute__((tls_model("initial-exec"))) = nullptr;
-
 // Entries may come from any thread. The thread that begins an entry holds the log until the entry
 // ends, so that entries never interleave; the other operations hold it while they run. A thread that
 // already holds it (an entry it began, cut short by a time-out) takes it again without waiting.
@@ -99,11 +93,11 @@ struct log_state {
     // The current entry, with the place of a passed check that only noted its site put into it first,
     // and a file name given as a view of static text copied.
     log_entry_data& entry() {
-        if (test_tools::tt_detail::check_site const* const noted_site = t_noted_site) {
+        if (test_tools::tt_detail::check_site const* const noted_site = ut_detail::passed_check_site) {
             current_entry.file_name = const_string(noted_site->file, noted_site->file_length);
             current_entry.line_number = noted_site->line;
             current_entry.entry_level = level_success;
-            t_noted_site = nullptr;
+            ut_detail::passed_check_site = nullptr;
             file_name_is_view = true;
         }
         if (file_name_is_view)
@@ -112,14 +106,16 @@ struct log_state {
     }
     // For the callers that set the whole entry.
     log_entry_data& entry_to_replace() {
-        t_noted_site = nullptr;
+        ut_detail::passed_check_site = nullptr;
         file_name_is_view = false;
         return current_entry;
     }
     // The slash-normalised copy of `name` becomes the entry's file name.
     void own_file_name(const_string name);
     // The whole entry set to the place of a passed check at this static site, when next read.
-    static void note_passed_check(test_tools::tt_detail::check_site const& site) { t_noted_site = &site; }
+    static void note_passed_check(test_tools::tt_detail::check_site const& site) {
+        ut_detail::passed_check_site = &site;
+    }
 
     // Made first: the record may be made by a global object's constructor (a message it logs)
     // before the standard streams are set up.
@@ -647,14 +643,16 @@ bool unit_test_log_t::quiet_for_passed_checks() {
     return !s.entry_open && s.threshold > level_success;
 }
 
-// Only called while quiet_for_passed_checks() holds, so the record exists. Takes no lock: the
-// format is written back only where a test body changed it, and the place is the thread's own.
-bool unit_test_log_t::note_passed_check(test_tools::tt_detail::check_site const& site) {
-    log_detail::s_log_made_state->saved_stream_format.reapply();
-    log_detail::log_state::note_passed_check(site);
-    return true;
+format_state_saver const& unit_test_log_t::passed_check_format() {
+    return log_detail::s_log_impl().saved_stream_format;
 }
 
+// Only called while quiet_for_passed_checks() holds, so the record exists. Takes no lock: the
+// format is written back only where a test body changed it, and the place is the thread's own.
+void unit_test_log_t::note_passed_check(test_tools::tt_detail::check_site const& site) {
+    log_detail::s_log_made_state->saved_stream_format.reapply();
+    log_detail::log_state::note_passed_check(site);
+}
 } // namespace unit_test
 } // namespace orvel
 
