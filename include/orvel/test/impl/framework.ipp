@@ -31,8 +31,8 @@
 #include <cstddef>
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
 #include <list>
-#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -51,6 +51,44 @@ bool s_frk_alive = false;
 
 } // namespace
 
+// The registered units by identifier. Identifiers only grow, those of suites from
+// frk_first_suite_id and those of cases from frk_first_case_id, so each kind is a vector indexed
+// from its first identifier, and a unit that leaves the registry leaves an empty slot: finding a
+// unit is an index, which walks over the tree do for every member.
+class frk_unit_table {
+public:
+    // `id` is the next identifier of its kind.
+    void add(unit_id id, test_unit* tu) { slots(id).push_back(tu); }
+
+    // Null for an identifier that is not registered.
+    test_unit* find(unit_id id) const {
+        bool const is_case = is_test_case_id(id);
+        std::vector<test_unit*> const& units = is_case ? cases_ : suites_;
+        unit_id const first = is_case ? frk_first_case_id : frk_first_suite_id;
+        return id >= first && id - first < units.size() ? units[id - first] : nullptr;
+    }
+
+    void erase(unit_id id) {
+        if (find(id) != nullptr)
+            slots(id)[id - (is_test_case_id(id) ? frk_first_case_id : frk_first_suite_id)] = nullptr;
+    }
+
+    // Every registered unit, in the order of their identifiers.
+    template <typename Action>
+    void for_each(Action action) const {
+        for (std::vector<test_unit*> const* units : {&suites_, &cases_})
+            for (test_unit* tu : *units)
+                if (tu != nullptr)
+                    action(*tu);
+    }
+
+private:
+    std::vector<test_unit*>& slots(unit_id id) { return is_test_case_id(id) ? cases_ : suites_; }
+
+    std::vector<test_unit*> suites_;
+    std::vector<test_unit*> cases_;
+};
+
 // The framework state: the registry of every test unit, the observers, and the visitor that
 // runs the tree.
 class framework_impl : public test_tree_visitor {
@@ -68,7 +106,7 @@ public:
 
     unit_id master_suite_id = invalid_unit_id;
     unit_id current_case_id = invalid_unit_id;
-    std::map<unit_id, test_unit*> unit_table;
+    frk_unit_table unit_table;
     unit_id next_case_id = frk_first_case_id;
     unit_id next_suite_id = frk_first_suite_id;
     bool run_in_progress = false;
@@ -163,12 +201,12 @@ private:
 
 framework_impl::~framework_impl() {
     s_frk_alive = false;
-    for (auto const& entry : unit_table) {
-        if (is_test_case_id(entry.first))
-            delete static_cast<test_case*>(entry.second);
+    unit_table.for_each([](test_unit& tu) {
+        if (tu.unit_type == unit_type_case)
+            delete static_cast<test_case*>(&tu);
         else
-            delete static_cast<test_suite*>(entry.second);
-    }
+            delete static_cast<test_suite*>(&tu);
+    });
 }
 
 void framework_impl::visit(test_case const& tc) {
@@ -255,8 +293,7 @@ void register_test_unit(test_case* tc) {
         throw std::logic_error("Test case already registered");
     if (state.next_case_id == frk_last_case_id_bound)
         throw std::logic_error("Too many test cases");
-    // Case identifiers only grow, so every new one goes to the end of the table.
-    state.unit_table.emplace_hint(state.unit_table.end(), state.next_case_id, tc);
+    state.unit_table.add(state.next_case_id, tc);
     tc->identifier = state.next_case_id++;
 }
 
@@ -266,8 +303,7 @@ void register_test_unit(test_suite* ts) {
         throw std::logic_error("Test suite already registered");
     if (state.next_suite_id == frk_suite_id_bound)
         throw std::logic_error("Too many test suites");
-    // Suite identifiers only grow and stay below every case identifier.
-    state.unit_table.emplace_hint(state.unit_table.lower_bound(frk_first_case_id), state.next_suite_id, ts);
+    state.unit_table.add(state.next_suite_id, ts);
     ts->identifier = state.next_suite_id++;
 }
 
@@ -275,11 +311,11 @@ namespace {
 
 test_unit& get_mutable(unit_id id, test_unit_type t) {
     framework_impl& state = s_frk_impl();
-    auto const found = state.unit_table.find(id);
+    test_unit* const found = state.unit_table.find(id);
     // An identifier that was never registered is reported like a unit of the wrong kind.
-    if (found == state.unit_table.end() || (found->second->unit_type & t) == 0)
+    if (found == nullptr || (found->unit_type & t) == 0)
         throw std::logic_error("Invalid test unit type");
-    return *found->second;
+    return *found;
 }
 
 } // namespace
@@ -288,13 +324,12 @@ void deregister_test_unit(test_unit* tu) {
     if (!s_frk_alive || tu->identifier == invalid_unit_id)
         return;
     framework_impl& state = s_frk_impl();
-    auto const found = state.unit_table.find(tu->identifier);
-    if (found == state.unit_table.end() || found->second != tu)
+    if (state.unit_table.find(tu->identifier) != tu)
         return;
-    state.unit_table.erase(found);
-    auto const parent = state.unit_table.find(tu->parent_id);
-    if (parent != state.unit_table.end() && !is_test_case_id(parent->first)) {
-        std::vector<unit_id>& siblings = static_cast<test_suite*>(parent->second)->children;
+    state.unit_table.erase(tu->identifier);
+    test_unit* const parent = state.unit_table.find(tu->parent_id);
+    if (parent != nullptr && parent->unit_type == unit_type_suite) {
+        std::vector<unit_id>& siblings = static_cast<test_suite*>(parent)->children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), tu->identifier), siblings.end());
     }
     if (state.master_suite_id == tu->identifier)
