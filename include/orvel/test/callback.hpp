@@ -56,6 +56,14 @@ public:
             target_ = std::make_shared<ut_detail::callback0_impl_t<R, F>>(std::move(f));
     }
 
+    // A callback of a target that outlives every copy of the callback: the copies share it without
+    // owning it, so making one allocates nothing.
+    static callback0 of_lasting(ut_detail::callback0_impl<R>& target) {
+        callback0 lasting;
+        lasting.target_ = std::shared_ptr<ut_detail::callback0_impl<R>>(std::shared_ptr<void>(), &target);
+        return lasting;
+    }
+
     R operator()() const { return target_->invoke(); }
     explicit operator bool() const { return static_cast<bool>(target_); }
 

@@ -11,6 +11,7 @@
 #include <orvel/test/unit_test_suite.hpp>
 
 #include <cstdlib>
+#include <deque>
 #include <exception>
 #include <map>
 #include <memory>
@@ -52,6 +53,15 @@ struct suite_entry {
     std::vector<test_unit*> members;
 };
 
+// The bodies of the plain registered cases, which last as long as the program: a block holds many,
+// so that a case costs no allocation beyond its unit.
+using case_body = ut_detail::callback0_impl_t<unused, void (*)()>;
+
+std::deque<case_body>& s_case_bodies() {
+    static std::deque<case_body> bodies;
+    return bodies;
+}
+
 class tree_maker final : public unit_maker {
 public:
     explicit tree_maker(test_suite& master) : master_{&master, nullptr, {}} {}
@@ -80,12 +90,14 @@ public:
         decorate(*found->second->unit);
     }
 
-    void add_case(void (*run)()) override { add(new test_case(current_->name, callback0<unused>(run))); }
+    void add_case(void (*run)()) override {
+        add(new test_case(current_->name, callback0<unused>::of_lasting(s_case_bodies().emplace_back(run))));
+    }
 
     void add_type_case(char const* mangled_type_name, void (*run)()) override {
         std::string const name =
             std::string(current_->name) + '<' + readable_type_name(mangled_type_name) + '>';
-        add(new test_case(name, callback0<unused>(run)));
+        add(new test_case(name, callback0<unused>::of_lasting(s_case_bodies().emplace_back(run))));
     }
 
     void add_sample_case(std::size_t index, void (*run)(void const*, std::size_t),
