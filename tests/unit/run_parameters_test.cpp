@@ -5,6 +5,8 @@
 #include <orvel/test/setup_error.hpp>
 #include <orvel/test/unit_test_parameters.hpp>
 
+#include "support/cleared_environment.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,23 +30,6 @@ char const* const run_variables[] = {
 // Clears the variables for each test and puts the developer's values back afterwards.
 class RunParameters : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (char const* name : run_variables) {
-            char const* value = std::getenv(name);
-            saved_.emplace_back(name, value ? std::make_pair(true, std::string(value))
-                                            : std::make_pair(false, std::string()));
-            unsetenv(name);
-        }
-    }
-    void TearDown() override {
-        for (auto const& [name, value] : saved_) {
-            if (value.first)
-                setenv(name.c_str(), value.second.c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-    }
-
     // Runs init over the options; returns the arguments it left and, in warnings, what it wrote
     // to the standard error stream. The arguments live as long as the test, as a process's do.
     std::vector<std::string> init_with(std::vector<std::string> given, std::string* warnings = nullptr) {
@@ -73,7 +58,7 @@ protected:
     }
 
 private:
-    std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved_;
+    test_support::cleared_environment environment_{run_variables};
     std::list<std::vector<std::string>> arguments_;
 };
 

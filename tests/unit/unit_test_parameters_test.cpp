@@ -1,6 +1,8 @@
 #include <orvel/test/lexical_cast.hpp>
 #include <orvel/test/unit_test_parameters.hpp>
 
+#include "support/cleared_environment.hpp"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -110,23 +112,6 @@ private:
 // Clears every parameter variable for the test and puts the developer's values back afterwards.
 class RuntimeConfig : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (char const* name : all_variables) {
-            char const* value = std::getenv(name);
-            saved_.emplace_back(name, value ? std::make_pair(true, std::string(value))
-                                            : std::make_pair(false, std::string()));
-            unsetenv(name);
-        }
-    }
-    void TearDown() override {
-        for (auto const& [name, value] : saved_) {
-            if (value.first)
-                setenv(name.c_str(), value.second.c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-    }
-
     static void set_env(char const* name, std::string const& value) { setenv(name, value.c_str(), 1); }
 
     // Runs init over the arguments and returns the stored values.
@@ -140,7 +125,7 @@ protected:
     }
 
 private:
-    std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved_;
+    test_support::cleared_environment environment_{all_variables};
 };
 
 // Each parameter: its variable, its option, a value that changes it and the change.
