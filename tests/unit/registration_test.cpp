@@ -18,6 +18,13 @@ struct numbers {
     int value = 7;
 };
 
+// A fixture only a derived class can make, as a case's class is.
+class guarded {
+protected:
+    guarded() = default;
+    int limit = 3;
+};
+
 } // namespace
 
 ORVEL_TEST_CASE(top_first) {}
@@ -43,6 +50,11 @@ ORVEL_TEST_CASE(sees_fixture) {
         throw 1;
 }
 ORVEL_TEST_SUITE_END()
+
+ORVEL_TEST_CASE_FIXTURE(protected_fixture, guarded) {
+    if (limit != 3)
+        throw 1;
+}
 
 ORVEL_TEST_CASE_TEMPLATE(typed, T, int, std::string, std::vector<std::pair<int, std::string>>) {}
 
@@ -90,11 +102,12 @@ std::vector<std::string> member_names(std::string const& path) {
 }
 
 TEST(Registration, UnitsKeepTheWrittenOrderAndReopenedSuitesMerge) {
-    EXPECT_EQ(member_names(""), (std::vector<std::string>{"top_first", "outer", "top_between", "fixtured",
-                                                          "typed<int>", "typed<std::string>",
-                                                          "typed<std::vector<std::pair<int, std::string >, "
-                                                          "std::allocator<std::pair<int, std::string > > >>",
-                                                          "sampled[0]", "sampled[1]", "sampled[2]"}));
+    EXPECT_EQ(member_names(""),
+              (std::vector<std::string>{"top_first", "outer", "top_between", "fixtured", "protected_fixture",
+                                        "typed<int>", "typed<std::string>",
+                                        "typed<std::vector<std::pair<int, std::string >, "
+                                        "std::allocator<std::pair<int, std::string > > >>",
+                                        "sampled[0]", "sampled[1]", "sampled[2]"}));
     EXPECT_EQ(member_names("outer"),
               (std::vector<std::string>{"inherits_limit", "own_limit", "inner", "reopened"}));
     EXPECT_EQ(member_names("outer/inner"), (std::vector<std::string>{"deep"}));
@@ -121,7 +134,8 @@ TEST(Registration, BodiesRunWithTheirFixtureAndSample) {
     test_support::init_parameters({"--random=0"});
     framework::reset_observers();
     framework::register_observer(results_collector);
-    for (char const* path : {"fixtured/sees_fixture", "sampled[0]", "sampled[2]", "typed<int>"}) {
+    for (char const* path :
+         {"fixtured/sees_fixture", "protected_fixture", "sampled[0]", "sampled[2]", "typed<int>"}) {
         test_unit const& tc = unit(path);
         framework::run(&tc, false);
         EXPECT_TRUE(results_collector.results(tc.identifier).passed()) << path;

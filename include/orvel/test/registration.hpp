@@ -350,6 +350,14 @@ char const* master_suite_name();
 // The enclosing suite of a case written outside every suite: the master suite.
 struct no_fixture {};
 
+// Whether a case deriving from Fixture can be made; asked once per fixture type rather than once
+// per case, so that many cases cost the compiler one check. The probe derives from Fixture as a
+// case does, so a fixture with a protected default constructor is usable.
+template <typename Fixture>
+struct fixture_probe : Fixture {};
+template <typename Fixture>
+struct is_fixture_usable : std::is_default_constructible<fixture_probe<Fixture>> {};
+
 // Turns the records into units below master: suites and cases in written order per translation
 // unit, the decorators applied. Does nothing when nothing registered itself.
 void build_registered_units(test_suite& master);
@@ -384,7 +392,7 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
         void orvel_test_body();                                                                              \
         static void orvel_test_run();                                                                        \
     };                                                                                                       \
-    static_assert(::std::is_default_constructible<orvel_test_case_##name>::value, macro                      \
+    static_assert(::orvel::unit_test::ut_detail::is_fixture_usable<fixture_type>::value, macro               \
                   ": the fixture has no default constructor; it is made before the body of each case");      \
     void orvel_test_case_##name::orvel_test_run() {                                                          \
         orvel_test_case_##name body_owner;                                                                   \
