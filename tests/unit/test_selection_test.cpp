@@ -1,4 +1,4 @@
-// Selection of test units by a --run_test specification, and sharding of what it selects.
+// Selection of test units by a --run_test selection, and sharding of what it selects.
 #include <orvel/test/framework.hpp>
 #include <orvel/test/test_selection.hpp>
 #include <orvel/test/unit_test_suite.hpp>
@@ -57,7 +57,7 @@ using paths = std::vector<std::string>;
 
 TEST(TestSelection, PatternsSelectWhatTheyMatchAndEverythingBelow) {
     struct row {
-        char const* spec;
+        char const* selection;
         paths expected;
     };
     row const rows[] = {
@@ -83,9 +83,9 @@ TEST(TestSelection, PatternsSelectWhatTheyMatchAndEverythingBelow) {
         {"o*", {"off"}},
     };
     for (row const& r : rows) {
-        SCOPED_TRACE(r.spec);
+        SCOPED_TRACE(r.selection);
         tree t;
-        select_test_units(*t.root, r.spec);
+        select_test_units(*t.root, r.selection);
         EXPECT_EQ(t.selected(*t.root), r.expected);
         EXPECT_TRUE(t.root->selected);
     }
@@ -104,15 +104,15 @@ TEST(TestSelection, ADisabledCaseRunsOnlyWhenNamedWithoutWildcards) {
     EXPECT_TRUE(off.is_disabled());
 }
 
-TEST(TestSelection, ASpecificationThatSelectsNothingIsAnErrorNamingIt) {
-    for (char const* spec : {"known_bug", "alpha/one/extra", "!*", "@none", "one"}) {
-        SCOPED_TRACE(spec);
+TEST(TestSelection, ASelectionThatMatchesNothingIsAnErrorNamingIt) {
+    for (char const* selection : {"known_bug", "alpha/one/extra", "!*", "@none", "one"}) {
+        SCOPED_TRACE(selection);
         tree t;
         try {
-            select_test_units(*t.root, spec);
+            select_test_units(*t.root, selection);
             ADD_FAILURE() << "no error";
         } catch (setup_error const& e) {
-            EXPECT_EQ(e.what(), std::string("no test case matches the selection \"") + spec + "\"");
+            EXPECT_EQ(e.what(), std::string("no test case matches the selection \"") + selection + "\"");
         }
     }
 }

@@ -51,12 +51,12 @@ struct pattern {
     bool exact = true;
 };
 
-// Splits the specification into patterns at the commas that no backslash makes plain, and each
+// Splits the selection into patterns at the commas that no backslash makes plain, and each
 // pattern into names at such slashes and into pieces at such stars.
-std::vector<pattern> parse(const_string specification) {
+std::vector<pattern> parse(const_string selection) {
     std::vector<pattern> patterns;
-    char const* p = specification.begin();
-    char const* const end = specification.end();
+    char const* p = selection.begin();
+    char const* const end = selection.end();
     while (p != end) {
         pattern current;
         if (*p == '!') {
@@ -172,27 +172,27 @@ unsigned long settle_suites(test_suite& ts) {
     return taken;
 }
 
-// The specification as a message shows it: one longer than a line is cut after 60 bytes.
-std::string shown(const_string specification) {
+// The selection as a message shows it: one longer than a line is cut after 60 bytes.
+std::string shown(const_string selection) {
     constexpr std::size_t shown_length = 60;
-    if (specification.size() <= shown_length + 3)
-        return specification.to_string<std::string>();
-    return std::string(specification.begin(), specification.begin() + shown_length) + "...";
+    if (selection.size() <= shown_length + 3)
+        return selection.to_string<std::string>();
+    return std::string(selection.begin(), selection.begin() + shown_length) + "...";
 }
 
 } // namespace selection_detail
 
-void select_test_units(test_suite& root, const_string specification, unsigned long shard_index,
+void select_test_units(test_suite& root, const_string selection, unsigned long shard_index,
                        unsigned long shard_count) {
     using namespace selection_detail;
-    std::vector<pattern> patterns = parse(specification);
+    std::vector<pattern> patterns = parse(selection);
     if (patterns.empty() && shard_count <= 1)
         return;
     std::vector<char> const alive(patterns.size(), 1);
     selector s(std::move(patterns));
     s.walk_members(root, alive, false, false, 0);
     if (s.selected_cases.empty())
-        throw setup_error("no test case matches the selection \"" + shown(specification) + "\"");
+        throw setup_error("no test case matches the selection \"" + shown(selection) + "\"");
     if (shard_count > 1)
         for (std::size_t position = 0; position < s.selected_cases.size(); ++position)
             if (position % shard_count != shard_index)

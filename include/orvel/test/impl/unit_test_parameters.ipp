@@ -58,7 +58,7 @@ parameter_description const rtc_descriptions[] = {
      rtc_formats, "none: the two formats above apply"},
     {"ORVEL_TEST_RESULT_CODE", "--result_code", "no", "whether the exit code says if the test passed",
      "no (the exit code is then 0 whatever the results)", "yes"},
-    {"ORVEL_TESTS_TO_RUN", "--run_test", "SPEC", "the test units to run",
+    {"ORVEL_TESTS_TO_RUN", "--run_test", "SELECTION", "the test units to run",
      "patterns separated by commas: a path of unit names such as suite/case, * in a name for any "
      "characters, !PATTERN to exclude, @LABEL for the units with that label",
      "every test case"},
