@@ -141,14 +141,12 @@ TEST_F(progress, a_new_stream_serves_the_next_bar_and_the_current_one_keeps_its_
 class progress_run : public run_fixture {
 protected:
     void SetUp() override {
-        run_fixture::SetUp();
         framework::register_observer(progress_monitor);
         progress_monitor.set_stream(out);
     }
 
     void TearDown() override {
         progress_monitor.set_stream(std::cout);
-        run_fixture::TearDown();
     }
 
     std::ostringstream out;

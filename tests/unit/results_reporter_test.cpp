@@ -39,7 +39,6 @@ private:
 class reporter : public report_fixture {
 protected:
     void SetUp() override {
-        report_fixture::SetUp();
         results_reporter::set_format(new recording_format(log, deleted));
         results_reporter::set_stream(sink);
 

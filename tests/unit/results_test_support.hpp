@@ -11,6 +11,7 @@
 #include <orvel/test/unit_test_suite.hpp>
 #include <orvel/test/wrap_stringstream.hpp>
 
+#include "support/log_capture.hpp"
 #include "support/test_tree.hpp"
 
 #include <gtest/gtest.h>
@@ -67,27 +68,14 @@ inline test_case* never_run_case() {
 // sends the log to a string at the warning level and puts everything back afterwards.
 class run_fixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        framework::reset_observers();
-        framework::register_observer(results_collector);
-        framework::register_observer(unit_test_log);
-        unit_test_log.set_stream(log_output);
-        unit_test_log.set_threshold_level(level_warning);
-    }
-
-    void TearDown() override {
-        framework::reset_observers();
-        unit_test_log.set_threshold_level(level_error);
-        unit_test_log.set_stream(std::cout);
-    }
-
     static void run(test_unit const& tu) { framework::run(tu.identifier, false); }
 
     static test_results const& results_of(test_unit const& tu) {
         return results_collector.results(tu.identifier);
     }
 
-    std::ostringstream log_output;
+    test_support::library_log_capture log_{level_warning};
+    std::ostringstream& log_output = log_.stream();
 };
 
 // A run fixture whose report goes to a string, restored to the standard error stream afterwards.
@@ -97,7 +85,6 @@ protected:
         results_reporter::set_stream(std::cerr);
         results_reporter::set_format(output_plain);
         results_reporter::set_level(report_confirm);
-        run_fixture::TearDown();
     }
 
     std::string report(report_level level, test_unit const& tu) {

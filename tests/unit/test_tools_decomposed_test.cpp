@@ -5,6 +5,7 @@
 #include "test_tools_support.hpp"
 
 #include "support/allocation_counter.hpp"
+#include "support/log_capture.hpp"
 
 #include <orvel/test/results_collector.hpp>
 #include <orvel/test/test_tools.hpp>
@@ -86,20 +87,7 @@ TEST_F(decomposed_fixture, a_decomposed_check_passes_and_counts_as_the_plain_one
 // The library's observers at the default log level, as framework::init registers them.
 class decomposed_allocation_fixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        framework::reset_observers();
-        framework::register_observer(results_collector);
-        framework::register_observer(unit_test_log);
-        unit_test_log.set_stream(log_output);
-        unit_test_log.set_threshold_level(level_error);
-    }
-
-    void TearDown() override {
-        framework::reset_observers();
-        unit_test_log.set_stream(std::cout);
-    }
-
-    std::ostringstream log_output;
+    test_support::library_log_capture log_{level_error};
 };
 
 TEST_F(decomposed_allocation_fixture, passing_decomposed_conditions_and_container_checks_allocate_nothing) {

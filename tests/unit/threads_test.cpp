@@ -5,6 +5,7 @@
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
+#include "support/log_capture.hpp"
 #include "support/test_tree.hpp"
 
 #include <gtest/gtest.h>
@@ -64,21 +65,6 @@ void worker_checks(int worker) {
 
 class threads_fixture : public ::testing::TestWithParam<output_format> {
 protected:
-    void SetUp() override {
-        framework::reset_observers();
-        framework::register_observer(results_collector);
-        framework::register_observer(unit_test_log);
-        unit_test_log.set_stream(log_output);
-        unit_test_log.set_format(GetParam());
-        unit_test_log.set_threshold_level(level_warning);
-    }
-    void TearDown() override {
-        framework::reset_observers();
-        unit_test_log.set_threshold_level(level_error);
-        unit_test_log.set_format(output_plain);
-        unit_test_log.set_stream(std::cout);
-    }
-
     // Runs body as the case "threads" and returns its record.
     template <typename Body>
     test_results run_case(Body body) {
@@ -87,7 +73,8 @@ protected:
         return results_collector.results(tc->identifier);
     }
 
-    std::ostringstream log_output;
+    test_support::library_log_capture log_{level_warning, GetParam()};
+    std::ostringstream& log_output = log_.stream();
 };
 
 // What the log of the case must consist of: its start, then only whole entries of the failed

@@ -23,7 +23,6 @@ std::string report_schema() {
 class xml_report : public report_fixture {
 protected:
     void SetUp() override {
-        report_fixture::SetUp();
         results_reporter::set_format(output_xml);
     }
 

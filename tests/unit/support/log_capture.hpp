@@ -7,6 +7,8 @@
 
 #include <orvel/test/framework.hpp>
 #include <orvel/test/log_level.hpp>
+#include <orvel/test/output_format.hpp>
+#include <orvel/test/results_collector.hpp>
 #include <orvel/test/unit_test_log.hpp>
 
 #include <iostream>
@@ -35,6 +37,21 @@ public:
 
 private:
     std::ostringstream output_;
+};
+
+// A log_capture with the library's own observers registered as framework::init registers them
+// (the results collector, then the log), the log in the given format; the plain format is put
+// back afterwards.
+class library_log_capture : public log_capture {
+public:
+    explicit library_log_capture(orvel::unit_test::log_level level,
+                                 orvel::unit_test::output_format format = orvel::unit_test::output_plain)
+        : log_capture(level) {
+        orvel::unit_test::framework::register_observer(orvel::unit_test::results_collector);
+        orvel::unit_test::framework::register_observer(orvel::unit_test::unit_test_log);
+        orvel::unit_test::unit_test_log.set_format(format);
+    }
+    ~library_log_capture() { orvel::unit_test::unit_test_log.set_format(orvel::unit_test::output_plain); }
 };
 
 } // namespace test_support
