@@ -33,10 +33,11 @@ void test_unit::depends_on(test_unit* tu) { prerequisites.push_back(tu->identifi
 std::string test_unit::full_path() const {
     if (parent_id == invalid_unit_id)
         return std::string();
+    // The root's name is not part of a path: the chain stops below it.
     std::vector<test_unit const*> chain{this};
-    for (unit_id up = parent_id; framework::get<test_unit>(up).parent_id != invalid_unit_id;
-         up = framework::get<test_unit>(up).parent_id)
-        chain.push_back(&framework::get<test_unit>(up));
+    for (test_unit const* up = &framework::get<test_unit>(parent_id); up->parent_id != invalid_unit_id;
+         up = &framework::get<test_unit>(up->parent_id))
+        chain.push_back(up);
     std::string path;
     for (auto unit = chain.rbegin(); unit != chain.rend(); ++unit) {
         if (unit != chain.rbegin())
