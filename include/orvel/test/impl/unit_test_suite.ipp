@@ -331,10 +331,6 @@ void prepare_run_order(unit_id root, bool whole_tree) {
         constraints[suite.first] = std::move(suite.second);
 }
 
-} // namespace ut_detail
-
-namespace ut_detail {
-
 std::string normalize_test_case_name(const_string name) {
     if (!name.is_empty() && name[0] == '&')
         name = name.trim_left(1);
