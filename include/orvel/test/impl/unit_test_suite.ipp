@@ -164,11 +164,11 @@ void traverse_test_tree(test_suite const& ts, test_tree_visitor& v) {
     try {
         auto const& constraints = s_ts_order_impl();
         auto const constrained = constraints.empty() ? constraints.end() : constraints.find(ts.identifier);
-        if (runtime_config::random_seed() == 0 && constrained == constraints.end()) {
+        bool const shuffled = runtime_config::random_seed() != 0;
+        if (!shuffled && constrained == constraints.end()) {
             suite_walk_members(ts.children, v);
         } else {
-            std::vector<unit_id> order =
-                runtime_config::random_seed() == 0 ? ts.children : suite_shuffled_members(ts);
+            std::vector<unit_id> order = shuffled ? suite_shuffled_members(ts) : ts.children;
             if (constrained != constraints.end())
                 suite_order_by_prerequisites(order, constrained->second);
             suite_walk_members(order, v);
