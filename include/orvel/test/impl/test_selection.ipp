@@ -3,6 +3,7 @@
 
 #include <orvel/test/test_selection.hpp>
 
+#include <orvel/test/detail/shortened_text.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/setup_error.hpp>
 #include <orvel/test/unit_test_suite.hpp>
@@ -172,14 +173,6 @@ unsigned long settle_suites(test_suite& ts) {
     return taken;
 }
 
-// The selection as a message shows it: one longer than a line is cut after 60 bytes.
-std::string shown(const_string selection) {
-    constexpr std::size_t shown_length = 60;
-    if (selection.size() <= shown_length + 3)
-        return selection.to_string<std::string>();
-    return std::string(selection.begin(), selection.begin() + shown_length) + "...";
-}
-
 } // namespace selection_detail
 
 void select_test_units(test_suite& root, const_string selection, unsigned long shard_index,
@@ -192,7 +185,8 @@ void select_test_units(test_suite& root, const_string selection, unsigned long s
     selector s(std::move(patterns));
     s.walk_members(root, alive, false, false, 0);
     if (s.selected_cases.empty())
-        throw setup_error("no test case matches the selection \"" + shown(selection) + "\"");
+        throw setup_error("no test case matches the selection \"" + ut_detail::shortened_text(selection) +
+                          "\"");
     if (shard_count > 1)
         for (std::size_t position = 0; position < s.selected_cases.size(); ++position)
             if (position % shard_count != shard_index)

@@ -1,5 +1,6 @@
 #include <orvel/test/unit_test_parameters.hpp>
 
+#include <orvel/test/detail/shortened_text.hpp>
 #include <orvel/test/fixed_mapping.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/lexical_cast.hpp>
@@ -222,16 +223,8 @@ struct rtc_value {
     // "--name=value" or "VARIABLE=value", as the user wrote it; a value longer than a line is cut
     // short after its first 60 bytes.
     std::string as_given() const {
-        constexpr std::size_t shown = 60;
-        std::string given = from_option ? description->option : description->variable;
-        given += '=';
-        if (text.size() <= shown + 3) {
-            given.append(text.begin(), text.end());
-        } else {
-            given.append(text.begin(), text.begin() + shown);
-            given += "...";
-        }
-        return given;
+        return std::string(from_option ? description->option : description->variable) + '=' +
+               ut_detail::shortened_text(text);
     }
 };
 
