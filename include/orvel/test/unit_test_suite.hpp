@@ -117,6 +117,10 @@ std::string readable_type_name(char const* mangled);
 // and '@', the characters that separate path elements and patterns or start a pattern.
 std::string escape_path_name(const_string name);
 
+// The unit as the library's messages name it: its type and its path (its name when it has no path),
+// as in `test case "parsing/empty"`.
+std::string describe_unit(test_unit const& tu);
+
 // Checks that every prerequisite in the subtree root can run before its dependant, and makes every
 // later walk order the members of a suite so that it does. Throws setup_error, naming the units,
 // for a prerequisite that is the unit itself, contains it or lies inside it, or belongs to a

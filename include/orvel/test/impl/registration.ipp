@@ -173,12 +173,9 @@ private:
         }
         for (auto const& prerequisite : prerequisites_) {
             auto const found = by_path.find(prerequisite.second);
-            if (found == by_path.end() || prerequisite.second[0] == '\0') {
-                std::string const path = prerequisite.first->full_path();
-                throw setup_error(std::string("test ") + prerequisite.first->type_name.begin() + " \"" +
-                                  path + "\" depends on \"" + prerequisite.second +
-                                  "\", which is not in the test tree");
-            }
+            if (found == by_path.end() || prerequisite.second[0] == '\0')
+                throw setup_error(ut_detail::describe_unit(*prerequisite.first) + " depends on \"" +
+                                  prerequisite.second + "\", which is not in the test tree");
             prerequisite.first->depends_on(found->second);
         }
     }

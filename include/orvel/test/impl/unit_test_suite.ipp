@@ -204,15 +204,10 @@ std::vector<unit_id> ts_ancestry(test_unit const& tu) {
     return chain;
 }
 
-std::string ts_describe(test_unit const& tu) {
-    std::string const path = tu.full_path();
-    return std::string("test ") + tu.type_name.begin() + " \"" + (path.empty() ? tu.unit_name : path) + '"';
-}
-
-std::string ts_describe(unit_id id) { return ts_describe(framework::get<test_unit>(id)); }
+std::string ts_describe(unit_id id) { return ut_detail::describe_unit(framework::get<test_unit>(id)); }
 
 [[noreturn]] void ts_refuse(test_unit const& dependant, std::string const& reason) {
-    throw setup_error(ts_describe(dependant) + " depends on " + reason);
+    throw setup_error(ut_detail::describe_unit(dependant) + " depends on " + reason);
 }
 
 // The constraint that dependant's prerequisite puts on the order of the suite where the two meet,
@@ -233,13 +228,13 @@ void ts_add_constraint(test_unit const& dependant, unit_id prerequisite_id, bool
         // Outside a subtree run on its own, a prerequisite may have run before.
         if (!whole_tree)
             return;
-        ts_refuse(dependant, ts_describe(*prerequisite) + ", which is not in the test tree");
+        ts_refuse(dependant, ut_detail::describe_unit(*prerequisite) + ", which is not in the test tree");
     }
     if (std::find(dependant_chain.begin(), dependant_chain.end(), prerequisite_id) != dependant_chain.end())
-        ts_refuse(dependant, ts_describe(*prerequisite) + ", which contains it");
+        ts_refuse(dependant, ut_detail::describe_unit(*prerequisite) + ", which contains it");
     if (std::find(prerequisite_chain.begin(), prerequisite_chain.end(), dependant.identifier) !=
         prerequisite_chain.end())
-        ts_refuse(dependant, ts_describe(*prerequisite) + ", which it contains");
+        ts_refuse(dependant, ut_detail::describe_unit(*prerequisite) + ", which it contains");
     // Both chains end at the same root; they part below the suite where the two meet.
     std::size_t d = dependant_chain.size() - 1;
     std::size_t p = prerequisite_chain.size() - 1;
@@ -335,6 +330,11 @@ std::string normalize_test_case_name(const_string name) {
     if (!name.is_empty() && name[0] == '&')
         name = name.trim_left(1);
     return std::string(name.begin(), name.end());
+}
+
+std::string describe_unit(test_unit const& tu) {
+    std::string const path = tu.full_path();
+    return std::string("test ") + tu.type_name.begin() + " \"" + (path.empty() ? tu.unit_name : path) + '"';
 }
 
 std::string escape_path_name(const_string name) {
