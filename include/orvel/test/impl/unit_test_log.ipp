@@ -311,7 +311,6 @@ void end_open_entry(log_state& s) {
         s.set_entry_open(false);
         write_composed(s, s.formatter->flushes_lines());
     }
-    s.set_entry_open(false);
 }
 
 // Before a unit line or an exception report: the open entry ends and the stream gets back the
