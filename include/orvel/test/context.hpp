@@ -12,6 +12,7 @@
 // The expression is evaluated only when a failure is logged, each time one is; a passing check
 // does not touch it. Scopes nest; each thread has its own. Values print as in a check's message.
 
+#include <orvel/test/detail/unique_name.hpp>
 #include <orvel/test/detail/value_printing.hpp>
 
 #include <iosfwd>
@@ -94,13 +95,10 @@ context_scope_of<Print> make_context_scope(Print print) {
 } // namespace unit_test
 } // namespace orvel
 
-#define ORVEL_CONTEXT_JOIN2(a, b) a##b
-#define ORVEL_CONTEXT_JOIN(a, b) ORVEL_CONTEXT_JOIN2(a, b)
 #define ORVEL_CONTEXT(M)                                                                                     \
-    auto const ORVEL_CONTEXT_JOIN(orvel_context_scope_, __COUNTER__) =                                       \
-        ::orvel::unit_test::ut_detail::make_context_scope(                                                   \
-            [&](::orvel::unit_test::ut_detail::context_stream& orvel_context_stream_) {                      \
-                orvel_context_stream_ << M;                                                                  \
-            })
+    auto const ORVEL_TEST_UNIQUE_(orvel_context_scope_) = ::orvel::unit_test::ut_detail::make_context_scope( \
+        [&](::orvel::unit_test::ut_detail::context_stream& orvel_context_stream_) {                          \
+            orvel_context_stream_ << M;                                                                      \
+        })
 
 #endif

@@ -18,6 +18,7 @@
 // suite is a namespace of its own for every opening, so the same suite may be opened again, later in the file
 // or in another file: openings with the same name in the same enclosing suite make one suite.
 
+#include <orvel/test/detail/unique_name.hpp>
 #include <orvel/test/detail/value_printing.hpp>
 #include <orvel/test/unit_test_suite_fwd.hpp>
 
@@ -372,13 +373,6 @@ constexpr ::orvel::unit_test::ut_detail::registration const* opening = nullptr;
 using fixture = ::orvel::unit_test::ut_detail::no_fixture;
 } // namespace orvel_test_suite_scope
 
-#define ORVEL_TEST_JOIN_(a, b) ORVEL_TEST_JOIN_I_(a, b)
-#define ORVEL_TEST_JOIN_I_(a, b) a##b
-#ifdef __COUNTER__
-#define ORVEL_TEST_UNIQUE_(prefix) ORVEL_TEST_JOIN_(prefix, __COUNTER__)
-#else
-#define ORVEL_TEST_UNIQUE_(prefix) ORVEL_TEST_JOIN_(prefix, __LINE__)
-#endif
 // The first argument, and the decorators after the first (always at least one argument for the
 // "..." so that no compiler complains of an empty one).
 #define ORVEL_TEST_FIRST_(first, ...) first
