@@ -23,6 +23,7 @@ namespace check_forms_impl {
 
 using test_tools_impl::check_entry;
 using test_tools_impl::entry_frame;
+using test_tools_impl::message_of;
 using unit_test::const_string;
 
 // The streams that the reports of failed checks and the streamed messages compose their texts in,
@@ -124,15 +125,6 @@ const_string file_of(check_site const& site) { return const_string(site.file, si
 void write_check(entry_frame const& frame, check_site const& site, check_entry const& entry) {
     test_tools_impl::write_entry(frame, file_of(site), site.line, entry);
     test_tools_impl::finish(frame);
-}
-
-// The message of a result made by the test program, as its entry's tail.
-const_string const* message_of(predicate_result const& outcome, const_string& text) {
-    wrap_stringstream* const stream = outcome.message_stream();
-    if (!stream)
-        return nullptr;
-    text = stream->text();
-    return &text;
 }
 
 char const* negated_operator(comparison c) {

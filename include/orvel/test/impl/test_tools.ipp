@@ -273,6 +273,15 @@ void write_entry(entry_frame const& frame, unit_test::const_string source_file, 
     unit_test_log << log::end();
 }
 
+// The message of a result made by the test program, as its entry's tail; null when it has none.
+unit_test::const_string const* message_of(predicate_result const& outcome, unit_test::const_string& text) {
+    wrap_stringstream* const stream = outcome.message_stream();
+    if (!stream)
+        return nullptr;
+    text = stream->text();
+    return &text;
+}
+
 // Ends the test case after a failed critical check.
 void finish(entry_frame const& frame) {
     if (frame.effective_level == tl_critical) {
@@ -361,14 +370,12 @@ void check_impl(predicate_result const& outcome, wrap_stringstream& description,
         unpacked_texts const texts(text_count_of(form, arg_count), args);
         va_end(args);
         unit_test::const_string message;
-        if (wrap_stringstream* stream = outcome.message_stream())
-            message = stream->text();
         bool const described = form == ct_condition || form == ct_message_check || form == ct_log_message ||
                                form == ct_checkpoint || form == ct_predicate_call;
         write_entry(frame, source_file, source_line,
                     {form,
                      described ? unit_test::const_string(description.text()) : unit_test::const_string(),
-                     texts.texts(), texts.count(), outcome.message_stream() ? &message : nullptr});
+                     texts.texts(), texts.count(), message_of(outcome, message)});
     }
     finish(frame);
 }
