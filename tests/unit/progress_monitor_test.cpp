@@ -145,9 +145,7 @@ protected:
         progress_monitor.set_stream(out);
     }
 
-    void TearDown() override {
-        progress_monitor.set_stream(std::cout);
-    }
+    void TearDown() override { progress_monitor.set_stream(std::cout); }
 
     std::ostringstream out;
 };

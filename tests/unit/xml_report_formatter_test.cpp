@@ -22,9 +22,7 @@ std::string report_schema() {
 
 class xml_report : public report_fixture {
 protected:
-    void SetUp() override {
-        results_reporter::set_format(output_xml);
-    }
+    void SetUp() override { results_reporter::set_format(output_xml); }
 
     // The report, after checking that it validates against the schema.
     std::string validated_report(report_level level, test_unit const& tu) {
