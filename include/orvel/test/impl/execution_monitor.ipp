@@ -2,6 +2,7 @@
 #define ORVEL_TEST_IMPL_EXECUTION_MONITOR_IPP
 
 #include <orvel/test/callback.hpp>
+#include <orvel/test/detail/signal_watch.hpp>
 #include <orvel/test/execution_monitor.hpp>
 
 #include <atomic>
@@ -64,6 +65,9 @@ public:
     bool installs_actions;
     // Set while the callable runs, so that a signal jumps only into a frame that expects it.
     sig_atomic_t volatile jump_ready;
+    // The count of signal changes when the callable began, for a call that finds the actions kept in
+    // place by a scope.
+    unsigned long signal_changes_seen;
 
     static signal_handler* s_active_handler;
 
@@ -101,11 +105,8 @@ signal_handler* signal_handler::s_active_handler = nullptr;
 
 namespace {
 
-// The signals caught as system errors, in the order their actions are set and saved; SIGALRM's saved
-// action follows theirs.
-std::size_t const exm_caught_signal_count = 5;
-int const exm_caught_signals[exm_caught_signal_count] = {SIGFPE, SIGTRAP, SIGSEGV, SIGBUS, SIGABRT};
-std::size_t const exm_alarm_slot = exm_caught_signal_count;
+// SIGALRM's saved action follows those of the caught signals.
+std::size_t const exm_alarm_slot = caught_signal_count;
 
 // Handlers run here while signals are caught, so that a stack overflow can still be reported. One
 // static area, reused by every guarded call.
@@ -151,9 +152,12 @@ struct scope_state {
     pthread_t owner;
     bool catches_signals;
     bool finishes_on_signal;
-    struct sigaction saved_actions[exm_caught_signal_count];
+    struct sigaction saved_actions[caught_signal_count];
     stack_t saved_alt_stack;
     bool owns_alt_stack;
+    // Whether every change of the caught signals' actions and of the alternate stack is counted, so
+    // that a guarded call that finds the count unchanged need not read them back.
+    bool sees_every_change;
     bool took_termination[3];
     struct sigaction saved_termination[3];
 };
@@ -195,8 +199,8 @@ stack_t exm_own_alt_stack() {
 // live guarded call that set it.
 struct sigaction exm_action_before_monitor(int sig) {
     struct sigaction before = exm_monitor_action(SIG_DFL, 0);
-    for (std::size_t i = 0; i < exm_caught_signal_count; ++i) {
-        if (exm_caught_signals[i] != sig)
+    for (std::size_t i = 0; i < caught_signal_count; ++i) {
+        if (caught_signals[i] != sig)
             continue;
         for (signal_handler const* h = signal_handler::s_active_handler; h; h = h->previous_handler)
             if (h->installs_actions)
@@ -330,7 +334,7 @@ void handle_termination(int sig) {
 void exm_keep_scope_in_place() {
     struct sigaction const ours = exm_monitor_action(&handle_signal, SA_ONSTACK);
     int const relevant_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
-    for (int sig : exm_caught_signals) {
+    for (int sig : caught_signals) {
         struct sigaction now;
         sigaction(sig, nullptr, &now);
         if (now.sa_handler != ours.sa_handler || (now.sa_flags & relevant_flags) != SA_ONSTACK)
@@ -353,17 +357,17 @@ signal_handler::signal_handler(bool catch_system_errors, int timeout)
       owner(pthread_self()),
       installs_actions(catches_signals &&
                        !(s_scope.active && s_scope.catches_signals && pthread_equal(s_scope.owner, owner))),
-      jump_ready(0), saved_alt_stack(), owns_alt_stack(false), saved_mask(), mask_saved(false),
-      mask_changed(false), jumped_with(0), deadline(0), grace_given(false), program_timer(),
-      program_timer_taken(0), alarm_expired(false) {
+      jump_ready(0), signal_changes_seen(0), saved_alt_stack(), owns_alt_stack(false), saved_mask(),
+      mask_saved(false), mask_changed(false), jumped_with(0), deadline(0), grace_given(false),
+      program_timer(), program_timer_taken(0), alarm_expired(false) {
     s_active_handler = this;
     if (!catches_signals && !sets_timeout)
         return;
     installed_action = exm_monitor_action(&handle_signal, catches_signals ? SA_ONSTACK : 0);
     if (installs_actions) {
         install_alt_stack();
-        for (std::size_t i = 0; i < exm_caught_signal_count; ++i)
-            sigaction(exm_caught_signals[i], &installed_action, &saved_actions[i]);
+        for (std::size_t i = 0; i < caught_signal_count; ++i)
+            sigaction(caught_signals[i], &installed_action, &saved_actions[i]);
     }
     if (sets_timeout) {
         signal_handler const* const enclosing = enclosing_timer();
@@ -376,6 +380,7 @@ signal_handler::signal_handler(bool catch_system_errors, int timeout)
         }
     }
     unblock_signals();
+    signal_changes_seen = signal_changes();
 }
 
 signal_handler::~signal_handler() {
@@ -386,11 +391,11 @@ signal_handler::~signal_handler() {
         sigaction(SIGALRM, &saved_actions[exm_alarm_slot], nullptr);
     }
     if (installs_actions) {
-        for (std::size_t i = 0; i < exm_caught_signal_count; ++i)
-            sigaction(exm_caught_signals[i], &saved_actions[i], nullptr);
+        for (std::size_t i = 0; i < caught_signal_count; ++i)
+            sigaction(caught_signals[i], &saved_actions[i], nullptr);
         if (owns_alt_stack)
             sigaltstack(&saved_alt_stack, nullptr);
-    } else if (catches_signals) {
+    } else if (catches_signals && (!s_scope.sees_every_change || signal_changes() != signal_changes_seen)) {
         exm_keep_scope_in_place();
     }
     s_active_handler = previous_handler;
@@ -431,14 +436,14 @@ void signal_handler::unblock_signals() {
     sigset_t needed;
     sigemptyset(&needed);
     if (catches_signals)
-        for (int sig : exm_caught_signals)
+        for (int sig : caught_signals)
             sigaddset(&needed, sig);
     if (sets_timeout)
         sigaddset(&needed, SIGALRM);
     pthread_sigmask(SIG_UNBLOCK, &needed, &saved_mask);
     mask_saved = true;
     if (catches_signals)
-        for (int sig : exm_caught_signals)
+        for (int sig : caught_signals)
             mask_changed = mask_changed || sigismember(&saved_mask, sig) == 1;
     if (sets_timeout)
         mask_changed = mask_changed || sigismember(&saved_mask, SIGALRM) == 1;
@@ -566,8 +571,9 @@ signal_scope::signal_scope(bool catch_system_errors, bool finish_on_signal) : ac
         stack_t const own = detail::exm_own_alt_stack();
         scope.owns_alt_stack = sigaltstack(&own, &scope.saved_alt_stack) == 0;
         struct sigaction const action = detail::exm_monitor_action(&detail::handle_signal, SA_ONSTACK);
-        for (std::size_t i = 0; i < detail::exm_caught_signal_count; ++i)
-            sigaction(detail::exm_caught_signals[i], &action, &scope.saved_actions[i]);
+        for (std::size_t i = 0; i < detail::caught_signal_count; ++i)
+            sigaction(detail::caught_signals[i], &action, &scope.saved_actions[i]);
+        scope.sees_every_change = detail::signal_changes_all_seen();
     }
     if (!finish_on_signal)
         return;
@@ -592,8 +598,8 @@ signal_scope::~signal_scope() {
         if (scope.finishes_on_signal && scope.took_termination[i])
             sigaction(detail::exm_termination_signals[i], &scope.saved_termination[i], nullptr);
     if (scope.catches_signals) {
-        for (std::size_t i = 0; i < detail::exm_caught_signal_count; ++i)
-            sigaction(detail::exm_caught_signals[i], &scope.saved_actions[i], nullptr);
+        for (std::size_t i = 0; i < detail::caught_signal_count; ++i)
+            sigaction(detail::caught_signals[i], &scope.saved_actions[i], nullptr);
         if (scope.owns_alt_stack)
             sigaltstack(&scope.saved_alt_stack, nullptr);
     }
