@@ -189,26 +189,27 @@ TEST_F(plain_report, one_formatter_serves_reports_starting_from_the_left_margin)
                          "\n");
 }
 
-TEST_F(plain_report, each_block_and_confirmation_reaches_the_stream_in_one_write) {
+TEST_F(plain_report, each_report_reaches_the_stream_in_one_write_and_one_flush) {
     test_suite* master = make_suite("M", {make_case("c", checks(1, 1))});
     run(*master);
     write_recording_buffer buffer;
     std::ostream out(&buffer);
+    out.setf(std::ios_base::unitbuf);
     results_reporter::set_stream(out);
     results_reporter::make_report(report_detailed, master->identifier);
     results_reporter::make_report(report_confirm, master->identifier);
     results_reporter::set_stream(std::cerr);
-    EXPECT_EQ(buffer.calls, "[\n]"
-                            "[Test suite \"M\" failed with:\n"
+    EXPECT_EQ(buffer.calls, "[\n"
+                            "Test suite \"M\" failed with:\n"
                             "  2 assertions out of 3 passed\n"
                             "  1 assertion out of 3 failed\n"
                             "  1 test case out of 1 failed\n"
-                            "\n]"
-                            "[  Test case \"c\" failed with:\n"
+                            "\n"
+                            "  Test case \"c\" failed with:\n"
                             "    2 assertions out of 3 passed\n"
                             "    1 assertion out of 3 failed\n"
                             "\n]|"
-                            "[\n][*** 1 failure detected in test suite \"M\"\n]|");
+                            "[\n*** 1 failure detected in test suite \"M\"\n]|");
 }
 
 // Groups digits by threes with a comma.

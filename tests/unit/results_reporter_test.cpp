@@ -1,5 +1,7 @@
 #include "results_test_support.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <iomanip>
 #include <iostream>
 #include <locale>
@@ -200,6 +202,98 @@ TEST_F(reporter_stream, a_spoiled_stream_still_gets_the_report_and_keeps_its_sta
         EXPECT_EQ(out.fill(), '@');
         EXPECT_TRUE(out.getloc() == grouped);
     }
+}
+
+// A format whose report on a unit is `size` characters, written one at a time, each followed by a flush.
+class long_format : public results_reporter::format {
+public:
+    explicit long_format(std::size_t size) : size_(size) {}
+    void results_report_start(std::ostream&) override {}
+    void results_report_finish(std::ostream&) override {}
+    void test_unit_report_start(test_unit const&, std::ostream& out) override {
+        for (std::size_t i = 0; i < size_; ++i)
+            out << static_cast<char>('a' + i % 26) << std::flush;
+    }
+    void test_unit_report_finish(test_unit const&, std::ostream&) override {}
+    void do_confirmation_report(test_unit const&, std::ostream&) override {}
+
+private:
+    std::size_t size_;
+};
+
+// Records the pieces handed to it and the flushes; refuses everything once `capacity` is used up.
+class piece_buffer : public std::streambuf {
+public:
+    explicit piece_buffer(std::size_t capacity = std::string::npos) : capacity_(capacity) {}
+    std::vector<std::string> pieces;
+    int flushes = 0;
+
+protected:
+    std::streamsize xsputn(char const* s, std::streamsize n) override {
+        std::size_t const used = text_size();
+        std::size_t const taken =
+            std::min(static_cast<std::size_t>(n), capacity_ - std::min(capacity_, used));
+        pieces.emplace_back(s, taken);
+        return static_cast<std::streamsize>(taken);
+    }
+    int_type overflow(int_type c) override {
+        char const ch = traits_type::to_char_type(c);
+        return xsputn(&ch, 1) == 1 ? traits_type::not_eof(c) : traits_type::eof();
+    }
+    int sync() override {
+        ++flushes;
+        return 0;
+    }
+
+private:
+    std::size_t text_size() const {
+        std::size_t size = 0;
+        for (std::string const& piece : pieces)
+            size += piece.size();
+        return size;
+    }
+    std::size_t capacity_;
+};
+
+// The report is collected and handed on in pieces of 64 KiB: a long one arrives whole, and the
+// flushes the format asked for become one.
+TEST_F(reporter_stream, a_long_report_arrives_whole_in_pieces_of_64_KiB_and_flushed_once) {
+    test_case* tc = make_case("c", [] {});
+    run(*tc);
+    std::size_t const size = 150 * 1024;
+    piece_buffer buffer;
+    std::ostream out(&buffer);
+    results_reporter::set_stream(out);
+    results_reporter::set_format(new long_format(size));
+    results_reporter::make_report(report_short, tc->identifier);
+    results_reporter::set_stream(std::cerr);
+    results_reporter::set_format(output_plain);
+    ASSERT_EQ(buffer.pieces.size(), 3u);
+    EXPECT_EQ(buffer.pieces[0].size(), 64u * 1024);
+    EXPECT_EQ(buffer.pieces[1].size(), 64u * 1024);
+    EXPECT_EQ(buffer.pieces[2].size(), 22u * 1024);
+    std::string const text = buffer.pieces[0] + buffer.pieces[1] + buffer.pieces[2];
+    for (std::size_t i = 0; i < size; ++i)
+        ASSERT_EQ(text[i], static_cast<char>('a' + i % 26)) << i;
+    EXPECT_EQ(buffer.flushes, 1);
+    EXPECT_TRUE(out.good());
+}
+
+// A stream that refuses part of the report is left bad, as writing the report to it directly leaves
+// it, and gets nothing more after the refusal.
+TEST_F(reporter_stream, a_stream_that_refuses_the_report_is_left_bad) {
+    test_case* tc = make_case("c", [] {});
+    run(*tc);
+    piece_buffer buffer(100 * 1024);
+    std::ostream out(&buffer);
+    results_reporter::set_stream(out);
+    results_reporter::set_format(new long_format(200 * 1024));
+    results_reporter::make_report(report_short, tc->identifier);
+    results_reporter::set_stream(std::cerr);
+    results_reporter::set_format(output_plain);
+    EXPECT_TRUE(out.bad());
+    ASSERT_EQ(buffer.pieces.size(), 2u);
+    EXPECT_EQ(buffer.pieces[1].size(), 36u * 1024);
 }
 
 } // namespace

@@ -177,7 +177,7 @@ protected:
     }
 };
 
-TEST_F(xml_report, each_tag_reaches_the_stream_in_one_write) {
+TEST_F(xml_report, the_report_reaches_the_stream_in_one_write) {
     test_suite* master = make_suite("M", {make_case("a<b", checks(1, 0)), make_case("c", checks(0, 1))});
     run(*master);
     std::string const expected = report(report_detailed, *master);
@@ -186,13 +186,8 @@ TEST_F(xml_report, each_tag_reaches_the_stream_in_one_write) {
     results_reporter::set_stream(out);
     results_reporter::make_report(report_detailed, master->identifier);
     results_reporter::set_stream(std::cerr);
-    EXPECT_EQ(buffer.text, expected);
-    ASSERT_EQ(buffer.writes.size(), 8u) << buffer.text;
-    EXPECT_EQ(buffer.writes[2],
-              "<TestCase name=\"a&lt;b\" result=\"passed\" assertions_passed=\"2\" assertions_failed=\"0\" "
-              "expected_failures=\"0\">");
-    EXPECT_EQ(buffer.writes[3], "</TestCase>");
-    EXPECT_EQ(buffer.writes[7], "</TestResult>");
+    ASSERT_EQ(buffer.writes.size(), 1u) << buffer.text;
+    EXPECT_EQ(buffer.writes[0], expected);
 }
 
 } // namespace

@@ -9,9 +9,11 @@
 #include <orvel/test/results_reporter.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
+#include <cstddef>
 #include <iostream>
 #include <locale>
 #include <memory>
+#include <streambuf>
 
 namespace orvel {
 namespace unit_test {
@@ -99,6 +101,63 @@ private:
     std::locale locale_;
 };
 
+// For the life of a report: what the formatter writes is collected and handed to the stream's own
+// buffer in pieces of up to 64 KiB, and a flush that the formatter asked for is made once at the
+// end. A report goes to the unbuffered standard error by default, where every block or tag would
+// otherwise be a system call of its own. A write that fails leaves the stream bad, as writing to it
+// directly would.
+class collected_output : private std::streambuf {
+public:
+    explicit collected_output(std::ostream& os)
+        : os_(os), target_(os.rdbuf()), buffer_(target_ ? new char[buffer_size] : nullptr), failed_(false),
+          flush_asked_(false) {
+        if (!target_)
+            return;
+        setp(buffer_.get(), buffer_.get() + buffer_size);
+        os_.rdbuf(this);
+    }
+    collected_output(collected_output const&) = delete;
+    collected_output& operator=(collected_output const&) = delete;
+    ~collected_output() override {
+        if (!target_)
+            return;
+        hand_on();
+        std::ios_base::iostate const state = os_.rdstate();
+        os_.rdbuf(target_);
+        if (flush_asked_ && target_->pubsync() == -1)
+            failed_ = true;
+        os_.setstate(state | (failed_ ? std::ios_base::badbit : std::ios_base::goodbit));
+    }
+
+private:
+    void hand_on() {
+        std::streamsize const size = pptr() - pbase();
+        if (size != 0 && !failed_ && target_->sputn(pbase(), size) != size)
+            failed_ = true;
+        setp(buffer_.get(), buffer_.get() + buffer_size);
+    }
+    int_type overflow(int_type c) override {
+        hand_on();
+        if (failed_)
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            sputc(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+    int sync() override {
+        flush_asked_ = true;
+        return failed_ ? -1 : 0;
+    }
+
+    static std::ptrdiff_t const buffer_size = 64 * 1024;
+
+    std::ostream& os_;
+    std::streambuf* target_;
+    std::unique_ptr<char[]> buffer_;
+    bool failed_;
+    bool flush_asked_;
+};
+
 } // namespace reporter_detail
 
 void set_level(report_level l) {
@@ -141,6 +200,7 @@ void make_report(report_level l, unit_id id) {
     impl.saver.reapply();
     reporter_detail::level_restorer restorer(impl.level, l);
     reporter_detail::plain_stream const plain(*impl.output);
+    reporter_detail::collected_output const collected(*impl.output);
 
     impl.formatter->results_report_start(*impl.output);
     switch (l) {
