@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <ostream>
+#include <string>
 
 namespace orvel {
 namespace unit_test {
@@ -62,51 +63,61 @@ bool is_plain_byte(unsigned char c) {
     return c < 0x80 && c != '"' && c != '&' && c != '\'' && c != '<' && c != '>';
 }
 
-void write_hex_byte(std::ostream& os, unsigned char c) {
+// Where escaped text goes: a stream, or a string it is appended to.
+void append(std::ostream& os, char const* text, std::size_t size) {
+    os.write(text, static_cast<std::streamsize>(size));
+}
+void append(std::string& out, char const* text, std::size_t size) { out.append(text, size); }
+
+template <typename Sink>
+void write_hex_byte(Sink& out, unsigned char c) {
     static char const digits[] = "0123456789abcdef";
     char const text[4] = {'\\', 'x', digits[c >> 4], digits[c & 0x0F]};
-    os.write(text, 4);
+    append(out, text, 4);
 }
 
-void write_markup(std::ostream& os, const_string text) {
-    os.write(text.begin(), static_cast<std::streamsize>(text.size()));
-}
-
-void write_raw(std::ostream& os, unsigned char const* first, unsigned char const* last) {
+template <typename Sink>
+void write_raw(Sink& out, unsigned char const* first, unsigned char const* last) {
     if (first != last)
-        os.write(reinterpret_cast<char const*>(first), last - first);
+        append(out, reinterpret_cast<char const*>(first), static_cast<std::size_t>(last - first));
 }
-
-} // namespace xml_escape_detail
 
 // Runs of characters that need no change are written at once; the others one by one.
-void print_escaped(std::ostream& os, const_string text) {
+template <typename Sink>
+void escape(Sink& out, const_string text) {
     unsigned char const* const end = reinterpret_cast<unsigned char const*>(text.end());
     unsigned char const* run = reinterpret_cast<unsigned char const*>(text.begin());
     unsigned char const* p = run;
     while (p != end) {
-        if (xml_escape_detail::is_plain_byte(*p)) {
+        if (is_plain_byte(*p)) {
             ++p;
             continue;
         }
         if (*p >= 0x80) {
-            std::size_t const length = xml_escape_detail::utf8_length(p, end);
+            std::size_t const length = utf8_length(p, end);
             if (length != 0) {
                 p += length;
                 continue;
             }
         }
-        xml_escape_detail::write_raw(os, run, p);
-        if (char const* const entity = xml_escape_detail::char_type()[static_cast<char>(*p)]) {
-            os.put('&');
-            xml_escape_detail::write_markup(os, entity);
-            os.put(';');
-        } else
-            xml_escape_detail::write_hex_byte(os, *p);
+        write_raw(out, run, p);
+        if (char const* const entity = char_type()[static_cast<char>(*p)]) {
+            append(out, "&", 1);
+            append(out, entity, std::char_traits<char>::length(entity));
+            append(out, ";", 1);
+        } else {
+            write_hex_byte(out, *p);
+        }
         run = ++p;
     }
-    xml_escape_detail::write_raw(os, run, end);
+    write_raw(out, run, end);
 }
+
+} // namespace xml_escape_detail
+
+void print_escaped(std::ostream& os, const_string text) { xml_escape_detail::escape(os, text); }
+
+void append_escaped(std::string& out, const_string text) { xml_escape_detail::escape(out, text); }
 
 } // namespace unit_test
 } // namespace orvel
