@@ -66,7 +66,7 @@ private:
         unsigned long errors = 0;
         unsigned long skipped = 0;
         unsigned long microseconds = 0;
-        std::stringstream cases;
+        std::string cases;
     };
 
     void push_suite(test_unit const& ts);
@@ -89,6 +89,8 @@ private:
     // their own.
     output::compiler_log_formatter problem_formatter_;
     bool entry_failed_ = false;
+    // Whether the running case wrote to the logs above since they were last emptied.
+    bool logged_ = false;
     std::ostringstream failure_log_;
     std::ostringstream error_log_;
     std::string error_type_;

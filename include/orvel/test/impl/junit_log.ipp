@@ -10,9 +10,11 @@
 #include <orvel/test/results_collector.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
 
 namespace orvel {
 namespace unit_test {
@@ -66,21 +68,38 @@ private:
 };
 
 // Seconds with six decimals, from microseconds.
-void write_seconds(std::ostream& os, unsigned long microseconds) {
-    char digits[8];
+void append_seconds(std::string& out, unsigned long microseconds) {
+    char digits[24];
+    char* const end = digits + sizeof digits;
+    char* p = end;
     unsigned long fraction = microseconds % 1000000;
-    for (int i = 5; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + fraction % 10);
+    for (int i = 0; i < 6; ++i) {
+        *--p = static_cast<char>('0' + fraction % 10);
         fraction /= 10;
     }
-    digits[6] = '\0';
-    os << microseconds / 1000000 << '.' << digits;
+    *--p = '.';
+    unsigned long whole = microseconds / 1000000;
+    do {
+        *--p = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    out.append(p, static_cast<std::size_t>(end - p));
 }
 
-void write_attribute(std::ostream& os, char const* name, const_string value) {
-    os << ' ' << name << "=\"";
-    print_escaped(os, value);
-    os << '"';
+void append_attribute(std::string& out, char const* name, const_string value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    append_escaped(out, value);
+    out += '"';
+}
+
+void append_count(std::string& out, char const* name, unsigned long value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    out += std::to_string(value);
+    out += '"';
 }
 
 char const* error_type_of(execution_error kind) {
@@ -214,6 +233,7 @@ void junit_log::exception_caught(execution_exception const& ex) {
 void junit_log::entry_start(log_entry_data const& entry, unit_test_log_formatter::log_entry_types kind) {
     if (!open_case_)
         return;
+    logged_ = true;
     entry_failed_ = kind >= unit_test_log_formatter::entry_error;
     case_formatter_.log_entry_start(case_log_, entry, kind);
     if (entry_failed_)
@@ -240,6 +260,7 @@ void junit_log::entry_finish() {
 void junit_log::exception_logged(log_checkpoint_data const& checkpoint, const_string reason) {
     if (!open_case_)
         return;
+    logged_ = true;
     case_formatter_.log_exception(case_log_, checkpoint, reason);
     problem_formatter_.log_exception(error_log_, checkpoint, reason);
 }
@@ -257,12 +278,16 @@ void junit_log::pop_suite() {
     reset_case();
     open_suite& s = suites_.back();
     if (s.tests > 0) {
-        out_ << "  <testsuite";
-        junit_detail::write_attribute(out_, "name", s.path);
-        out_ << " tests=\"" << s.tests << "\" failures=\"" << s.failures << "\" errors=\"" << s.errors
-             << "\" skipped=\"" << s.skipped << "\" time=\"";
-        junit_detail::write_seconds(out_, s.microseconds);
-        out_ << "\">\n" << s.cases.rdbuf() << "  </testsuite>\n";
+        std::string head = "  <testsuite";
+        junit_detail::append_attribute(head, "name", s.path);
+        junit_detail::append_count(head, "tests", s.tests);
+        junit_detail::append_count(head, "failures", s.failures);
+        junit_detail::append_count(head, "errors", s.errors);
+        junit_detail::append_count(head, "skipped", s.skipped);
+        head += " time=\"";
+        junit_detail::append_seconds(head, s.microseconds);
+        head += "\">\n";
+        out_ << head << s.cases << "  </testsuite>\n";
         out_.flush();
     }
     suites_.pop_back();
@@ -288,68 +313,71 @@ void junit_log::add_case(test_unit const& tc, unsigned long elapsed, char const*
     if (suites_.empty())
         return;
     open_suite& suite = suites_.back();
-    std::ostream& element = suite.cases;
-    element << "    <testcase";
-    junit_detail::write_attribute(element, "classname", suite.path);
-    junit_detail::write_attribute(element, "name", tc.unit_name);
-    element << " time=\"";
-    junit_detail::write_seconds(element, elapsed);
+    std::string& element = suite.cases;
+    element += "    <testcase";
+    junit_detail::append_attribute(element, "classname", suite.path);
+    junit_detail::append_attribute(element, "name", tc.unit_name);
+    element += " time=\"";
+    junit_detail::append_seconds(element, elapsed);
     ++suite.tests;
     suite.microseconds += elapsed;
     bool const failed =
         !skip_reason && error_type_.empty() && !results_collector.results(tc.identifier).passed();
-    bool const logged = case_log_.tellp() > 0;
+    bool const logged = logged_ && case_log_.tellp() > 0;
     if (!skip_reason && error_type_.empty() && !failed && !logged) {
-        element << "\"/>\n";
+        element += "\"/>\n";
         open_case_ = nullptr;
         return;
     }
-    element << "\">\n";
+    element += "\">\n";
     if (skip_reason) {
         ++suite.skipped;
-        element << "      <skipped";
-        junit_detail::write_attribute(element, "message", skip_reason);
-        element << "/>\n";
+        element += "      <skipped";
+        junit_detail::append_attribute(element, "message", skip_reason);
+        element += "/>\n";
     } else if (!error_type_.empty()) {
         ++suite.errors;
-        element << "      <error";
-        junit_detail::write_attribute(element, "type", error_type_);
-        junit_detail::write_attribute(element, "message", error_message_);
-        element << '>';
-        print_escaped(element, error_log_.tellp() > 0 ? error_log_.str() : error_message_);
-        element << "</error>\n";
+        element += "      <error";
+        junit_detail::append_attribute(element, "type", error_type_);
+        junit_detail::append_attribute(element, "message", error_message_);
+        element += '>';
+        append_escaped(element, error_log_.tellp() > 0 ? error_log_.str() : error_message_);
+        element += "</error>\n";
     } else if (failed) {
         ++suite.failures;
         test_results const& r = results_collector.results(tc.identifier);
-        std::ostringstream message;
-        message << r.assertions_failed << (r.assertions_failed == 1 ? " assertion" : " assertions")
-                << " failed";
+        std::string message = std::to_string(r.assertions_failed);
+        message += r.assertions_failed == 1 ? " assertion failed" : " assertions failed";
         if (r.expected_failures != 0)
-            message << ", " << r.expected_failures << " expected";
-        element << "      <failure type=\"assertion\"";
-        junit_detail::write_attribute(element, "message", message.str());
-        element << '>';
-        print_escaped(element, failure_log_.str());
-        element << "</failure>\n";
+            message += ", " + std::to_string(r.expected_failures) + " expected";
+        element += "      <failure type=\"assertion\"";
+        junit_detail::append_attribute(element, "message", message);
+        element += '>';
+        append_escaped(element, failure_log_.str());
+        element += "</failure>\n";
     }
     if (logged) {
-        element << "      <system-out>";
-        print_escaped(element, case_log_.str());
-        element << "</system-out>\n";
+        element += "      <system-out>";
+        append_escaped(element, case_log_.str());
+        element += "</system-out>\n";
     }
-    element << "    </testcase>\n";
+    element += "    </testcase>\n";
     open_case_ = nullptr;
 }
 
+// Only what the case wrote to is emptied: most cases log nothing.
 void junit_log::reset_case() {
     open_case_ = nullptr;
-    case_log_.str(std::string());
-    case_log_.clear();
     entry_failed_ = false;
-    failure_log_.str(std::string());
-    failure_log_.clear();
-    error_log_.str(std::string());
-    error_log_.clear();
+    if (logged_) {
+        case_log_.str(std::string());
+        case_log_.clear();
+        failure_log_.str(std::string());
+        failure_log_.clear();
+        error_log_.str(std::string());
+        error_log_.clear();
+        logged_ = false;
+    }
     error_type_.clear();
     error_message_.clear();
 }
