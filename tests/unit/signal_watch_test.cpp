@@ -14,6 +14,20 @@ extern "C" __sighandler_t bsd_signal(int, __sighandler_t) noexcept;
 namespace {
 
 namespace watch = orvel::detail::signal_watch_detail;
+
+// A sanitizer's runtime linked into the program brings definitions of its own of the wrapped
+// functions, which then take the wrappers' place.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+bool const s_sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+bool const s_sanitized = true;
+#else
+bool const s_sanitized = false;
+#endif
+#else
+bool const s_sanitized = false;
+#endif
 using orvel::detail::signal_changes;
 
 void first_handler(int) {}
@@ -92,10 +106,14 @@ protected:
 // This program is linked dynamically, as test programs usually are: every call of the wrapped
 // functions, its own and those of the libraries it loads, reaches the wrappers.
 TEST_F(SignalWatch, EveryChangeIsSeenInADynamicallyLinkedProgram) {
+    if (s_sanitized)
+        GTEST_SKIP() << "a sanitizer's runtime may stand in front of the wrappers";
     EXPECT_TRUE(orvel::detail::signal_changes_all_seen());
 }
 
 TEST_F(SignalWatch, SettingACaughtSignalsActionOrTheAlternateStackIsCounted) {
+    if (!orvel::detail::signal_changes_all_seen())
+        GTEST_SKIP() << "the wrappers do not stand in front of the C library in this program";
     struct row {
         char const* name;
         void (*change)();
@@ -130,6 +148,8 @@ TEST_F(SignalWatch, SettingACaughtSignalsActionOrTheAlternateStackIsCounted) {
 }
 
 TEST_F(SignalWatch, ReadingAndSettingOtherSignalsAreNotCounted) {
+    if (!orvel::detail::signal_changes_all_seen())
+        GTEST_SKIP() << "the wrappers do not stand in front of the C library in this program";
     unsigned long const before = signal_changes();
     struct sigaction now;
     sigaction(SIGSEGV, nullptr, &now);
