@@ -11,6 +11,7 @@
 
 #include <iomanip>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -555,6 +556,24 @@ TEST_F(pass_fast_fixture, a_passed_check_after_set_stream_restores_the_new_strea
             unit_test_log.set_stream(log_output);
         });
         EXPECT_EQ(formats, format_of(as_set) + " / " + format_of(log_output_as_set));
+    }
+}
+
+// The format is read from the stream at every passed check, never taken as unchanged: a change
+// made on another thread between two checks is put back by the second.
+TEST_F(pass_fast_fixture, a_passed_check_puts_back_a_format_changed_on_another_thread) {
+    std::ostringstream as_set;
+    as_set << std::setprecision(4);
+    for (pass_way const way : {by_check_impl, by_place, by_site}) {
+        SCOPED_TRACE(way);
+        std::string format;
+        run_around(way, [&](auto passed_check) {
+            passed_check();
+            std::thread([this] { log_output << std::hex << std::setw(9) << std::setprecision(2); }).join();
+            passed_check();
+            format = format_of(log_output);
+        });
+        EXPECT_EQ(format, format_of(as_set));
     }
 }
 

@@ -18,7 +18,6 @@ struct check_site;
 
 namespace unit_test {
 
-class format_state_saver;
 class unit_test_log_formatter;
 
 // Manipulators streamed into the log to build an entry.
@@ -111,12 +110,11 @@ public:
     // What a passed check needs of the log. drops_passed_checks(): the threshold is above
     // level_success, so a passed check's entry is never written (unwritten_entry then has its
     // effects). quiet_for_passed_checks(): that, and no entry is open; a passed check then only
-    // puts the stream's format back (passed_check_format().reapply()) and leaves its place in
-    // ut_detail::passed_check_site, which note_passed_check(site) does. The fast path is invalidated
-    // whenever either answer changes; the format object lives as long as the log.
+    // puts the stream's format back (ut_detail::put_back_log_format()) and leaves its place in
+    // ut_detail::fast_pass.passed_check_site, which note_passed_check(site) does. The fast path is
+    // invalidated whenever either answer changes.
     static bool drops_passed_checks();
     static bool quiet_for_passed_checks();
-    static format_state_saver const& passed_check_format();
     static void note_passed_check(test_tools::tt_detail::check_site const& site);
 
 private:

@@ -142,6 +142,10 @@ void report_message_check(check_site const& site, P const& condition, message_bu
     report_message(outcome_of(condition), site, ct_message_check, message);
 }
 
+// Each report_..._of below, the report of a check that failed or could not take the fast path, is
+// kept out of line and cold: a check then compiles to its passing path and one call, and a check
+// repeated in a loop keeps its values in registers instead of those of the report's arguments.
+
 // An operand as the report of a failed check takes it: a scalar by value, so that a check never
 // takes the address of the test program's variable and the optimiser may keep it in a register.
 template <typename T>
@@ -194,8 +198,9 @@ log_operand difference_of(operand_pair<L, R> const& operands) {
 }
 
 template <typename L, typename R>
-void report_equal_of(bool passed, check_site const& site, char const* left_expression,
-                     char const* right_expression, reported_t<L> left, reported_t<R> right) {
+[[gnu::cold, gnu::noinline]] void report_equal_of(bool passed, check_site const& site,
+                                                  char const* left_expression, char const* right_expression,
+                                                  reported_t<L> left, reported_t<R> right) {
     operand_pair<L, R> const operands{left, right};
     report_equal(passed, site, left_expression, right_expression, log_value_of<L>(left),
                  log_value_of<R>(right), difference_of(operands));
@@ -210,8 +215,9 @@ void check_equal(check_site const& site, L const& left, R const& right, char con
 }
 
 template <comparison C, typename L, typename R>
-void report_compare_of(bool passed, check_site const& site, char const* description, reported_t<L> left,
-                       reported_t<R> right) {
+[[gnu::cold, gnu::noinline]] void report_compare_of(bool passed, check_site const& site,
+                                                    char const* description, reported_t<L> left,
+                                                    reported_t<R> right) {
     report_compare(passed, site, C, description, log_value_of<L>(left), log_value_of<R>(right));
 }
 
@@ -223,9 +229,10 @@ void check_compare(check_site const& site, L const& left, R const& right, char c
 }
 
 template <typename L, typename R, typename T>
-void report_close_of(bool passed, check_site const& site, char const* left_expression,
-                     char const* right_expression, char const* tolerance_expression, reported_t<L> left,
-                     reported_t<R> right, reported_t<T> tolerance) {
+[[gnu::cold, gnu::noinline]] void report_close_of(bool passed, check_site const& site,
+                                                  char const* left_expression, char const* right_expression,
+                                                  char const* tolerance_expression, reported_t<L> left,
+                                                  reported_t<R> right, reported_t<T> tolerance) {
     report_close(passed, site, left_expression, right_expression, tolerance_expression, log_value_of<L>(left),
                  log_value_of<R>(right), log_value_of<T>(tolerance));
 }
@@ -244,8 +251,9 @@ void check_close(check_site const& site, L const& left, R const& right, T const&
 }
 
 template <typename V, typename T>
-void report_small_of(bool passed, check_site const& site, char const* expression,
-                     char const* tolerance_expression, reported_t<V> value, reported_t<T> tolerance) {
+[[gnu::cold, gnu::noinline]] void report_small_of(bool passed, check_site const& site, char const* expression,
+                                                  char const* tolerance_expression, reported_t<V> value,
+                                                  reported_t<T> tolerance) {
     report_small(passed, site, expression, tolerance_expression, log_value_of<V>(value),
                  log_value_of<T>(tolerance));
 }
@@ -321,8 +329,9 @@ constexpr bool is_printable_v =
     is_smart_pointer<T>::value || is_range<T>::value;
 
 template <comparison C, typename L, typename R>
-void report_decomposed_of(bool passed, check_site const& site, char const* expression, L const& left,
-                          R const& right) {
+[[gnu::cold, gnu::noinline]] void report_decomposed_of(bool passed, check_site const& site,
+                                                       char const* expression, L const& left,
+                                                       R const& right) {
     operand_pair<L, R> const operands{left, right};
     report_decomposed(passed, site, C, expression, log_value_of<L>(left), log_value_of<R>(right),
                       C == cmp_eq ? difference_of(operands) : log_operand{nullptr, nullptr});

@@ -15,16 +15,10 @@ struct check_site;
 // can be had without the entry protocol; false when the caller must call check_impl instead.
 bool pass_fast(unit_test::const_string source_file, std::size_t source_line);
 
-// The same for a check written at this site, which must have static storage duration: the log
-// notes only its address.
-bool pass_fast(check_site const& site);
-
 } // namespace tt_detail
 } // namespace test_tools
 
 namespace unit_test {
-
-class format_state_saver;
 
 namespace ut_detail {
 
@@ -34,31 +28,40 @@ namespace ut_detail {
 // initialisation. Each thread has its own: only the thread that runs the test case ever finds the
 // fast path open; checks on other threads take the locked way through check_impl.
 struct fast_pass_state {
-    // The running case's passed-assertion count when counting it is all a passed check has to do
-    // besides noting its place in the log; null otherwise.
+    // The running case's passed-assertion count when counting it, putting the log stream's format
+    // back and noting its place in the log is all a passed check has to do; null otherwise.
     unsigned long* sole_counter;
     // The same count when other observers want passed assertions too (they are told after it is
     // counted); null when a passed check must go through check_impl.
     unsigned long* counter;
-    // The log's remembered stream format, put back by every passed check as by every entry; set
-    // with the sole counter.
-    format_state_saver const* log_format;
     // Whether the pointers are up to date.
     bool valid;
+    // Not worked out, and left as it is when the rest is invalidated: the static site of this
+    // thread's last passed check whose place the log's current entry takes when this thread next
+    // reads it, or null. Kept here, per thread and beside the counter that the same check updates,
+    // so that a passing check notes its place with one store and without a lock while another
+    // thread writes an entry.
+    test_tools::tt_detail::check_site const* passed_check_site;
 };
-extern thread_local fast_pass_state fast_pass __attribute__((tls_model("initial-exec")));
+// Defined here with its constant initialiser, so that every unit that reads it (a check compiled
+// into the test program) reads the variable itself, with no call to find out whether it still has
+// to be initialised.
+inline thread_local fast_pass_state fast_pass
+    __attribute__((tls_model("initial-exec"))) = {nullptr, nullptr, false, nullptr};
 
 // The one way to invalidate the fast path: called by whatever changes something it depends on
 // (the observers, the running case, the collector's records, the log's threshold or open entry),
 // on the thread that makes the change, which for all but an entry is the thread of the run.
-inline void invalidate_fast_pass() { fast_pass = {nullptr, nullptr, nullptr, false}; }
+inline void invalidate_fast_pass() {
+    fast_pass.sole_counter = nullptr;
+    fast_pass.counter = nullptr;
+    fast_pass.valid = false;
+}
 
-// The static site of the calling thread's last passed check whose place the log's current entry
-// takes when this thread next reads it, or null. Kept here, beside the fast path that sets it, and
-// per thread, so that a passing check notes its place without a lock while another thread writes
-// an entry.
-extern thread_local test_tools::tt_detail::check_site const* passed_check_site
-    __attribute__((tls_model("initial-exec")));
+// Puts the log stream's format back, as every entry does, writing only the values that differ
+// (defined by the log, which owns the format). Out of line: the stream's declarations are more
+// than a check's header should include.
+void put_back_log_format();
 
 // A check belongs to a test case. Made while none runs (by a global object's constructor or
 // destructor, for example, where the library's objects may not exist yet or any more) it has
@@ -89,6 +92,31 @@ void count_check(bool passed);
 
 } // namespace ut_detail
 } // namespace unit_test
+
+namespace test_tools {
+namespace tt_detail {
+
+// pass_fast(site) when the fast path is not open with nothing but the counter to update.
+bool pass_fast_slowly(check_site const& site);
+
+// The same as pass_fast(file, line) for a check written at this site, which must have static
+// storage duration: the log notes only its address. Inline, so that a passing check costs no
+// call beyond putting the log's format back: a non-null sole counter means that counting,
+// putting the format back and noting the place is all there is to do (what
+// unit_test_log_t::note_passed_check does).
+inline bool pass_fast(check_site const& site) {
+    using namespace unit_test::ut_detail;
+    unsigned long* const counter = fast_pass.sole_counter;
+    if (__builtin_expect(!counter, 0))
+        return pass_fast_slowly(site);
+    ++*counter;
+    fast_pass.passed_check_site = &site;
+    put_back_log_format();
+    return true;
+}
+
+} // namespace tt_detail
+} // namespace test_tools
 } // namespace orvel
 
 #endif

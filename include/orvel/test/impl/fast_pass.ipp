@@ -3,7 +3,6 @@
 
 #include <orvel/test/detail/fast_pass.hpp>
 #include <orvel/test/detail/registered_observers.hpp>
-#include <orvel/test/format_state_saver.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/results_collector.hpp>
 #include <orvel/test/test_observer.hpp>
@@ -18,9 +17,6 @@
 namespace orvel {
 namespace unit_test {
 namespace ut_detail {
-
-thread_local fast_pass_state fast_pass = {nullptr, nullptr, nullptr, false};
-thread_local test_tools::tt_detail::check_site const* passed_check_site = nullptr;
 
 namespace {
 
@@ -38,7 +34,8 @@ std::atomic_flag s_checks_busy = ATOMIC_FLAG_INIT;
 // entry open), so that the check's effects on the log are no more than note_passed_check.
 void fast_pass_refresh() {
     checks_locked const locked;
-    fast_pass_state fresh = {nullptr, nullptr, nullptr, true};
+    unsigned long* sole_counter = nullptr;
+    unsigned long* shared_counter = nullptr;
     unit_id const id = current_case_id();
     if (id != invalid_unit_id && on_case_thread() && unit_test_log_t::drops_passed_checks()) {
         test_observer const* const collector = &results_collector_t::instance();
@@ -53,11 +50,12 @@ void fast_pass_refresh() {
         if (collectors == 1) {
             unsigned long* const counter = results_collector_t::instance().passed_assertion_counter(id);
             bool const sole = !others_want_them && unit_test_log_t::quiet_for_passed_checks();
-            (sole ? fresh.sole_counter : fresh.counter) = counter;
-            fresh.log_format = &unit_test_log_t::passed_check_format();
+            (sole ? sole_counter : shared_counter) = counter;
         }
     }
-    fast_pass = fresh;
+    fast_pass.sole_counter = sole_counter;
+    fast_pass.counter = shared_counter;
+    fast_pass.valid = true;
 }
 
 void fast_pass_tell_the_others() {
@@ -131,10 +129,9 @@ void require_running_test_case() {
 namespace test_tools {
 namespace tt_detail {
 
-namespace {
-
-// Kept out of line so that the usual case of pass_fast needs no stack frame.
-[[gnu::cold, gnu::noinline]] bool tt_pass_fast_slowly(check_site const& site) {
+// Kept out of line and cold, so that the usual case of pass_fast is all that a passing check
+// compiles to.
+[[gnu::cold, gnu::noinline]] bool pass_fast_slowly(check_site const& site) {
     using namespace unit_test;
     return ut_detail::fast_pass_slowly([&site](bool quiet) {
         if (quiet)
@@ -145,25 +142,10 @@ namespace {
     });
 }
 
-} // namespace
-
 bool pass_fast(unit_test::const_string source_file, std::size_t source_line) {
     using namespace unit_test;
     return ut_detail::fast_pass_slowly(
         [&](bool) { unit_test_log_t::instance().unwritten_entry(source_file, source_line, level_success); });
-}
-
-// A non-null sole counter means that counting, putting the log stream's format back and noting the
-// place is all there is to do (what unit_test_log_t::note_passed_check does, here without a call).
-bool pass_fast(check_site const& site) {
-    using namespace unit_test::ut_detail;
-    unsigned long* const counter = fast_pass.sole_counter;
-    if (!counter)
-        return tt_pass_fast_slowly(site);
-    ++*counter;
-    fast_pass.log_format->reapply();
-    passed_check_site = &site;
-    return true;
 }
 
 } // namespace tt_detail

@@ -78,14 +78,17 @@ struct log_state {
     ~log_state();
 
     // threshold and entry_open change only through these two, which tell the fast path when whether
-    // a passed check's entry is dropped may have changed.
+    // a passed check's entry is dropped may have changed. Whether an entry is open matters to it only
+    // while passed checks are dropped: a log that writes them keeps the fast path closed either way,
+    // so that its entries, opened and closed for every check, never make the next check work the
+    // fast path out again.
     void set_threshold(log_level l) {
         if (l != threshold)
             ut_detail::invalidate_fast_pass();
         threshold = l;
     }
     void set_entry_open(bool open) {
-        if (open != entry_open)
+        if (open != entry_open && threshold > level_success)
             ut_detail::invalidate_fast_pass();
         entry_open = open;
     }
@@ -93,11 +96,12 @@ struct log_state {
     // The current entry, with the place of a passed check that only noted its site put into it first,
     // and a file name given as a view of static text copied.
     log_entry_data& entry() {
-        if (test_tools::tt_detail::check_site const* const noted_site = ut_detail::passed_check_site) {
+        if (test_tools::tt_detail::check_site const* const noted_site =
+                ut_detail::fast_pass.passed_check_site) {
             current_entry.file_name = const_string(noted_site->file, noted_site->file_length);
             current_entry.line_number = noted_site->line;
             current_entry.entry_level = level_success;
-            ut_detail::passed_check_site = nullptr;
+            ut_detail::fast_pass.passed_check_site = nullptr;
             file_name_is_view = true;
         }
         if (file_name_is_view)
@@ -106,7 +110,7 @@ struct log_state {
     }
     // For the callers that set the whole entry.
     log_entry_data& entry_to_replace() {
-        ut_detail::passed_check_site = nullptr;
+        ut_detail::fast_pass.passed_check_site = nullptr;
         file_name_is_view = false;
         return current_entry;
     }
@@ -114,7 +118,7 @@ struct log_state {
     void own_file_name(const_string name);
     // The whole entry set to the place of a passed check at this static site, when next read.
     static void note_passed_check(test_tools::tt_detail::check_site const& site) {
-        ut_detail::passed_check_site = &site;
+        ut_detail::fast_pass.passed_check_site = &site;
     }
 
     // Made first: the record may be made by a global object's constructor (a message it logs)
@@ -642,16 +646,19 @@ bool unit_test_log_t::quiet_for_passed_checks() {
     return !s.entry_open && s.threshold > level_success;
 }
 
-format_state_saver const& unit_test_log_t::passed_check_format() {
-    return log_detail::s_log_impl().saved_stream_format;
-}
-
 // Only called while quiet_for_passed_checks() holds, so the record exists. Takes no lock: the
 // format is written back only where a test body changed it, and the place is the thread's own.
 void unit_test_log_t::note_passed_check(test_tools::tt_detail::check_site const& site) {
-    log_detail::s_log_made_state->saved_stream_format.reapply();
     log_detail::log_state::note_passed_check(site);
+    ut_detail::put_back_log_format();
 }
+
+namespace ut_detail {
+
+// Called while the fast path is open, which needs the log's record made.
+void put_back_log_format() { log_detail::s_log_made_state->saved_stream_format.reapply(); }
+
+} // namespace ut_detail
 } // namespace unit_test
 } // namespace orvel
 
