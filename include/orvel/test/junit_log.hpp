@@ -81,6 +81,9 @@ private:
     unsigned long nested_runs_ = 0;
     unsigned long nested_units_ = 0;
     std::vector<open_suite> suites_;
+    // The storage of the texts of suites that have ended, and of the element last written.
+    std::vector<std::string> spare_texts_;
+    std::string element_;
     // The running test case, when there is one, and what it logged.
     test_unit const* open_case_ = nullptr;
     output::compiler_log_formatter case_formatter_;

@@ -265,31 +265,43 @@ void junit_log::exception_logged(log_checkpoint_data const& checkpoint, const_st
     problem_formatter_.log_exception(error_log_, checkpoint, reason);
 }
 
+// A suite's text reuses the storage of a suite that has ended, so that it does not grow anew for
+// every suite.
 void junit_log::push_suite(test_unit const& ts) {
     open_suite suite;
     suite.path = junit_detail::suite_path(ts, suites_.empty() ? std::string() : suites_.back().path);
+    if (!spare_texts_.empty()) {
+        suite.cases = std::move(spare_texts_.back());
+        spare_texts_.pop_back();
+    }
     suites_.push_back(std::move(suite));
 }
 
-// Writes the suite's element when it holds test cases of its own, and forgets the suite.
+// Writes the suite's element, in one write, when it holds test cases of its own, and forgets the
+// suite.
 void junit_log::pop_suite() {
     if (open_case_)
         add_case(*open_case_, 0, nullptr);
     reset_case();
     open_suite& s = suites_.back();
     if (s.tests > 0) {
-        std::string head = "  <testsuite";
-        junit_detail::append_attribute(head, "name", s.path);
-        junit_detail::append_count(head, "tests", s.tests);
-        junit_detail::append_count(head, "failures", s.failures);
-        junit_detail::append_count(head, "errors", s.errors);
-        junit_detail::append_count(head, "skipped", s.skipped);
-        head += " time=\"";
-        junit_detail::append_seconds(head, s.microseconds);
-        head += "\">\n";
-        out_ << head << s.cases << "  </testsuite>\n";
+        std::string& element = element_;
+        element = "  <testsuite";
+        junit_detail::append_attribute(element, "name", s.path);
+        junit_detail::append_count(element, "tests", s.tests);
+        junit_detail::append_count(element, "failures", s.failures);
+        junit_detail::append_count(element, "errors", s.errors);
+        junit_detail::append_count(element, "skipped", s.skipped);
+        element += " time=\"";
+        junit_detail::append_seconds(element, s.microseconds);
+        element += "\">\n";
+        element += s.cases;
+        element += "  </testsuite>\n";
+        out_.write(element.data(), static_cast<std::streamsize>(element.size()));
         out_.flush();
     }
+    s.cases.clear();
+    spare_texts_.push_back(std::move(s.cases));
     suites_.pop_back();
 }
 
