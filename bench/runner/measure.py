@@ -68,25 +68,26 @@ def run_once(cell):
     """Runs a cell with its standard output and standard error read from one pipe and discarded,
     as a user's terminal or CI log would take them, and checks how it ended."""
     if not cell.rss:
-        micros, status = timed(cell, cell.command)
+        micros, status, _ = timed(cell, cell.command)
         check_status(cell, status)
         return Run(micros)
     # The peak memory comes from /usr/bin/time rather than from this process's wait4: a child
     # spawned from here starts as a copy of the interpreter, whose memory its peak would include.
+    # The processor time comes from wait4, in microseconds (/usr/bin/time prints hundredths of a
+    # second); it includes the little that /usr/bin/time itself uses.
     with tempfile.NamedTemporaryFile("r", suffix=".rss") as report:
-        micros, status = timed(cell, ("/usr/bin/time", "-f", "%M %U %S", "-o", report.name,
-                                      *cell.command))
+        micros, status, usage = timed(cell, ("/usr/bin/time", "-f", "%M", "-o", report.name,
+                                             *cell.command))
         lines = report.read().splitlines()
     for line in lines:
         if line.startswith("Command terminated by signal "):
             status = int(line.rsplit(" ", 1)[1])
     check_status(cell, status)
-    rss, user, system = lines[-1].split()
-    return Run(micros, int(rss), (float(user) + float(system)) * 10**6)
+    return Run(micros, int(lines[-1]), (usage.ru_utime + usage.ru_stime) * 10**6)
 
 
 def timed(cell, command):
-    """The wall-clock time (µs) and the wait status of one run of a command line."""
+    """The wall-clock time (µs), the wait status and the resource usage of one run of a command line."""
     start = time.perf_counter_ns()
     try:
         process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
@@ -96,9 +97,10 @@ def timed(cell, command):
     with process.stdout:
         while process.stdout.read1(1 << 16):
             pass
-    status = process.wait()
+    _, status, usage = os.wait4(process.pid, 0)
+    process.returncode = 0
     end = time.perf_counter_ns()
-    return (end - start) / 1000, -status if status < 0 else status << 8
+    return (end - start) / 1000, status, usage
 
 
 def output_of(cell):
