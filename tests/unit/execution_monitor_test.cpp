@@ -2,6 +2,7 @@
 #include <orvel/test/execution_monitor.hpp>
 
 #include "support/allocation_counter.hpp"
+#include "support/signal_changes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,6 @@
 #include <typeinfo>
 #include <unistd.h>
 #include <vector>
-
-// Declared by the C library's header only for old X/Open programs.
-extern "C" __sighandler_t bsd_signal(int, __sighandler_t) noexcept;
 
 using orvel::execution_error;
 using orvel::execution_exception;
@@ -435,52 +433,10 @@ TEST_F(ExecutionMonitor, ASecondTerminationSignalBetweenCallsEndsTheProcessAtOnc
 
 // Within a scope the guarded calls find the handling in place; what a body changes of it is put back,
 // so that the next call is still protected, and the scope leaves the state as it found it.
-namespace {
-
-// Old functions that set actions too; code under test may still call them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-void reset_segv_by_sigset() { sigset(SIGSEGV, SIG_DFL); }
-void ignore_fpe_by_sigignore() { sigignore(SIGFPE); }
-#pragma GCC diagnostic pop
-
-} // namespace
-
 TEST_F(ExecutionMonitor, AScopeKeepsTheHandlingInPlaceForEveryCall) {
-    struct row {
-        char const* name;
-        void (*change)();
-    };
-    row const rows[] = {
-        {"SIGSEGV back to its default", [] { signal(SIGSEGV, SIG_DFL); }},
-        {"a SIGSEGV handler of its own", [] { signal(SIGSEGV, [](int) { std::_Exit(3); }); }},
-        {"SIGBUS and SIGFPE ignored",
-         [] {
-             signal(SIGBUS, SIG_IGN);
-             signal(SIGFPE, SIG_IGN);
-         }},
-        {"the alternate stack disabled",
-         [] {
-             stack_t off = {};
-             off.ss_flags = SS_DISABLE;
-             sigaltstack(&off, nullptr);
-         }},
-        {"SIGSEGV reset by sigaction",
-         [] {
-             struct sigaction reset = {};
-             reset.sa_handler = SIG_DFL;
-             sigemptyset(&reset.sa_mask);
-             sigaction(SIGSEGV, &reset, nullptr);
-         }},
-        {"SIGSEGV reset by sysv_signal", [] { sysv_signal(SIGSEGV, SIG_DFL); }},
-        {"SIGSEGV reset by ssignal", [] { ssignal(SIGSEGV, SIG_DFL); }},
-        {"SIGSEGV reset by bsd_signal", [] { bsd_signal(SIGSEGV, SIG_DFL); }},
-        {"SIGSEGV reset by sigset", reset_segv_by_sigset},
-        {"SIGFPE ignored by sigignore", ignore_fpe_by_sigignore},
-    };
     orvel::signal_scope const scope(true, false);
     signal_state const inside = current_signal_state();
-    for (row const& r : rows) {
+    for (test_support::signal_change const& r : test_support::signal_changes) {
         SCOPED_TRACE(r.name);
         void (*const change)() = r.change;
         run_guarded([change] {

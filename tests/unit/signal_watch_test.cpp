@@ -1,15 +1,15 @@
 #include <orvel/test/detail/signal_watch.hpp>
 
+#include "support/signal_changes.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <string>
 
 #include <signal.h>
-
-// Declared by the C library's header only for old X/Open programs.
-extern "C" __sighandler_t bsd_signal(int, __sighandler_t) noexcept;
 
 namespace {
 
@@ -33,12 +33,8 @@ using orvel::detail::signal_changes;
 void first_handler(int) {}
 void second_handler(int) {}
 
-// Old functions that set actions too; code under test may still call them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-__sighandler_t call_sigset(int sig, __sighandler_t disposition) { return sigset(sig, disposition); }
-int call_sigignore(int sig) { return sigignore(sig); }
-#pragma GCC diagnostic pop
+using test_support::call_sigignore;
+using test_support::call_sigset;
 
 // What a signal's handling is: its action and whether the thread blocks it.
 struct handling {
@@ -83,20 +79,21 @@ void prepare(int sig, bool blocked) {
 class SignalWatch : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (int i = 0; i < 2; ++i)
+        for (std::size_t i = 0; i < kept_count; ++i)
             sigaction(kept[i], nullptr, &saved[i]);
         pthread_sigmask(SIG_SETMASK, nullptr, &saved_mask);
         sigaltstack(nullptr, &saved_stack);
     }
     void TearDown() override {
-        for (int i = 0; i < 2; ++i)
+        for (std::size_t i = 0; i < kept_count; ++i)
             sigaction(kept[i], &saved[i], nullptr);
         pthread_sigmask(SIG_SETMASK, &saved_mask, nullptr);
         sigaltstack(&saved_stack, nullptr);
     }
 
-    int const kept[2] = {SIGSEGV, SIGUSR1};
-    struct sigaction saved[2];
+    static std::size_t const kept_count = 4;
+    int const kept[kept_count] = {SIGFPE, SIGBUS, SIGSEGV, SIGUSR1};
+    struct sigaction saved[kept_count];
     sigset_t saved_mask;
     stack_t saved_stack;
 };
@@ -114,33 +111,7 @@ TEST_F(SignalWatch, EveryChangeIsSeenInADynamicallyLinkedProgram) {
 TEST_F(SignalWatch, SettingACaughtSignalsActionOrTheAlternateStackIsCounted) {
     if (!orvel::detail::signal_changes_all_seen())
         GTEST_SKIP() << "the wrappers do not stand in front of the C library in this program";
-    struct row {
-        char const* name;
-        void (*change)();
-    };
-    row const rows[] = {
-        {"sigaction",
-         [] {
-             struct sigaction reset = {};
-             reset.sa_handler = SIG_DFL;
-             sigemptyset(&reset.sa_mask);
-             sigaction(SIGSEGV, &reset, nullptr);
-         }},
-        {"signal", [] { signal(SIGSEGV, SIG_DFL); }},
-        {"std::signal", [] { std::signal(SIGSEGV, SIG_DFL); }},
-        {"bsd_signal", [] { bsd_signal(SIGSEGV, SIG_DFL); }},
-        {"ssignal", [] { ssignal(SIGSEGV, SIG_DFL); }},
-        {"sysv_signal", [] { sysv_signal(SIGSEGV, SIG_DFL); }},
-        {"sigset", [] { call_sigset(SIGSEGV, SIG_DFL); }},
-        {"sigignore", [] { call_sigignore(SIGSEGV); }},
-        {"sigaltstack",
-         [] {
-             stack_t off = {};
-             off.ss_flags = SS_DISABLE;
-             sigaltstack(&off, nullptr);
-         }},
-    };
-    for (row const& r : rows) {
+    for (test_support::signal_change const& r : test_support::signal_changes) {
         unsigned long const before = signal_changes();
         r.change();
         EXPECT_GT(signal_changes(), before) << r.name;
