@@ -2,6 +2,7 @@
 
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/log_checkpoint_data.hpp>
+#include <orvel/test/test_tools.hpp>
 #include <orvel/test/unit_test_log.hpp>
 #include <orvel/test/unit_test_log_formatter.hpp>
 #include <orvel/test/unit_test_suite.hpp>
@@ -284,6 +285,39 @@ TEST_F(log_core, begin_ends_the_open_entry_before_the_next_starts) {
                   << log::end();
     EXPECT_EQ(calls, (calls_t{"entry_start 3 f.cpp:1 level 4", "value a", "entry_finish",
                               "entry_start 2 g.cpp:2 level 3", "value b", "entry_finish"}));
+}
+
+// What the checks use: begin_entry(file, line, level) is begin, file, line and level in one call,
+// whatever the log holds when it is made.
+TEST_F(log_core, begin_entry_does_what_begin_file_line_and_level_do) {
+    static constexpr orvel::test_tools::tt_detail::check_site noted{orvel::test_tools::tt_detail::tl_check,
+                                                                    "noted.cpp", 9, 3};
+    enum before_it { nothing, an_open_entry, a_noted_passed_check, a_changed_format };
+    for (before_it const before : {nothing, an_open_entry, a_noted_passed_check, a_changed_format}) {
+        SCOPED_TRACE(before);
+        std::string seen[2];
+        for (bool const in_one_call : {false, true}) {
+            calls.clear();
+            output.str("");
+            if (before == an_open_entry)
+                unit_test_log << log::begin() << log::file("open.cpp") << log::line(1) << level_error
+                              << const_string("left open");
+            if (before == a_noted_passed_check)
+                unit_test_log_t::note_passed_check(noted);
+            if (before == a_changed_format)
+                output << std::hex << std::setw(6);
+            if (in_one_call)
+                unit_test_log.begin_entry("dir\\b.cpp", 7, level_warning);
+            else
+                unit_test_log << log::begin() << log::file("dir\\b.cpp") << log::line(7) << level_warning;
+            unit_test_log << const_string("v") << log::end();
+            for (std::string const& call : calls)
+                seen[in_one_call] += call + "\n";
+            seen[in_one_call] += output.str() + "\n" + reported_checkpoint();
+        }
+        EXPECT_EQ(seen[1], seen[0]);
+        EXPECT_NE(seen[1].find("entry_start 2 dir/b.cpp:7 level 3"), std::string::npos);
+    }
 }
 
 TEST_F(log_core, the_last_collector_of_an_expression_ends_the_entry) {

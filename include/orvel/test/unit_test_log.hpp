@@ -101,6 +101,9 @@ public:
 
     ut_detail::entry_value_collector operator()(log_level l);
 
+    // What "begin, file, line, level" does, in one call.
+    void begin_entry(const_string file_name, unsigned long line_number, log_level l);
+
     // The effects of an entry begun at this place and level whose values all fall below the
     // threshold: what "begin, file, line, level, values, end" does when nothing is written. The file
     // name must be text that lasts as long as the program (a check's __FILE__); it is copied only

@@ -93,6 +93,9 @@ public:
 
     // Whether the composing stream was flushed since the text was last emptied.
     bool flush_requested() const { return flush_requested_; }
+    // Whether the composing stream's locale is known to be the classic one (it was given it, and
+    // nothing imbued it since), which spares a copy of the locale to find out.
+    bool composes_in_classic_locale() const { return classic_; }
 
     void hand_back_format(std::ostream& target) const {
         target.flags(stream_.flags());
@@ -141,12 +144,13 @@ private:
 };
 
 // Whether the stream writes an integer as std::to_chars does: in decimal, without a plus sign or a
-// field width, in the classic locale (which groups no digits).
-inline bool writes_plain_decimal(std::ostream& os) {
+// field width, in the classic locale (which groups no digits). classic: the locale is known to be
+// the classic one.
+inline bool writes_plain_decimal(std::ostream& os, bool classic = false) {
     std::ios_base::fmtflags const flags = os.flags();
     std::ios_base::fmtflags const base = flags & std::ios_base::basefield;
     return (base == std::ios_base::dec || base == 0) && !(flags & std::ios_base::showpos) &&
-           os.width() == 0 && os.getloc() == std::locale::classic();
+           os.width() == 0 && (classic || os.getloc() == std::locale::classic());
 }
 
 // Writes pieces to a stream exactly as the stream's own operations named here would; when the
@@ -172,7 +176,7 @@ public:
     // os << text
     text_writer& operator<<(char const* text) {
         if (direct())
-            text_->append(const_string(text));
+            text_->append(const_string(text, std::char_traits<char>::length(text)));
         else
             os_ << text;
         return *this;
@@ -221,7 +225,7 @@ private:
     // Without the stream's number formatting where that would give the same text.
     template <typename I>
     text_writer& integer(I value) {
-        if (!os_.good() || !writes_plain_decimal(os_)) {
+        if (!os_.good() || !writes_plain_decimal(os_, text_ && text_->composes_in_classic_locale())) {
             os_ << value;
             return *this;
         }

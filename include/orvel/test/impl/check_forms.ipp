@@ -8,6 +8,7 @@
 #include <orvel/test/unit_test_log.hpp>
 #include <orvel/test/wrap_stringstream.hpp>
 
+#include <cstring>
 #include <exception>
 #include <locale>
 #include <memory>
@@ -120,6 +121,11 @@ private:
 };
 
 const_string file_of(check_site const& site) { return const_string(site.file, site.file_length); }
+
+// The text of an expression or description, measured by the C library (null: empty).
+const_string text_of(char const* text) {
+    return text ? const_string(text, std::strlen(text)) : const_string();
+}
 
 // Decides, writes and finishes the check of a report function whose texts are ready.
 void write_check(entry_frame const& frame, check_site const& site, check_entry const& entry) {
@@ -249,8 +255,7 @@ void report_condition(predicate_result const& outcome, check_site const& site, c
     if (!test_tools_impl::decide_outcome(outcome.holds(), site.level, frame))
         return;
     const_string message;
-    write_check(frame, site,
-                {ct_condition, const_string(expression), nullptr, 0, message_of(outcome, message)});
+    write_check(frame, site, {ct_condition, text_of(expression), nullptr, 0, message_of(outcome, message)});
 }
 
 void report_message(predicate_result const& outcome, check_site const& site, check_type form,
@@ -307,7 +312,7 @@ void report_equal(bool holds, check_site const& site, char const* left_expressio
     entry_frame frame;
     if (!test_tools_impl::decide_outcome(holds, site.level, frame))
         return;
-    const_string texts[4] = {const_string(left_expression), const_string(), const_string(right_expression),
+    const_string texts[4] = {text_of(left_expression), const_string(), text_of(right_expression),
                              const_string()};
     write_equality(holds, frame, site, ct_equality, const_string(), texts, left, right, difference);
 }
@@ -341,7 +346,7 @@ void report_compare(bool holds, check_site const& site, comparison c, char const
     if (!test_tools_impl::decide_outcome(holds, site.level, frame))
         return;
     if (holds) {
-        write_check(frame, site, {ct_condition, const_string(description_text), nullptr, 0, nullptr});
+        write_check(frame, site, {ct_condition, text_of(description_text), nullptr, 0, nullptr});
         return;
     }
     scratch_text message;

@@ -26,11 +26,23 @@ struct message_slot {
 
 namespace test_tools_impl {
 
+// A text of the library's wording, with its length known when the library is compiled.
+struct fixed_text {
+    template <std::size_t N>
+    constexpr fixed_text(char const (&literal)[N]) : text(literal), length(N - 1) {}
+    constexpr fixed_text() : text(""), length(0) {}
+
+    unit_test::const_string view() const { return unit_test::const_string(text, length); }
+
+    char const* text;
+    std::size_t length;
+};
+
 // What a check's outcome and severity make of its entry.
 struct entry_frame {
     tool_level effective_level;
-    char const* prefix;
-    char const* suffix;
+    fixed_text prefix;
+    fixed_text suffix;
     unit_test::log_level entry_level;
 };
 
@@ -62,22 +74,22 @@ struct piece {
     piece_when when;
     piece_kind kind;
     unsigned char index;
-    char const* literal;
+    fixed_text literal;
 };
 
-constexpr piece literal(char const* text, piece_when when = pw_always) { return {when, pk_literal, 0, text}; }
-constexpr piece text(unsigned char index, piece_when when = pw_always) {
-    return {when, pk_text, index, nullptr};
+template <std::size_t N>
+constexpr piece literal(char const (&text)[N], piece_when when = pw_always) {
+    return {when, pk_literal, 0, text};
 }
-constexpr piece prefix{pw_always, pk_prefix, 0, nullptr};
-constexpr piece suffix{pw_always, pk_suffix, 0, nullptr};
-constexpr piece description{pw_always, pk_description, 0, nullptr};
+constexpr piece text(unsigned char index, piece_when when = pw_always) { return {when, pk_text, index, {}}; }
+constexpr piece prefix{pw_always, pk_prefix, 0, {}};
+constexpr piece suffix{pw_always, pk_suffix, 0, {}};
+constexpr piece description{pw_always, pk_description, 0, {}};
 
 constexpr piece condition_wording[] = {prefix, description, suffix};
 constexpr piece message_check_wording[] = {
-    {pw_passed, pk_prefix, 0, nullptr},      literal("'", pw_passed),
-    {pw_passed, pk_description, 0, nullptr}, literal("'", pw_passed),
-    {pw_passed, pk_suffix, 0, nullptr},      {pw_failed, pk_description, 0, nullptr}};
+    {pw_passed, pk_prefix, 0, {}}, literal("'", pw_passed),       {pw_passed, pk_description, 0, {}},
+    literal("'", pw_passed),       {pw_passed, pk_suffix, 0, {}}, {pw_failed, pk_description, 0, {}}};
 constexpr piece equality_wording[] = {prefix,
                                       text(0),
                                       literal(" == "),
@@ -114,11 +126,11 @@ constexpr piece bitwise_wording[] = {prefix, text(0), literal(" =.= "), text(1),
 constexpr piece predicate_call_wording[] = {prefix,
                                             description,
                                             literal("( "),
-                                            {pw_always, pk_expressions, 0, nullptr},
+                                            {pw_always, pk_expressions, 0, {}},
                                             literal(" )"),
                                             suffix,
                                             literal(" for ( ", pw_failed),
-                                            {pw_failed, pk_values, 0, nullptr},
+                                            {pw_failed, pk_values, 0, {}},
                                             literal(" )", pw_failed)};
 // An equality written as a condition: its text, then the values as ORVEL_CHECK_EQUAL shows them.
 constexpr piece decomposed_equality_wording[] = {prefix,
@@ -177,7 +189,7 @@ void write_argument_list(check_entry const& entry, std::size_t first) {
     auto& log = unit_test::unit_test_log;
     for (std::size_t i = first; i < entry.text_count; i += 2) {
         if (i > first)
-            log << unit_test::const_string(", ");
+            log << unit_test::const_string(", ", 2);
         log << entry.texts[i];
     }
 }
@@ -187,13 +199,13 @@ void write_piece(piece const& p, entry_frame const& frame, check_entry const& en
     auto& log = unit_test::unit_test_log;
     switch (p.kind) {
     case pk_literal:
-        log << const_string(p.literal);
+        log << p.literal.view();
         break;
     case pk_prefix:
-        log << const_string(frame.prefix);
+        log << frame.prefix.view();
         break;
     case pk_suffix:
-        log << const_string(frame.suffix);
+        log << frame.suffix.view();
         break;
     case pk_description:
         log << entry.description;
@@ -255,12 +267,12 @@ void write_entry(entry_frame const& frame, unit_test::const_string source_file, 
     // A failed warning is not counted, so nothing has looked for its test case yet.
     if (entry.form != ct_log_message && frame.effective_level == tl_warning)
         ut_detail::require_running_test_case();
-    unit_test_log << log::begin() << log::file(source_file) << log::line(source_line);
     if (entry.form == ct_log_message) {
-        unit_test_log << level_message << entry.description << log::end();
+        unit_test_log.begin_entry(source_file, source_line, level_message);
+        unit_test_log << entry.description << log::end();
         return;
     }
-    unit_test_log << frame.entry_level;
+    unit_test_log.begin_entry(source_file, source_line, frame.entry_level);
     bool const passed = frame.effective_level == tl_pass;
     form_wording const& wording = wordings[entry.form];
     for (std::size_t i = 0; i < wording.piece_count; ++i) {
@@ -269,7 +281,7 @@ void write_entry(entry_frame const& frame, unit_test::const_string source_file, 
             write_piece(p, frame, entry);
     }
     if (entry.message)
-        unit_test_log << const_string(". ") << *entry.message;
+        unit_test_log << const_string(". ", 2) << *entry.message;
     unit_test_log << log::end();
 }
 

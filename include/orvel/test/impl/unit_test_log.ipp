@@ -49,8 +49,8 @@ public:
     bool take() {
         if (t_holds_log)
             return false;
-        while (busy_.test_and_set(std::memory_order_acquire))
-            std::this_thread::yield();
+        if (busy_.test_and_set(std::memory_order_acquire))
+            wait();
         t_holds_log = true;
         return true;
     }
@@ -62,6 +62,12 @@ public:
     }
 
 private:
+    // Out of line: the log is seldom busy.
+    [[gnu::noinline]] void wait() {
+        while (busy_.test_and_set(std::memory_order_acquire))
+            std::this_thread::yield();
+    }
+
     std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
 };
 
@@ -96,6 +102,12 @@ struct log_state {
     // The current entry, with the place of a passed check that only noted its site put into it first,
     // and a file name given as a view of static text copied.
     log_entry_data& entry() {
+        if (ut_detail::fast_pass.passed_check_site || file_name_is_view)
+            settle_entry();
+        return current_entry;
+    }
+    // Out of line: an entry's first operation does it, its others need not.
+    [[gnu::noinline]] void settle_entry() {
         if (test_tools::tt_detail::check_site const* const noted_site =
                 ut_detail::fast_pass.passed_check_site) {
             current_entry.file_name = const_string(noted_site->file, noted_site->file_length);
@@ -106,7 +118,6 @@ struct log_state {
         }
         if (file_name_is_view)
             own_file_name(current_entry.file_name);
-        return current_entry;
     }
     // For the callers that set the whole entry.
     log_entry_data& entry_to_replace() {
@@ -349,6 +360,29 @@ void note_unwritten_entry(log_state& s, const_string file_name, unsigned long li
     note_unwritten_entry_when_closed(s, file_name, line_number, l);
 }
 
+// log::begin: the thread holds the log until the entry ends, which is written first if one is
+// open, and the entry starts empty.
+void begin_entry(log_state& s) {
+    s.lock.take();
+    end_open_entry(s);
+    s.saved_stream_format.reapply();
+    s.entry_to_replace() = log_entry_data();
+}
+
+// Opens the current entry for its first value to be written; false when its level has no kind of
+// entry. An entry opens before its formatter starts it, so that an entry cut short (by a time-out)
+// is still ended and written by whatever the log does next. Out of line, as once per entry, so
+// that the values that follow cost less.
+[[gnu::noinline]] bool open_entry(log_state& s) {
+    unit_test_log_formatter::log_entry_types kind;
+    if (!entry_kind_of(s.current_entry.entry_level, kind))
+        return false;
+    render_context(s);
+    s.set_entry_open(true);
+    s.formatter->log_entry_start(composing_stream(s), s.current_entry, kind);
+    return true;
+}
+
 log_level level_of_error(execution_error code) {
     if (code <= execution_error::error_cpp_exception)
         return level_cpp_exception;
@@ -540,12 +574,18 @@ void unit_test_log_t::set_formatter(unit_test_log_formatter* formatter) {
 log_level unit_test_log_t::threshold_level() const { return log_detail::s_log_impl().threshold; }
 
 unit_test_log_t& unit_test_log_t::operator<<(log::begin const&) {
-    log_detail::log_state& s = log_detail::s_log_impl();
-    s.lock.take();
-    log_detail::end_open_entry(s);
-    s.saved_stream_format.reapply();
-    s.entry_to_replace() = log_entry_data();
+    log_detail::begin_entry(log_detail::s_log_impl());
     return *this;
+}
+
+// The file name is copied as log::file copies it; the noted place of a passed check has just been
+// dropped with the rest of the entry, so the entry is set as it stands.
+void unit_test_log_t::begin_entry(const_string file_name, unsigned long line_number, log_level l) {
+    log_detail::log_state& s = log_detail::s_log_impl();
+    log_detail::begin_entry(s);
+    s.own_file_name(file_name);
+    s.current_entry.line_number = line_number;
+    s.current_entry.entry_level = l;
 }
 
 unit_test_log_t& unit_test_log_t::operator<<(log::end const&) {
@@ -593,23 +633,13 @@ unit_test_log_t& unit_test_log_t::operator<<(log_level l) {
     return *this;
 }
 
-// An entry opens before its formatter starts it, so that an entry cut short (by a time-out) is still
-// ended and written by whatever the log does next.
 unit_test_log_t& unit_test_log_t::operator<<(const_string value) {
     log_detail::log_state& s = log_detail::s_log_impl();
     log_detail::holding const held(s);
-    log_entry_data& entry = s.entry();
-    if (entry.entry_level < s.threshold || value.is_empty())
+    if (s.entry().entry_level < s.threshold || value.is_empty())
         return *this;
-    if (!s.entry_open) {
-        unit_test_log_formatter::log_entry_types kind;
-        if (!log_detail::entry_kind_of(entry.entry_level, kind))
-            return *this;
-        log_detail::render_context(s);
-        s.set_entry_open(true);
-        s.formatter->log_entry_start(log_detail::composing_stream(s), s.current_entry, kind);
-    }
-    s.formatter->log_entry_value(log_detail::composing_stream(s), value);
+    if (s.entry_open || log_detail::open_entry(s))
+        s.formatter->log_entry_value(log_detail::composing_stream(s), value);
     return *this;
 }
 
