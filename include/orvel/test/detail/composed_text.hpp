@@ -9,8 +9,10 @@
 #include <orvel/test/basic_cstring.hpp>
 
 #include <charconv>
+#include <cstring>
 #include <ios>
 #include <locale>
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -107,19 +109,21 @@ public:
     }
 
     std::ostream& stream() { return stream_; }
-    std::string const& text() const { return text_; }
+    // Valid until the text next changes.
+    const_string text() const { return text_.view(); }
     void append(const_string text) { text_.append(text.begin(), text.size()); }
-    void append(char c) { text_ += c; }
+    void append(char c) { text_.append(c); }
     void append(std::size_t count, char c) { text_.append(count, c); }
     void clear() { text_.clear(); }
     void write_to(std::ostream& target) const {
-        target.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+        const_string const text = text_.view();
+        target.write(text.begin(), static_cast<std::streamsize>(text.size()));
     }
 
 private:
     int_type overflow(int_type c) override {
         if (!traits_type::eq_int_type(c, traits_type::eof()))
-            text_ += traits_type::to_char_type(c);
+            text_.append(traits_type::to_char_type(c));
         return traits_type::not_eof(c);
     }
     std::streamsize xsputn(char const* s, std::streamsize n) override {
@@ -137,7 +141,53 @@ private:
             static_cast<composed_text*>(dynamic_cast<std::ostream&>(stream).rdbuf())->classic_ = false;
     }
 
-    std::string text_;
+    // Storage that only grows: an append is a test and a copy, where a string's append is a call
+    // into the standard library for every piece.
+    class storage {
+    public:
+        const_string view() const { return size_ ? const_string(data_.get(), size_) : const_string(); }
+        void clear() { size_ = 0; }
+        void append(char const* s, std::size_t n) {
+            if (n == 0)
+                return;
+            if (n > capacity_ - size_)
+                grow(n);
+            std::memcpy(data_.get() + size_, s, n);
+            size_ += n;
+        }
+        void append(std::size_t count, char c) {
+            if (count == 0)
+                return;
+            if (count > capacity_ - size_)
+                grow(count);
+            std::memset(data_.get() + size_, c, count);
+            size_ += count;
+        }
+        void append(char c) {
+            if (size_ == capacity_)
+                grow(1);
+            data_[size_++] = c;
+        }
+
+    private:
+        // Room for `more` characters, at least doubling.
+        [[gnu::noinline]] void grow(std::size_t more) {
+            std::size_t capacity = capacity_ ? 2 * capacity_ : 256;
+            while (capacity - size_ < more)
+                capacity *= 2;
+            std::unique_ptr<char[]> data(new char[capacity]);
+            if (size_)
+                std::memcpy(data.get(), data_.get(), size_);
+            data_ = std::move(data);
+            capacity_ = capacity;
+        }
+
+        std::unique_ptr<char[]> data_;
+        std::size_t size_ = 0;
+        std::size_t capacity_ = 0;
+    };
+
+    storage text_;
     bool flush_requested_ = false;
     bool classic_ = false;
     std::ostream stream_;

@@ -251,9 +251,9 @@ void write_composed(log_state& s, bool flush) {
     std::ios_base::iostate const left = os.rdstate();
     if (left != std::ios_base::goodbit)
         os.clear();
-    std::string const& text = s.composition.text();
-    if (!text.empty())
-        os.write(text.data(), static_cast<std::streamsize>(text.size()));
+    const_string const text = s.composition.text();
+    if (!text.is_empty())
+        os.write(text.begin(), static_cast<std::streamsize>(text.size()));
     if (flush || s.composition.flush_requested())
         os.flush();
     if (left != std::ios_base::goodbit)
@@ -299,7 +299,8 @@ void render_context(log_state& s) {
         scopes[count++] = c;
     while (count-- > 0) {
         scopes[count]->print(s.context_text.compose_as_new());
-        s.context_texts += s.context_text.text();
+        const_string const text = s.context_text.text();
+        s.context_texts.append(text.begin(), text.size());
         s.context_ends.push_back(s.context_texts.size());
     }
     s.entry_to_replace() = entry;
