@@ -7,7 +7,6 @@
 #include <orvel/test/basic_cstring.hpp>
 
 #include <iosfwd>
-#include <string>
 
 namespace orvel {
 namespace unit_test {
@@ -15,8 +14,6 @@ namespace unit_test {
 // Writes text as XML character data or attribute value: the five special characters as entity
 // references, and bytes that cannot stand in an XML 1.0 document as \xHH.
 void print_escaped(std::ostream& os, const_string text);
-// The same, appended to out.
-void append_escaped(std::string& out, const_string text);
 
 } // namespace unit_test
 } // namespace orvel

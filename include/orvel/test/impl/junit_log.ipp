@@ -3,6 +3,7 @@
 
 #include <orvel/test/junit_log.hpp>
 
+#include <orvel/test/detail/xml_escape_string.hpp>
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/log_checkpoint_data.hpp>

@@ -2,6 +2,7 @@
 #define ORVEL_TEST_IMPL_XML_ESCAPE_IPP
 
 #include <orvel/test/detail/xml_escape.hpp>
+#include <orvel/test/detail/xml_escape_string.hpp>
 #include <orvel/test/fixed_mapping.hpp>
 
 #include <cstddef>
