@@ -39,16 +39,20 @@ def parse_strace_summary(text):
     return calls
 
 
-def count_instructions(cell):
-    """The user-space instructions the cell's program retires (`perf stat -e instructions:u`)."""
-    text = traced(cell, lambda path: ["perf", "stat", "-x", ",", "-e", "instructions:u", "-o", path])
+def count_instructions(cell, events="instructions:u"):
+    """The instructions the cell's program retires (`perf stat`), in user space by default; with
+    several events, their sum."""
+    text = traced(cell, lambda path: ["perf", "stat", "-x", ",", "-e", events, "-o", path])
+    counts = []
     for line in text.splitlines():
         fields = line.split(",")
         if len(fields) > 2 and fields[2].startswith("instructions"):
             if not fields[0].isdigit():
                 raise MeasureError(f"perf stat could not count the instructions of '{cell.text()}'")
-            return int(fields[0])
-    raise MeasureError(f"perf stat printed no instruction count for '{cell.text()}'")
+            counts.append(int(fields[0]))
+    if len(counts) != len(events.split(",")):
+        raise MeasureError(f"perf stat printed no instruction count for '{cell.text()}'")
+    return sum(counts)
 
 
 def per_unit(many, few, units):

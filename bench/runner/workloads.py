@@ -36,9 +36,9 @@ def counted(ctx, key, program, count, *arguments, expect="success", env=None, rs
                 rss)
 
 
-def instructions_per_unit(many, few, units):
-    """The user instructions that `units` more units of work add, per unit."""
-    return (count_instructions(many) - count_instructions(few)) / units
+def instructions_per_unit(many, few, units, events="instructions:u"):
+    """The instructions (user-space ones by default) that `units` more units of work add, per unit."""
+    return (count_instructions(many, events) - count_instructions(few, events)) / units
 
 
 def per_framework(ctx, key, divisor):
@@ -238,16 +238,17 @@ def junit(ctx):
     cpu = {key: ctx.samples.median_cpu_micros(f"junit-{key}") / 1000 for key in ("none", "file", "xml")}
     ctx.notes.append(f"junit, the XML report's CPU time over no report: {cpu['xml'] - cpu['none']:.1f} ms")
     extra_rss = ctx.samples.median_rss("junit-file") - ctx.samples.median_rss("junit-none")
-    ctx.progress("junit: user instructions per case (perf stat)")
+    ctx.progress("junit: user and kernel instructions per case (perf stat)")
     none = counted(ctx, "junit-none", "scale_orvel", 10**5, "--report_level=no")
+    events = "instructions:u,instructions:k"
     per_case = {key: instructions_per_unit(counted(ctx, f"junit-{key}", "scale_orvel", 10**5, *arguments), none,
-                                           10**5)
+                                           10**5, events)
                 for key, arguments in (("file", ("--report_level=no", f"--junit={path}")),
                                        ("xml", ("--report_level=detailed", "--report_format=XML")))}
-    ctx.notes.append(f"junit, the XML report's user instructions per case: {per_case['xml']:.0f}")
+    ctx.notes.append(f"junit, the XML report's user and kernel instructions per case: {per_case['xml']:.0f}")
     return [Row(labels[0], {"orvel": cpu["file"] - cpu["none"]}, "{:.1f} ms", targets[0],
                 {"xml-report": cpu["xml"] - cpu["none"]}),
-            Row("JUnit: file for 10^5 cases (user instructions per case over no report)",
+            Row("JUnit: file for 10^5 cases (user and kernel instructions per case over no report)",
                 {"orvel": per_case["file"]}, "{:.0f}"),
             Row(labels[1], {"orvel": extra_rss}, "{:+.0f} KiB", targets[1])]
 
