@@ -222,35 +222,34 @@ def start_up(ctx):
 def junit(ctx):
     """The JUnit file's cost against the XML report's, each as the processor time (user and kernel)
     it adds to a run with neither: a difference of tens of milliseconds that wall-clock times on a
-    loaded machine would drown."""
+    loaded machine would drown. The instructions the two add are counted beside it, since they do not
+    depend on the load."""
     labels = ("JUnit: file for 10^5 cases (CPU time over no report)",
+              "JUnit: file for 10^5 cases (user and kernel instructions per case over no report)",
               "JUnit: file for 10^5 cases (memory over no report)")
-    targets = ("junit-time", "junit-memory")
+    targets = ("junit-time", "", "junit-memory")
     if not ctx.features.get("junit"):
         return [unavailable(label, "needs --junit", target) for label, target in zip(labels, targets)]
     ctx.progress("junit: 10^5 cases with the JUnit file, with the XML report, with neither")
     path = str(ctx.build / "junit.xml")
-    ctx.measure("junit", [counted(ctx, "junit-none", "scale_orvel", 10**5, "--report_level=no", rss=True),
-                          counted(ctx, "junit-file", "scale_orvel", 10**5, "--report_level=no",
-                                  f"--junit={path}", rss=True),
-                          counted(ctx, "junit-xml", "scale_orvel", 10**5, "--report_level=detailed",
-                                  "--report_format=XML", rss=True)])
-    cpu = {key: ctx.samples.median_cpu_micros(f"junit-{key}") / 1000 for key in ("none", "file", "xml")}
+    variants = {"none": ("--report_level=no",),
+                "file": ("--report_level=no", f"--junit={path}"),
+                "xml": ("--report_level=detailed", "--report_format=XML")}
+    ctx.measure("junit", [counted(ctx, f"junit-{key}", "scale_orvel", 10**5, *arguments, rss=True)
+                          for key, arguments in variants.items()])
+    cpu = {key: ctx.samples.median_cpu_micros(f"junit-{key}") / 1000 for key in variants}
     ctx.notes.append(f"junit, the XML report's CPU time over no report: {cpu['xml'] - cpu['none']:.1f} ms")
     extra_rss = ctx.samples.median_rss("junit-file") - ctx.samples.median_rss("junit-none")
     ctx.progress("junit: user and kernel instructions per case (perf stat)")
-    none = counted(ctx, "junit-none", "scale_orvel", 10**5, "--report_level=no")
-    events = "instructions:u,instructions:k"
-    per_case = {key: instructions_per_unit(counted(ctx, f"junit-{key}", "scale_orvel", 10**5, *arguments), none,
-                                           10**5, events)
-                for key, arguments in (("file", ("--report_level=no", f"--junit={path}")),
-                                       ("xml", ("--report_level=detailed", "--report_format=XML")))}
+    cells = {key: counted(ctx, f"junit-{key}", "scale_orvel", 10**5, *arguments)
+             for key, arguments in variants.items()}
+    per_case = {key: instructions_per_unit(cells[key], cells["none"], 10**5, "instructions:u,instructions:k")
+                for key in ("file", "xml")}
     ctx.notes.append(f"junit, the XML report's user and kernel instructions per case: {per_case['xml']:.0f}")
     return [Row(labels[0], {"orvel": cpu["file"] - cpu["none"]}, "{:.1f} ms", targets[0],
                 {"xml-report": cpu["xml"] - cpu["none"]}),
-            Row("JUnit: file for 10^5 cases (user and kernel instructions per case over no report)",
-                {"orvel": per_case["file"]}, "{:.0f}"),
-            Row(labels[1], {"orvel": extra_rss}, "{:+.0f} KiB", targets[1])]
+            Row(labels[1], {"orvel": per_case["file"]}, "{:.0f}"),
+            Row(labels[2], {"orvel": extra_rss}, "{:+.0f} KiB", targets[2])]
 
 
 def decomposition(ctx):
