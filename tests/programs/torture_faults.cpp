@@ -72,9 +72,13 @@ __attribute__((noinline)) int recurse(int depth) {
 
 void recurses_endlessly() { s_sink = recurse(s_zero); }
 
+// Counts in an unsigned number, whose wrap-around is defined, so that the loop runs until its time
+// limit however fast the machine is.
+unsigned volatile s_spins = 0;
+
 void loops_forever() {
     for (;;)
-        s_sink = s_sink + 1;
+        s_spins = s_spins + 1;
 }
 
 void sleeps() {
