@@ -280,20 +280,42 @@ TEST_F(reporter_stream, a_long_report_arrives_whole_in_pieces_of_64_KiB_and_flus
 }
 
 // A stream that refuses part of the report is left bad, as writing the report to it directly leaves
-// it, and gets nothing more after the refusal.
+// it, whichever piece it refuses (the first, one in the middle, or only the last, which is handed on
+// when the report ends), and gets nothing more after the refusal.
 TEST_F(reporter_stream, a_stream_that_refuses_the_report_is_left_bad) {
+    struct row {
+        std::size_t report;
+        std::size_t capacity;
+        std::vector<std::size_t> pieces;
+        bool bad;
+    };
+    std::size_t const k = 1024;
+    row const rows[] = {
+        {200 * k, 100 * k, {64 * k, 36 * k}, true},
+        {150 * k, 0, {0}, true},
+        {150 * k, 140 * k, {64 * k, 64 * k, 12 * k}, true},
+        {150 * k, 150 * k, {64 * k, 64 * k, 22 * k}, false},
+        {1 * k, 10, {10}, true},
+        {1 * k, 1 * k, {1 * k}, false},
+    };
     test_case* tc = make_case("c", [] {});
     run(*tc);
-    piece_buffer buffer(100 * 1024);
-    std::ostream out(&buffer);
-    results_reporter::set_stream(out);
-    results_reporter::set_format(new long_format(200 * 1024));
-    results_reporter::make_report(report_short, tc->identifier);
-    results_reporter::set_stream(std::cerr);
-    results_reporter::set_format(output_plain);
-    EXPECT_TRUE(out.bad());
-    ASSERT_EQ(buffer.pieces.size(), 2u);
-    EXPECT_EQ(buffer.pieces[1].size(), 36u * 1024);
+    for (row const& r : rows) {
+        SCOPED_TRACE(std::to_string(r.report) + " characters to a stream taking " +
+                     std::to_string(r.capacity));
+        piece_buffer buffer(r.capacity);
+        std::ostream out(&buffer);
+        results_reporter::set_stream(out);
+        results_reporter::set_format(new long_format(r.report));
+        results_reporter::make_report(report_short, tc->identifier);
+        results_reporter::set_stream(std::cerr);
+        results_reporter::set_format(output_plain);
+        EXPECT_EQ(out.bad(), r.bad);
+        std::vector<std::size_t> sizes;
+        for (std::string const& piece : buffer.pieces)
+            sizes.push_back(piece.size());
+        EXPECT_EQ(sizes, r.pieces);
+    }
 }
 
 } // namespace
