@@ -204,21 +204,26 @@ TEST_F(reporter_stream, a_spoiled_stream_still_gets_the_report_and_keeps_its_sta
     }
 }
 
-// A format whose report on a unit is `size` characters, written one at a time, each followed by a flush.
+// A format whose report on a unit is `size` characters, written one at a time, each followed by a
+// flush; a persistent one clears the stream's error state after each, to write on whatever happens.
 class long_format : public results_reporter::format {
 public:
-    explicit long_format(std::size_t size) : size_(size) {}
+    explicit long_format(std::size_t size, bool persistent = false) : size_(size), persistent_(persistent) {}
     void results_report_start(std::ostream&) override {}
     void results_report_finish(std::ostream&) override {}
     void test_unit_report_start(test_unit const&, std::ostream& out) override {
-        for (std::size_t i = 0; i < size_; ++i)
+        for (std::size_t i = 0; i < size_; ++i) {
             out << static_cast<char>('a' + i % 26) << std::flush;
+            if (persistent_)
+                out.clear();
+        }
     }
     void test_unit_report_finish(test_unit const&, std::ostream&) override {}
     void do_confirmation_report(test_unit const&, std::ostream&) override {}
 
 private:
     std::size_t size_;
+    bool persistent_;
 };
 
 // Records the pieces handed to it and the flushes; refuses everything once `capacity` is used up.
@@ -288,15 +293,19 @@ TEST_F(reporter_stream, a_stream_that_refuses_the_report_is_left_bad) {
         std::size_t capacity;
         std::vector<std::size_t> pieces;
         bool bad;
+        bool persistent;
     };
     std::size_t const k = 1024;
     row const rows[] = {
-        {200 * k, 100 * k, {64 * k, 36 * k}, true},
-        {150 * k, 0, {0}, true},
-        {150 * k, 140 * k, {64 * k, 64 * k, 12 * k}, true},
-        {150 * k, 150 * k, {64 * k, 64 * k, 22 * k}, false},
-        {1 * k, 10, {10}, true},
-        {1 * k, 1 * k, {1 * k}, false},
+        {200 * k, 100 * k, {64 * k, 36 * k}, true, false},
+        {150 * k, 0, {0}, true, false},
+        {150 * k, 140 * k, {64 * k, 64 * k, 12 * k}, true, false},
+        {150 * k, 150 * k, {64 * k, 64 * k, 22 * k}, false, false},
+        {1 * k, 10, {10}, true, false},
+        {1 * k, 1 * k, {1 * k}, false, false},
+        // A format that writes on after the refusal: nothing more reaches the stream.
+        {200 * k, 100 * k, {64 * k, 36 * k}, true, true},
+        {150 * k, 0, {0}, true, true},
     };
     test_case* tc = make_case("c", [] {});
     run(*tc);
@@ -306,7 +315,7 @@ TEST_F(reporter_stream, a_stream_that_refuses_the_report_is_left_bad) {
         piece_buffer buffer(r.capacity);
         std::ostream out(&buffer);
         results_reporter::set_stream(out);
-        results_reporter::set_format(new long_format(r.report));
+        results_reporter::set_format(new long_format(r.report, r.persistent));
         results_reporter::make_report(report_short, tc->identifier);
         results_reporter::set_stream(std::cerr);
         results_reporter::set_format(output_plain);
