@@ -689,8 +689,10 @@ public:
     bool flushes_lines() const override { return false; }
 };
 
-TEST_F(log_text, a_formatter_of_entries_alone_gets_nothing_else_and_no_flush) {
-    unit_test_log.set_formatter(new entries_only_formatter);
+// A run of one case, at the test-suite level, as the log sees it: the case starts, makes an error
+// entry at line 7 and an exception, is (when asked) reported skipped, and finishes.
+void log_one_case(unit_test_log_formatter* formatter, bool skipped) {
+    unit_test_log.set_formatter(formatter);
     unit_test_log.set_threshold_level(level_test_suite);
     test_case* const tc = new test_case("t1", callback0<ut_detail::unused>([] {}));
     unit_test_log.test_start(1);
@@ -698,9 +700,14 @@ TEST_F(log_text, a_formatter_of_entries_alone_gets_nothing_else_and_no_flush) {
     unit_test_log << log::begin() << log::file("f.cpp") << log::line(7) << level_error;
     unit_test_log << const_string("v") << log::end();
     unit_test_log.exception_caught(execution_exception(orvel::error_cpp_exception, "e"));
-    unit_test_log.test_unit_skipped(*tc);
+    if (skipped)
+        unit_test_log.test_unit_skipped(*tc);
     unit_test_log.test_unit_finish(*tc, 5);
     unit_test_log.test_finish();
+}
+
+TEST_F(log_text, a_formatter_of_entries_alone_gets_nothing_else_and_no_flush) {
+    log_one_case(new entries_only_formatter, true);
     EXPECT_EQ(buffer.text, "7:v;exception e;");
 }
 
@@ -719,16 +726,7 @@ public:
 };
 
 TEST_F(log_text, a_formatter_that_flushes_its_stream_gets_the_output_flushed_there) {
-    unit_test_log.set_formatter(new self_flushing_formatter);
-    unit_test_log.set_threshold_level(level_test_suite);
-    test_case* const tc = new test_case("t1", callback0<ut_detail::unused>([] {}));
-    unit_test_log.test_start(1);
-    unit_test_log.test_unit_start(*tc);
-    unit_test_log << log::begin() << log::file("f.cpp") << log::line(7) << level_error;
-    unit_test_log << const_string("v") << log::end();
-    unit_test_log.exception_caught(execution_exception(orvel::error_cpp_exception, "e"));
-    unit_test_log.test_unit_finish(*tc, 5);
-    unit_test_log.test_finish();
+    log_one_case(new self_flushing_formatter, false);
     EXPECT_EQ(buffer.text, "t1|   7:v;|exception e;");
 }
 
