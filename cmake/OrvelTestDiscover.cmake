@@ -6,7 +6,8 @@
 # built, the program is asked for its cases (--list_content=paths and --list_content, with the
 # extra arguments) and the tests are written anew, so a case added to the program is a test after
 # the next build. Each test runs the program with --run_test=<path of the case> followed by the
-# extra arguments, and is named <prefix><path of the case>.
+# extra arguments (which also runs the case's prerequisites first), and is named
+# <prefix><path of the case>.
 #
 #   EXTRA_ARGS   arguments given to the program when listing and when running each case
 #   PROPERTIES   test properties set on every test (set_tests_properties form)

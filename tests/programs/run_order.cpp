@@ -1,7 +1,8 @@
 // A test program whose tree the first argument chooses, to show how prerequisites order a run:
 //   shuffled   a failing case and a case that depends on it, declared in the wrong order
 //   suites     a case that depends on a case in a later suite
-//   missing    a prerequisite that is not in the tree
+//   missing    a prerequisite that is not in the tree, and a case free of it
+//   chain      a case that depends on a case that depends on a suite, and a case free of them
 //   self       a case that depends on itself
 //   enclosing  a case that depends on its own suite
 //   cycle      three cases that depend on each other in a circle
@@ -53,6 +54,21 @@ orvel::unit_test::test_suite* init_unit_test_suite(int argc, char** argv) {
         test_case* const dependant = new test_case("dependant", passing);
         dependant->depends_on(new test_case("elsewhere", passing));
         master->add(dependant);
+        master->add(new test_case("free", passing));
+    } else if (tree == "chain") {
+        test_suite* const setup = new test_suite("setup");
+        setup->add(new test_case("opens", passing));
+        setup->add(new test_case("fills", passing));
+        test_suite* const use = new test_suite("use");
+        test_case* const reads = new test_case("reads", passing);
+        test_case* const writes = new test_case("writes", passing);
+        use->add(reads);
+        use->add(writes);
+        use->add(new test_case("free", passing));
+        reads->depends_on(writes);
+        writes->depends_on(setup);
+        master->add(use);
+        master->add(setup);
     } else if (tree == "self") {
         test_case* const dependant = new test_case("dependant", passing);
         dependant->depends_on(dependant);

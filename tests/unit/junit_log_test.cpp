@@ -12,6 +12,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 
 using namespace orvel::unit_test;
 using test_support::make_case;
@@ -93,6 +94,37 @@ TEST_F(JunitLog, ASkippedSuiteListsEveryCaseBelowItAsSkipped) {
         doc.find("<testsuite name=\"top.blocked\" tests=\"1\" failures=\"0\" errors=\"0\" skipped=\"1\""),
         std::string::npos);
     EXPECT_EQ(count_of(doc, "<skipped message=\"a prerequisite did not pass\"/>"), 2u);
+}
+
+// The JUnit log alone sees the events of a run whose cases took the given times (outside a run,
+// the results collector could not check the cases' expected failures).
+TEST_F(JunitLog, ATestsuitesTimeIsTheSumOfItsCasesTimes) {
+    test_case* const a = make_case("a");
+    test_case* const b = make_case("b");
+    test_case* const c = make_case("c");
+    test_suite* const inner = make_suite("inner", {c});
+    test_suite* const top = make_suite("top", {a, b, inner});
+    junit.test_start(3);
+    junit.test_unit_start(*top);
+    for (auto const& timed : {std::make_pair(a, 1500000ul), std::make_pair(b, 250001ul)}) {
+        junit.test_unit_start(*timed.first);
+        junit.test_unit_finish(*timed.first, timed.second);
+    }
+    junit.test_unit_start(*inner);
+    junit.test_unit_start(*c);
+    junit.test_unit_finish(*c, 7);
+    junit.test_unit_finish(*inner, 0);
+    junit.test_unit_finish(*top, 0);
+    junit.test_finish();
+    std::string const doc = out.str();
+    auto const suite_line = [&doc](std::string const& name) {
+        std::size_t const at = doc.find("<testsuite name=\"" + name + "\"");
+        return at == std::string::npos ? std::string() : doc.substr(at, doc.find('\n', at) - at);
+    };
+    EXPECT_NE(suite_line("top.inner").find(" time=\"0.000007\">"), std::string::npos) << doc;
+    EXPECT_NE(suite_line("top").find(" time=\"1.750001\">"), std::string::npos) << doc;
+    EXPECT_NE(doc.find("name=\"a\" time=\"1.500000\""), std::string::npos);
+    EXPECT_NE(doc.find("name=\"b\" time=\"0.250001\""), std::string::npos);
 }
 
 TEST_F(JunitLog, ARunInsideATestCaseBelongsToThatCase) {

@@ -204,21 +204,26 @@ TEST_F(reporter_stream, a_spoiled_stream_still_gets_the_report_and_keeps_its_sta
     }
 }
 
-// A format whose report on a unit is `size` characters, written one at a time, each followed by a flush.
+// A format whose report on a unit is `size` characters, written one at a time, each followed by a
+// flush; a persistent one clears the stream's error state after each, to write on whatever happens.
 class long_format : public results_reporter::format {
 public:
-    explicit long_format(std::size_t size) : size_(size) {}
+    explicit long_format(std::size_t size, bool persistent = false) : size_(size), persistent_(persistent) {}
     void results_report_start(std::ostream&) override {}
     void results_report_finish(std::ostream&) override {}
     void test_unit_report_start(test_unit const&, std::ostream& out) override {
-        for (std::size_t i = 0; i < size_; ++i)
+        for (std::size_t i = 0; i < size_; ++i) {
             out << static_cast<char>('a' + i % 26) << std::flush;
+            if (persistent_)
+                out.clear();
+        }
     }
     void test_unit_report_finish(test_unit const&, std::ostream&) override {}
     void do_confirmation_report(test_unit const&, std::ostream&) override {}
 
 private:
     std::size_t size_;
+    bool persistent_;
 };
 
 // Records the pieces handed to it and the flushes; refuses everything once `capacity` is used up.
@@ -280,20 +285,46 @@ TEST_F(reporter_stream, a_long_report_arrives_whole_in_pieces_of_64_KiB_and_flus
 }
 
 // A stream that refuses part of the report is left bad, as writing the report to it directly leaves
-// it, and gets nothing more after the refusal.
+// it, whichever piece it refuses (the first, one in the middle, or only the last, which is handed on
+// when the report ends), and gets nothing more after the refusal.
 TEST_F(reporter_stream, a_stream_that_refuses_the_report_is_left_bad) {
+    struct row {
+        std::size_t report;
+        std::size_t capacity;
+        std::vector<std::size_t> pieces;
+        bool bad;
+        bool persistent;
+    };
+    std::size_t const k = 1024;
+    row const rows[] = {
+        {200 * k, 100 * k, {64 * k, 36 * k}, true, false},
+        {150 * k, 0, {0}, true, false},
+        {150 * k, 140 * k, {64 * k, 64 * k, 12 * k}, true, false},
+        {150 * k, 150 * k, {64 * k, 64 * k, 22 * k}, false, false},
+        {1 * k, 10, {10}, true, false},
+        {1 * k, 1 * k, {1 * k}, false, false},
+        // A format that writes on after the refusal: nothing more reaches the stream.
+        {200 * k, 100 * k, {64 * k, 36 * k}, true, true},
+        {150 * k, 0, {0}, true, true},
+    };
     test_case* tc = make_case("c", [] {});
     run(*tc);
-    piece_buffer buffer(100 * 1024);
-    std::ostream out(&buffer);
-    results_reporter::set_stream(out);
-    results_reporter::set_format(new long_format(200 * 1024));
-    results_reporter::make_report(report_short, tc->identifier);
-    results_reporter::set_stream(std::cerr);
-    results_reporter::set_format(output_plain);
-    EXPECT_TRUE(out.bad());
-    ASSERT_EQ(buffer.pieces.size(), 2u);
-    EXPECT_EQ(buffer.pieces[1].size(), 36u * 1024);
+    for (row const& r : rows) {
+        SCOPED_TRACE(std::to_string(r.report) + " characters to a stream taking " +
+                     std::to_string(r.capacity));
+        piece_buffer buffer(r.capacity);
+        std::ostream out(&buffer);
+        results_reporter::set_stream(out);
+        results_reporter::set_format(new long_format(r.report, r.persistent));
+        results_reporter::make_report(report_short, tc->identifier);
+        results_reporter::set_stream(std::cerr);
+        results_reporter::set_format(output_plain);
+        EXPECT_EQ(out.bad(), r.bad);
+        std::vector<std::size_t> sizes;
+        for (std::string const& piece : buffer.pieces)
+            sizes.push_back(piece.size());
+        EXPECT_EQ(sizes, r.pieces);
+    }
 }
 
 } // namespace

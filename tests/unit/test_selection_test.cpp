@@ -170,3 +170,113 @@ TEST(TestSelection, EveryCasePathSelectsExactlyThatCase) {
         }
     }
 }
+
+TEST(TestSelection, WildcardsMatchWholeNamesOnly) {
+    struct row {
+        char const* selection;
+        paths expected;
+    };
+    // A fixed start and end that overlap in a short name do not match it, and a wildcard may stand
+    // for nothing at either end or in the middle.
+    row const rows[] = {
+        {"*_words", {"x_words"}},        {"ab*ba", {"abba"}},
+        {"*one*", {"one", "alpha_one"}}, {"a*b*c", {"abc"}},
+        {"*b*", {"aba", "abba", "abc"}},
+    };
+    for (row const& r : rows) {
+        SCOPED_TRACE(r.selection);
+        test_suite* const root =
+            make_suite("root", {make_case("one"), make_case("alpha_one"), make_case("aba"), make_case("abba"),
+                                make_case("abc"), make_case("x_words")});
+        tree t;
+        t.root = root;
+        select_test_units(*root, r.selection);
+        EXPECT_EQ(t.selected(*root), r.expected);
+    }
+}
+
+namespace {
+
+// root: use/{reads, writes, free}, setup/{opens, fills}, other; reads needs writes, writes needs
+// setup, and other needs use/free.
+struct dependent_tree : tree {
+    dependent_tree() {
+        test_case* const reads = make_case("reads");
+        test_case* const writes = make_case("writes");
+        test_case* const free = make_case("free");
+        test_suite* const setup = make_suite("setup", {make_case("opens"), make_case("fills")});
+        test_case* const other = make_case("other");
+        root = make_suite("root", {make_suite("use", {reads, writes, free}), setup, other});
+        reads->depends_on(writes);
+        writes->depends_on(setup);
+        other->depends_on(free);
+    }
+};
+
+} // namespace
+
+TEST(TestSelection, ASelectedCaseBringsItsPrerequisitesTransitively) {
+    struct row {
+        char const* selection;
+        paths expected;
+    };
+    row const rows[] = {
+        {"use/reads", {"use/reads!", "use/writes", "setup/opens", "setup/fills"}},
+        {"use/writes", {"use/writes!", "setup/opens", "setup/fills"}},
+        {"other", {"use/free", "other!"}},
+        {"setup/fills", {"setup/fills!"}},
+        // What a case needs runs even where the patterns leave it out.
+        {"use,!use/writes,!setup", {"use/reads", "use/writes", "use/free", "setup/opens", "setup/fills"}},
+        {"!use", {"use/free", "setup/opens", "setup/fills", "other"}},
+    };
+    for (row const& r : rows) {
+        SCOPED_TRACE(r.selection);
+        dependent_tree t;
+        select_test_units(*t.root, r.selection);
+        EXPECT_EQ(t.selected(*t.root), r.expected);
+    }
+}
+
+TEST(TestSelection, ACaseAndItsPrerequisitesShareOneShard) {
+    struct row {
+        char const* selection;
+        unsigned long index;
+        unsigned long count;
+        paths expected;
+    };
+    // Groups, by their first case: {reads, writes, opens, fills}, {free, other}.
+    row const rows[] = {
+        {"", 0, 2, {"use/reads", "use/writes", "setup/opens", "setup/fills"}},
+        {"", 1, 2, {"use/free", "other"}},
+        {"", 1, 3, {"use/free", "other"}},
+        {"", 2, 3, {}},
+        {"use/writes,other", 0, 2, {"use/writes!", "setup/opens", "setup/fills"}},
+        {"use/writes,other", 1, 2, {"use/free", "other!"}},
+    };
+    for (row const& r : rows) {
+        SCOPED_TRACE(std::string(r.selection) + " shard " + std::to_string(r.index) + "/" +
+                     std::to_string(r.count));
+        dependent_tree t;
+        select_test_units(*t.root, r.selection, r.index, r.count);
+        EXPECT_EQ(t.selected(*t.root), r.expected);
+    }
+}
+
+// Such prerequisites are refused when the run starts; the selection leaves them as they are.
+TEST(TestSelection, PrerequisitesOutsideTheRootOrAroundTheCaseBringNothing) {
+    test_case* const outside = make_case("outside");
+    test_case* const inner = make_case("inner");
+    test_suite* const around = make_suite("around", {inner, make_case("sibling")});
+    test_case* const lone = make_case("lone");
+    test_suite* const root = make_suite("root", {around, lone, make_case("rest")});
+    inner->depends_on(outside);
+    lone->depends_on(outside);
+    inner->depends_on(around);
+    test_case* const gone = make_case("gone");
+    lone->depends_on(gone);
+    delete gone;
+    tree t;
+    t.root = root;
+    select_test_units(*root, "around/inner,lone");
+    EXPECT_EQ(t.selected(*root), (paths{"around/inner!", "lone!"}));
+}

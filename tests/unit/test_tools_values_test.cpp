@@ -323,17 +323,17 @@ TEST(operand_printing_test, integers_print_as_the_stream_prints_them_whatever_it
     }
 }
 
-// A failure's operand texts come from a stream with the settings of a new one, which takes the
-// global locale.
+// A failure's operand texts come from a stream with the settings of a new one, but in the classic
+// locale whatever the global one.
 using failure_text_fixture = tools_test::tools_fixture;
 
-TEST_F(failure_text_fixture, operand_texts_of_a_failure_follow_the_global_locale) {
+TEST_F(failure_text_fixture, operand_texts_of_a_failure_are_classic_whatever_the_global_locale) {
     std::locale const previous =
         std::locale::global(std::locale(std::locale::classic(), new grouping_by_threes));
     run_case([] { ORVEL_CHECK_EQUAL(1234567 + 0, 7654321); });
     std::locale::global(previous);
     run_case([] { ORVEL_CHECK_EQUAL(1234567 + 0, 7654321); });
-    EXPECT_EQ(entry_texts(), "check |1234567 + 0| == |7654321| failed| [|1,234,567| != |7,654,321|]\n"
+    EXPECT_EQ(entry_texts(), "check |1234567 + 0| == |7654321| failed| [|1234567| != |7654321|]\n"
                              "check |1234567 + 0| == |7654321| failed| [|1234567| != |7654321|]\n");
 }
 

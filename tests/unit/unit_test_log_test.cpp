@@ -689,8 +689,10 @@ public:
     bool flushes_lines() const override { return false; }
 };
 
-TEST_F(log_text, a_formatter_of_entries_alone_gets_nothing_else_and_no_flush) {
-    unit_test_log.set_formatter(new entries_only_formatter);
+// A run of one case, at the test-suite level, as the log sees it: the case starts, makes an error
+// entry at line 7 and an exception, is (when asked) reported skipped, and finishes.
+void log_one_case(unit_test_log_formatter* formatter, bool skipped) {
+    unit_test_log.set_formatter(formatter);
     unit_test_log.set_threshold_level(level_test_suite);
     test_case* const tc = new test_case("t1", callback0<ut_detail::unused>([] {}));
     unit_test_log.test_start(1);
@@ -698,10 +700,45 @@ TEST_F(log_text, a_formatter_of_entries_alone_gets_nothing_else_and_no_flush) {
     unit_test_log << log::begin() << log::file("f.cpp") << log::line(7) << level_error;
     unit_test_log << const_string("v") << log::end();
     unit_test_log.exception_caught(execution_exception(orvel::error_cpp_exception, "e"));
-    unit_test_log.test_unit_skipped(*tc);
+    if (skipped)
+        unit_test_log.test_unit_skipped(*tc);
     unit_test_log.test_unit_finish(*tc, 5);
     unit_test_log.test_finish();
+}
+
+TEST_F(log_text, a_formatter_of_entries_alone_gets_nothing_else_and_no_flush) {
+    log_one_case(new entries_only_formatter, true);
     EXPECT_EQ(buffer.text, "7:v;exception e;");
+}
+
+// A formatter that does not flush its lines but flushes the stream itself, at the end of an entry
+// and after a unit's start, and leaves a fill of its own behind after each entry.
+class self_flushing_formatter : public entries_only_formatter {
+public:
+    void log_entry_start(std::ostream& os, log_entry_data const& entry, log_entry_types) override {
+        os << std::setw(4) << entry.line_number << ':';
+    }
+    void log_entry_finish(std::ostream& os) override {
+        os << ';' << std::flush;
+        os.fill('*');
+    }
+    void test_unit_start(std::ostream& os, test_unit const& tu) override { os << tu.unit_name << std::flush; }
+};
+
+TEST_F(log_text, a_formatter_that_flushes_its_stream_gets_the_output_flushed_there) {
+    log_one_case(new self_flushing_formatter, false);
+    EXPECT_EQ(buffer.text, "t1|   7:v;|exception e;");
+}
+
+// Each record is composed with a blank fill, whatever fill the formatter left after the one before.
+TEST_F(log_text, every_record_starts_with_a_blank_fill) {
+    unit_test_log.set_formatter(new self_flushing_formatter);
+    for (unsigned long line : {7ul, 8ul, 9ul}) {
+        unit_test_log << log::begin() << log::file("f.cpp") << log::line(line) << level_error;
+        unit_test_log << const_string("v") << log::end();
+    }
+    EXPECT_EQ(buffer.text, "   7:v;|   8:v;|   9:v;|");
+    EXPECT_EQ(os.fill(), ' ');
 }
 
 } // namespace

@@ -16,7 +16,8 @@ void answer_help();
 // Throws setup_error when the selection selects nothing or the JUnit file cannot be written.
 void prepare();
 
-// After a run that ended normally: removes Bazel's premature-exit file.
+// After a run that ended normally: removes Bazel's premature-exit file and closes the JUnit file.
+// Throws setup_error when a write of the JUnit file failed.
 void finish();
 
 } // namespace run_control

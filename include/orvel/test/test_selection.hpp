@@ -19,11 +19,14 @@ class test_suite;
 // \ / , * ! @ so). A matched unit brings everything below it; when no pattern selects, everything is
 // selected before the exclusions apply. A pattern that names a unit exactly, without wildcards,
 // also marks it `selected_by_name`, so that it runs even when disabled. An empty selection
-// selects everything. Throws setup_error when the selection matches no test case.
+// selects everything. Throws setup_error when the selection matches no test case. The
+// prerequisites below root of every selected case and of the suites above it are then selected
+// too, transitively, whatever the exclusions.
 //
-// Then, when shard_count is above 1, only the selected test cases whose position among them (in
-// declared order) is shard_index modulo shard_count stay selected. Suites stay selected exactly
-// when a selected test case is below them.
+// Then, when shard_count is above 1, only the selected test cases whose group's position (in
+// declared order) is shard_index modulo shard_count stay selected, a group being the cases that
+// prerequisites tie together (without prerequisites, each case alone). Suites stay selected
+// exactly when a selected test case is below them.
 void select_test_units(test_suite& root, const_string selection, unsigned long shard_index = 0,
                        unsigned long shard_count = 1);
 

@@ -15,6 +15,12 @@ class basic_wrap_stringstream {
 public:
     using string_type = std::basic_string<CharT>;
 
+    // The text keeps to the classic locale, whatever the program made the global one.
+    basic_wrap_stringstream() {
+        if (stream_.getloc() != std::locale::classic())
+            stream_.imbue(std::locale::classic());
+    }
+
     template <typename T>
     basic_wrap_stringstream& operator<<(T const& value) {
         stream_ << value;

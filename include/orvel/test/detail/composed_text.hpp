@@ -48,7 +48,8 @@ public:
         return stream_;
     }
 
-    // Empties the text; the stream to compose it with, with the settings of a new stream.
+    // Empties the text; the stream to compose it with, with the settings of a new stream but the
+    // classic locale, whatever the global one.
     std::ostream& compose_as_new() {
         text_.clear();
         flush_requested_ = false;
@@ -57,9 +58,10 @@ public:
         stream_.precision(6);
         stream_.width(0);
         stream_.fill(' ');
-        std::locale const global;
-        if (global != stream_.getloc())
-            stream_.imbue(global);
+        if (!classic_) {
+            stream_.imbue(std::locale::classic());
+            classic_ = true;
+        }
         return stream_;
     }
 

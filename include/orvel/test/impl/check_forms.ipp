@@ -43,7 +43,7 @@ scratch_pool& s_scratch_pool() {
 }
 
 // Gives a stream the settings and the emptiness of a new one, so that nothing a text left on it (a
-// number base, an error) reaches the next.
+// number base, an error) reaches the next; its locale is the classic one, whatever the global one.
 void reset(std::ostream& out) {
     static_cast<std::stringbuf*>(out.rdbuf())->str(std::string());
     out.clear();
@@ -51,8 +51,8 @@ void reset(std::ostream& out) {
     out.precision(6);
     out.width(0);
     out.fill(' ');
-    if (out.getloc() != std::locale())
-        out.imbue(std::locale());
+    if (out.getloc() != std::locale::classic())
+        out.imbue(std::locale::classic());
 }
 
 wrap_stringstream* take_scratch() {

@@ -13,8 +13,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
+#include <locale>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 namespace orvel {
@@ -141,7 +144,11 @@ private:
 
 } // namespace junit_detail
 
-junit_log::junit_log(std::ostream& os) : out_(os) {}
+// The case's log keeps to the classic locale, as the log's own stream does for the library's texts.
+junit_log::junit_log(std::ostream& os) : out_(os) {
+    for (std::ostringstream* text : {&case_log_, &failure_log_, &error_log_})
+        text->imbue(std::locale::classic());
+}
 
 unit_test_log_formatter* junit_log::capture(unit_test_log_formatter* inner) {
     return new junit_detail::capturing_formatter(inner, *this);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <deque>
 #include <exception>
+#include <locale>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -237,6 +238,7 @@ sample_watch::~sample_watch() {
         return;
     try {
         std::ostringstream text;
+        text.imbue(std::locale::classic());
         text << "failed with the sample: ";
         print_(text, sample_);
         std::string const entry = text.str();

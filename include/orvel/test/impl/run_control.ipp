@@ -30,6 +30,7 @@ namespace run_control {
 namespace {
 
 struct run_control_state {
+    std::string junit_path;
     std::ofstream junit_file;
     std::unique_ptr<junit_log> junit;
 };
@@ -50,15 +51,20 @@ void rc_touch(std::string const& path) {
         std::ofstream(path, std::ios::app);
 }
 
+[[noreturn]] void rc_refuse_junit(run_control_state const& s) {
+    throw setup_error("cannot write the JUnit file " + s.junit_path);
+}
+
 void rc_start_junit(run_control_state& s) {
     std::string path = runtime_config::junit_file().to_string<std::string>();
     if (path.empty())
         path = rc_environment("XML_OUTPUT_FILE");
     if (path.empty())
         return;
+    s.junit_path = path;
     s.junit_file.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!s.junit_file)
-        throw setup_error("cannot write the JUnit file " + path);
+        rc_refuse_junit(s);
     s.junit.reset(new junit_log(s.junit_file));
     framework::register_observer(*s.junit);
     unit_test_log_formatter* const formatter =
@@ -108,6 +114,14 @@ void finish() {
     std::string const premature_exit = rc_environment("TEST_PREMATURE_EXIT_FILE");
     if (!premature_exit.empty())
         std::remove(premature_exit.c_str());
+    // A write that failed on the way, or the last one when the file closes, leaves the file
+    // incomplete: that is an error, not a run that passed.
+    run_control_state& s = s_run_control_impl();
+    if (!s.junit_file.is_open())
+        return;
+    s.junit_file.close();
+    if (s.junit_file.fail())
+        rc_refuse_junit(s);
 }
 
 } // namespace run_control

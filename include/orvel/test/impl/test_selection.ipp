@@ -8,6 +8,10 @@
 #include <orvel/test/setup_error.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -152,6 +156,107 @@ private:
     bool includes_ = false;
 };
 
+// Whether tu is the unit top or lies below it, following the suites each unit was first added to.
+bool below(test_unit const& tu, unit_id top) {
+    std::vector<unit_id> seen;
+    for (test_unit const* up = &tu;; up = &framework::get<test_unit>(up->parent_id)) {
+        if (up->identifier == top)
+            return true;
+        // A suite added below itself would lead round for ever.
+        if (up->parent_id == invalid_unit_id ||
+            std::find(seen.begin(), seen.end(), up->identifier) != seen.end())
+            return false;
+        seen.push_back(up->identifier);
+    }
+}
+
+// The test cases of the subtree of tu, in declared order.
+void collect_cases(test_unit& tu, std::vector<test_unit*>& cases) {
+    if (tu.unit_type != unit_type_suite) {
+        cases.push_back(&tu);
+        return;
+    }
+    for (unit_id const id : static_cast<test_suite&>(tu).children)
+        collect_cases(framework::get_mutable(id), cases);
+}
+
+// The prerequisites of a case: its own and those of the suites above it up to root, each given as
+// the test cases it stands for. A prerequisite that no longer exists, lies outside root or contains
+// the case stands for none: the run refuses it before anything runs.
+std::vector<test_unit*> case_prerequisites(test_unit const& tc, test_suite const& root) {
+    std::vector<test_unit*> cases;
+    std::vector<unit_id> chain;
+    for (test_unit const* up = &tc; std::find(chain.begin(), chain.end(), up->identifier) == chain.end();
+         up = &framework::get<test_unit>(up->parent_id)) {
+        chain.push_back(up->identifier);
+        for (unit_id const id : up->prerequisites) {
+            test_unit* prerequisite = nullptr;
+            try {
+                prerequisite = &framework::get_mutable(id);
+            } catch (std::logic_error const&) {
+                continue;
+            }
+            if (below(*prerequisite, root.identifier) && !below(tc, id))
+                collect_cases(*prerequisite, cases);
+        }
+        if (up->identifier == root.identifier || up->parent_id == invalid_unit_id)
+            break;
+    }
+    return cases;
+}
+
+// Selects, transitively, the prerequisites of every selected case, whatever the patterns left out:
+// a case runs only after what it depends on has passed in the same run.
+void select_prerequisites(std::vector<test_unit*> const& selected, test_suite const& root) {
+    std::vector<test_unit*> pending(selected);
+    while (!pending.empty()) {
+        test_unit const& tc = *pending.back();
+        pending.pop_back();
+        for (test_unit* const prerequisite : case_prerequisites(tc, root)) {
+            if (prerequisite->selected)
+                continue;
+            prerequisite->selected = true;
+            pending.push_back(prerequisite);
+        }
+    }
+}
+
+// Splits the selected cases (in declared order) into shards so that a case and its prerequisites
+// share one: the cases tied together by prerequisites form a group, numbered by its first case,
+// and group n goes to shard n modulo shard_count. Without prerequisites each case is a group.
+void select_shard(std::vector<test_unit*> const& selected, test_suite const& root, unsigned long shard_index,
+                  unsigned long shard_count) {
+    std::map<test_unit const*, std::size_t> position;
+    for (std::size_t i = 0; i < selected.size(); ++i)
+        position.emplace(selected[i], i);
+    std::vector<std::size_t> group(selected.size());
+    for (std::size_t i = 0; i < group.size(); ++i)
+        group[i] = i;
+    auto const find = [&](std::size_t i) {
+        while (group[i] != i)
+            i = group[i] = group[group[i]];
+        return i;
+    };
+    for (std::size_t i = 0; i < selected.size(); ++i) {
+        for (test_unit const* const prerequisite : case_prerequisites(*selected[i], root)) {
+            auto const at = position.find(prerequisite);
+            if (at == position.end())
+                continue;
+            std::size_t const a = find(i);
+            std::size_t const b = find(at->second);
+            // The group takes the number of its earliest case.
+            group[a < b ? b : a] = a < b ? a : b;
+        }
+    }
+    std::map<std::size_t, unsigned long> group_number;
+    for (std::size_t i = 0; i < selected.size(); ++i) {
+        std::size_t const first = find(i);
+        auto const numbered = group_number.emplace(first, static_cast<unsigned long>(group_number.size()));
+        if (numbered.first->second % shard_count != shard_index)
+            selected[i]->selected = false;
+    }
+}
+
 // A suite is selected when a selected test case is below it. A suite's expected failures hold
 // those of its members as they were added, so the members left out take theirs away with them
 // (also from the suites above, through the amount returned), and a failure of a selected case is
@@ -187,10 +292,15 @@ void select_test_units(test_suite& root, const_string selection, unsigned long s
     if (s.selected_cases.empty())
         throw setup_error("no test case matches the selection \"" + ut_detail::shortened_text(selection) +
                           "\"");
-    if (shard_count > 1)
-        for (std::size_t position = 0; position < s.selected_cases.size(); ++position)
-            if (position % shard_count != shard_index)
-                s.selected_cases[position]->selected = false;
+    select_prerequisites(s.selected_cases, root);
+    if (shard_count > 1) {
+        std::vector<test_unit*> cases;
+        collect_cases(root, cases);
+        cases.erase(
+            std::remove_if(cases.begin(), cases.end(), [](test_unit const* tc) { return !tc->selected; }),
+            cases.end());
+        select_shard(cases, root, shard_index, shard_count);
+    }
     settle_suites(root);
     // The root is walked even when this shard holds none of its cases.
     root.selected = true;
