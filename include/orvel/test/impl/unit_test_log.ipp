@@ -2,6 +2,7 @@
 #define ORVEL_TEST_IMPL_UNIT_TEST_LOG_IPP
 
 #include <orvel/test/context.hpp>
+#include <orvel/test/detail/color.hpp>
 #include <orvel/test/detail/composed_text.hpp>
 #include <orvel/test/detail/fast_pass.hpp>
 #include <orvel/test/detail/fixed_places.hpp>
@@ -411,6 +412,12 @@ namespace ut_detail {
 composed_text* log_composition_writing_to(std::ostream const& os) {
     log_detail::log_state* const s = log_detail::s_log_made_state;
     return s && &os == &s->composition.stream() ? &s->composition : nullptr;
+}
+
+bool log_colors(std::ostream const& os) {
+    log_detail::log_state* const s = log_detail::s_log_made_state;
+    return s && (&os == &s->composition.stream() || &os == s->output_stream) &&
+           colors_stream(*s->output_stream);
 }
 
 context_stream& context_stream::operator<<(char const* text) {

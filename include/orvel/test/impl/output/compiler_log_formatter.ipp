@@ -2,6 +2,7 @@
 #define ORVEL_TEST_IMPL_OUTPUT_COMPILER_LOG_FORMATTER_IPP
 
 #include <orvel/test/detail/build_info.hpp>
+#include <orvel/test/detail/color.hpp>
 #include <orvel/test/detail/composed_text.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/log_checkpoint_data.hpp>
@@ -31,8 +32,15 @@ void write_unit(ut_detail::text_writer& out, char const* lead, test_unit const& 
     out << '"';
 }
 
-void write_severity(ut_detail::text_writer& out, char const* severity) {
-    out << severity << " in \"";
+// The severity word, in its colour when the log's stream is coloured.
+void write_severity(ut_detail::text_writer& out, std::ostream& os, char const* severity, char const* color) {
+    bool const colored = ut_detail::log_colors(os);
+    if (colored)
+        out << color;
+    out << severity;
+    if (colored)
+        out << ut_detail::color_end;
+    out << " in \"";
     out.write(framework::current_test_case().unit_name);
     out << "\": ";
 }
@@ -97,7 +105,7 @@ void compiler_log_formatter::log_exception(std::ostream& os, log_checkpoint_data
                                            const_string reason_text) {
     ut_detail::text_writer out = compiler_log_detail::writer(os);
     print_prefix(os, "unknown location", 0);
-    compiler_log_detail::write_severity(out, "fatal error");
+    compiler_log_detail::write_severity(out, os, "fatal error", ut_detail::color_failure);
     if (reason_text.is_empty())
         out << "uncaught exception, system error or abort requested";
     else
@@ -123,15 +131,15 @@ void compiler_log_formatter::log_entry_start(std::ostream& os, log_entry_data co
         break;
     case entry_warning:
         print_prefix(os, entry.file_name, compiler_log_detail::line_of(entry.line_number));
-        compiler_log_detail::write_severity(out, "warning");
+        compiler_log_detail::write_severity(out, os, "warning", ut_detail::color_warning);
         break;
     case entry_error:
         print_prefix(os, entry.file_name, compiler_log_detail::line_of(entry.line_number));
-        compiler_log_detail::write_severity(out, "error");
+        compiler_log_detail::write_severity(out, os, "error", ut_detail::color_failure);
         break;
     case entry_fatal_error:
         print_prefix(os, entry.file_name, compiler_log_detail::line_of(entry.line_number));
-        compiler_log_detail::write_severity(out, "fatal error");
+        compiler_log_detail::write_severity(out, os, "fatal error", ut_detail::color_failure);
         break;
     }
 }
