@@ -7,6 +7,7 @@
 #include <orvel/test/framework.hpp>
 #include <orvel/test/log_checkpoint_data.hpp>
 #include <orvel/test/output/compiler_log_formatter.hpp>
+#include <orvel/test/registration.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
 #include <ostream>
@@ -104,7 +105,14 @@ void compiler_log_formatter::test_unit_skipped(std::ostream& os, test_unit const
 void compiler_log_formatter::log_exception(std::ostream& os, log_checkpoint_data const& checkpoint,
                                            const_string reason_text) {
     ut_detail::text_writer out = compiler_log_detail::writer(os);
-    print_prefix(os, "unknown location", 0);
+    // Without a checkpoint, a registered case's own declaration is the best place to start looking.
+    char const* declared_file = nullptr;
+    std::size_t declared_line = 0;
+    if (checkpoint.message_text.empty() &&
+        ut_detail::declaration_of(framework::current_test_case().identifier, declared_file, declared_line))
+        print_prefix(os, declared_file, compiler_log_detail::line_of(declared_line));
+    else
+        print_prefix(os, "unknown location", 0);
     compiler_log_detail::write_severity(out, os, "fatal error", ut_detail::color_failure);
     if (reason_text.is_empty())
         out << "uncaught exception, system error or abort requested";
