@@ -68,6 +68,8 @@ unsigned int time_limit();
 // The path of the JUnit file to write; empty for none.
 const_string junit_file();
 content_listing list_content();
+// The file the listing of list_content() goes to; empty for the standard output.
+const_string list_file();
 bool show_help();
 color_choice color();
 // The part of the selected test cases this process runs: shard_index() of shard_count(), with

@@ -36,6 +36,7 @@ long s_detect_mem_leaks;
 int s_random_seed;
 unsigned int s_time_limit;
 const_string s_junit_file = const_string();
+const_string s_list_file = const_string();
 content_listing s_list_content;
 bool s_show_help;
 unsigned long s_shard_index;
@@ -71,6 +72,9 @@ parameter_description const rtc_descriptions[] = {
     {"ORVEL_TEST_LIST_CONTENT", "--list_content", "FORM",
      "write the test units (honouring --run_test) to the standard output instead of running them",
      rtc_listings, "no listing"},
+    {"ORVEL_TEST_LIST_FILE", "--list_file", "PATH",
+     "with --list_content, write the listing to this file instead of the standard output", "a file path",
+     "none: the standard output"},
     {"ORVEL_TEST_TIME_LIMIT", "--time_limit", "SECONDS",
      "the time limit of every test case that has none of its own", "a whole number of seconds, 0 for none",
      "0"},
@@ -166,7 +170,8 @@ const_string retrieve_framework_parameter(const_string parameter_name, int* argc
                                                  {"ORVEL_TEST_TIME_LIMIT", "--time_limit"},
                                                  {"ORVEL_TEST_JUNIT", "--junit"},
                                                  {"ORVEL_TEST_SHARD", "--shard"},
-                                                 {"ORVEL_TEST_COLOR", "--color"}});
+                                                 {"ORVEL_TEST_COLOR", "--color"},
+                                                 {"ORVEL_TEST_LIST_FILE", "--list_file"}});
     const_string const option = parameter_names[parameter_name];
 
     if (argc != nullptr && argv != nullptr && !option.is_empty()) {
@@ -546,6 +551,7 @@ void init(int* argc, char** argv) {
                          : rtc_read_listing(retrieve_described("ORVEL_TEST_LIST_CONTENT"));
     s_time_limit = rtc_read_time_limit(retrieve_described("ORVEL_TEST_TIME_LIMIT"));
     s_junit_file = retrieve("ORVEL_TEST_JUNIT");
+    s_list_file = retrieve("ORVEL_TEST_LIST_FILE");
     rtc_read_sharding(retrieve_described("ORVEL_TEST_SHARD"));
     s_color = rtc_read_color(retrieve_described("ORVEL_TEST_COLOR"));
     s_arguments_unread = false;
@@ -583,6 +589,7 @@ int random_seed() { return s_random_seed; }
 unsigned int time_limit() { return s_time_limit; }
 const_string junit_file() { return s_junit_file; }
 content_listing list_content() { return s_list_content; }
+const_string list_file() { return s_list_file; }
 bool show_help() { return s_show_help; }
 unsigned long shard_index() { return s_shard_index; }
 unsigned long shard_count() { return s_shard_count; }
