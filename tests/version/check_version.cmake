@@ -1,17 +1,15 @@
-# Every place that states the library's version states the same one: version.hpp, the CMake
-# package's version file, the pkg-config module, the shared library's SONAME (its SOVERSION),
+# Every place that states the library's version states the same one as version.hpp (which the
+# build reads as its project version, VERSION here): the CMake package's version file, the
+# pkg-config module, the shared library's SONAME (its SOVERSION),
 # the build information a test program writes, and the newest section of the changelog.
 #
-#   cmake -DSOURCE_DIR=... -DPACKAGE_VERSION_FILE=... -DPKG_CONFIG_FILE=... -DSOVERSION=...
+#   cmake -DVERSION=... -DSOURCE_DIR=... -DPACKAGE_VERSION_FILE=... -DPKG_CONFIG_FILE=... -DSOVERSION=...
 #         [-DSONAME=...] -DPROGRAM=... -P check_version.cmake
 
-file(STRINGS "${SOURCE_DIR}/include/orvel/test/version.hpp" lines
-     REGEX "#define ORVEL_TEST_VERSION_(MAJOR|MINOR|PATCH) ")
-foreach(line IN LISTS lines)
-  string(REGEX MATCH "VERSION_([A-Z]+) ([0-9]+)" _ "${line}")
-  set(part_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
-endforeach()
-set(version "${part_MAJOR}.${part_MINOR}.${part_PATCH}")
+string(REPLACE "." ";" parts "${VERSION}")
+list(GET parts 0 part_MAJOR)
+list(GET parts 1 part_MINOR)
+set(version "${VERSION}")
 if(part_MAJOR EQUAL 0)
   set(series "${part_MAJOR}.${part_MINOR}")
 else()
