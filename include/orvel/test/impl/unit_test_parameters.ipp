@@ -440,8 +440,10 @@ parameter_description const* rtc_short_form(char letter) {
                                : letter == 'l' ? "--log_level"
                                : letter == 'h' ? "--help"
                                                : nullptr;
+    if (option == nullptr)
+        return nullptr;
     for (parameter_description const& d : rtc_descriptions)
-        if (option && const_string(d.option) == option)
+        if (const_string(d.option) == option)
             return &d;
     return nullptr;
 }
@@ -477,19 +479,22 @@ rtc_left_argument rtc_judge(char const* arg, char const* next) {
         char const* const apart = has_value || !d || *d->value_form == '\0' ? nullptr : rtc_value_apart(next);
         return {unknown, d ? rtc_did_you_mean(*d, apart) : "--help lists the options", false};
     }
+    // Only names of about the same length can be near; the distance to the others is not worked out.
+    constexpr std::size_t near_distance = 2;
     std::string const wanted = rtc_comparable(name);
     parameter_description const* nearest = nullptr;
-    std::size_t nearest_distance = 0;
+    std::size_t nearest_distance = near_distance + 1;
     for (parameter_description const& d : rtc_descriptions) {
-        std::size_t const distance =
-            rtc_edit_distance(wanted, rtc_comparable(const_string(d.option).trim_left(2)));
-        if (nearest == nullptr || distance < nearest_distance) {
+        std::string const known = rtc_comparable(const_string(d.option).trim_left(2));
+        if (wanted.size() > known.size() + near_distance || known.size() > wanted.size() + near_distance)
+            continue;
+        std::size_t const distance = rtc_edit_distance(wanted, known);
+        if (distance < nearest_distance) {
             nearest = &d;
             nearest_distance = distance;
         }
     }
-    constexpr std::size_t near_distance = 2;
-    if (nearest_distance > near_distance)
+    if (nearest == nullptr)
         return {unknown, "--help lists the options", false};
     return {unknown, rtc_did_you_mean(*nearest, nullptr), true};
 }
