@@ -116,6 +116,12 @@ TEST_F(RunParameters, TimeLimitsWithNinesAndZerosAreReadWithoutAWarning) {
         init_with({"--time_limit=" + std::to_string(seconds)});
         EXPECT_EQ(rtc::time_limit(), seconds);
     }
+    init_with({"--shard=9/19"});
+    EXPECT_EQ(rtc::shard_index(), 9u);
+    EXPECT_EQ(rtc::shard_count(), 19u);
+    init_with({"--shard=19/90"});
+    EXPECT_EQ(rtc::shard_index(), 19u);
+    EXPECT_EQ(rtc::shard_count(), 90u);
 }
 
 TEST_F(RunParameters, ColorIsAutoAlwaysOrNeverInAnyLetterCase) {
