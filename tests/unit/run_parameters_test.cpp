@@ -116,12 +116,14 @@ TEST_F(RunParameters, TimeLimitsWithNinesAndZerosAreReadWithoutAWarning) {
         init_with({"--time_limit=" + std::to_string(seconds)});
         EXPECT_EQ(rtc::time_limit(), seconds);
     }
-    init_with({"--shard=9/19"});
-    EXPECT_EQ(rtc::shard_index(), 9u);
-    EXPECT_EQ(rtc::shard_count(), 19u);
-    init_with({"--shard=19/90"});
-    EXPECT_EQ(rtc::shard_index(), 19u);
-    EXPECT_EQ(rtc::shard_count(), 90u);
+    for (unsigned long const index : {9ul, 19ul}) {
+        unsigned long const count = index == 9 ? 19 : 90;
+        std::string const shard = std::to_string(index) + "/" + std::to_string(count);
+        SCOPED_TRACE(shard);
+        init_with({"--shard=" + shard});
+        EXPECT_EQ(rtc::shard_index(), index);
+        EXPECT_EQ(rtc::shard_count(), count);
+    }
 }
 
 TEST_F(RunParameters, ColorIsAutoAlwaysOrNeverInAnyLetterCase) {
