@@ -4,7 +4,7 @@
 # Registers one CTest test per test case of the Orvel.Test program <target>, so that `ctest -j`
 # runs the cases in parallel and `ctest --output-junit` lists each case. Every time the target is
 # built, the program is asked for its cases (--list_content=paths and --list_content, with the
-# extra arguments) and the tests are written anew, so a case added to the program is a test after
+# extra arguments, written to a file named by ORVEL_TEST_LIST_FILE) and the tests are written anew, so a case added to the program is a test after
 # the next build. Each test runs the program with --run_test=<path of the case> followed by the
 # extra arguments (which also runs the case's prerequisites first), and is named
 # <prefix><path of the case>.
@@ -71,18 +71,25 @@ endif()
 cmake_policy(VERSION 3.25)
 include("${ORVEL_DISCOVER_SETTINGS}")
 
-# The listing is of every case, whatever selection or shard the build's environment holds.
+# The listing is of every case, whatever selection or shard the build's environment holds. It is
+# read from a file (ORVEL_TEST_LIST_FILE), so that what the program prints on its standard output
+# (a global object's banner) is no test.
 function(_orvel_list_program out_var)
+  set(list_file "${CTEST_FILE}.listing")
+  file(REMOVE "${list_file}")
   execute_process(
     COMMAND "${CMAKE_COMMAND}" -E env --unset=ORVEL_TESTS_TO_RUN --unset=ORVEL_TEST_SHARD
             --unset=TEST_TOTAL_SHARDS --unset=TEST_SHARD_INDEX --unset=ORVEL_TEST_LIST_CONTENT
+            "ORVEL_TEST_LIST_FILE=${list_file}"
             "${EXECUTABLE}" ${ARGN} ${EXTRA_ARGS}
-    OUTPUT_VARIABLE output
+    OUTPUT_VARIABLE printed
     ERROR_VARIABLE errors
     RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "Listing the test cases of ${EXECUTABLE} failed (${status}):\n${output}${errors}")
+  if(NOT status EQUAL 0 OR NOT EXISTS "${list_file}")
+    message(FATAL_ERROR "Listing the test cases of ${EXECUTABLE} failed (${status}):\n${printed}${errors}")
   endif()
+  file(READ "${list_file}" output)
+  file(REMOVE "${list_file}")
   string(REGEX REPLACE "\n$" "" output "${output}")
   # Brackets and semicolons would change the meaning of the list; see the limits above.
   string(REPLACE ";" "\\;" output "${output}")

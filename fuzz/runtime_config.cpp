@@ -5,10 +5,10 @@
 #include "fuzz_support.hpp"
 
 #include <orvel/test/basic_cstring.hpp>
-#include <orvel/test/lexical_cast.hpp>
 #include <orvel/test/log_level.hpp>
 #include <orvel/test/output_format.hpp>
 #include <orvel/test/report_level.hpp>
+#include <orvel/test/setup_error.hpp>
 #include <orvel/test/unit_test_parameters.hpp>
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -144,11 +144,14 @@ orvel::unit_test::output_format reference_format(std::string const& text) {
     return table_value(text, words, values, output_plain);
 }
 
+// A decimal number, optionally negative, wrapping around modulo 2^N; anything else gives 1.
 long reference_long(std::string const& text) {
     std::size_t at = 0;
     bool const negative = !text.empty() && text[0] == '-';
     if (negative)
         at = 1;
+    if (at == text.size() || text.find_first_not_of("0123456789", at) != std::string::npos)
+        return 1;
     unsigned long magnitude = 0;
     for (; at < text.size(); ++at)
         magnitude = magnitude * 10 + static_cast<unsigned char>(text[at]) - static_cast<unsigned long>('0');
@@ -287,7 +290,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     bool threw = false;
     try {
         rc::init(&argc, argv.data());
-    } catch (orvel::bad_lexical_cast const&) {
+    } catch (orvel::unit_test::setup_error const&) {
         threw = true;
     }
     FUZZ_CHECK(threw == (e.read != parameter_count), "random: " + orvel_fuzz::visible(e.values[p_random]));

@@ -21,10 +21,19 @@ namespace rtc = orvel::unit_test::runtime_config;
 namespace {
 
 char const* const run_variables[] = {
-    "ORVEL_TEST_LOG_LEVEL",  "ORVEL_TEST_REPORT_LEVEL",  "ORVEL_TEST_REPORT_FORMAT",
-    "ORVEL_TEST_LOG_FORMAT", "ORVEL_TEST_OUTPUT_FORMAT", "ORVEL_TEST_TIME_LIMIT",
-    "ORVEL_TEST_JUNIT",      "ORVEL_TEST_LIST_CONTENT",  "ORVEL_TEST_SHARD",
-    "TEST_SHARD_INDEX",      "TEST_TOTAL_SHARDS",
+    "ORVEL_TEST_LOG_LEVEL",
+    "ORVEL_TEST_REPORT_LEVEL",
+    "ORVEL_TEST_REPORT_FORMAT",
+    "ORVEL_TEST_LOG_FORMAT",
+    "ORVEL_TEST_OUTPUT_FORMAT",
+    "ORVEL_TEST_TIME_LIMIT",
+    "ORVEL_TEST_JUNIT",
+    "ORVEL_TEST_LIST_CONTENT",
+    "ORVEL_TEST_SHARD",
+    "TEST_SHARD_INDEX",
+    "TEST_TOTAL_SHARDS",
+    "ORVEL_TEST_COLOR",
+    "NO_COLOR",
 };
 
 // Clears the variables for each test and puts the developer's values back afterwards.
@@ -98,6 +107,122 @@ TEST_F(RunParameters, VariablesAreReadWhenNoOptionIsGiven) {
     init_with({"--time_limit=", "--shard=0/1"});
     EXPECT_EQ(rtc::time_limit(), 0u);
     EXPECT_EQ(rtc::shard_count(), 1u);
+}
+
+// The same number reader reads --shard: one digit, a nine at either end and a zero at the end.
+TEST_F(RunParameters, TimeLimitsWithNinesAndZerosAreReadWithoutAWarning) {
+    for (unsigned int const seconds : {9u, 19u, 90u, 99u, 100u}) {
+        SCOPED_TRACE(seconds);
+        init_with({"--time_limit=" + std::to_string(seconds)});
+        EXPECT_EQ(rtc::time_limit(), seconds);
+    }
+    for (unsigned long const index : {9ul, 19ul}) {
+        unsigned long const count = index == 9 ? 19 : 90;
+        std::string const shard = std::to_string(index) + "/" + std::to_string(count);
+        SCOPED_TRACE(shard);
+        init_with({"--shard=" + shard});
+        EXPECT_EQ(rtc::shard_index(), index);
+        EXPECT_EQ(rtc::shard_count(), count);
+    }
+}
+
+TEST_F(RunParameters, ColorIsAutoAlwaysOrNeverInAnyLetterCase) {
+    struct row {
+        char const* option;
+        rtc::color_choice expected;
+    };
+    row const rows[] = {{"--color=auto", rtc::color_choice::automatic},
+                        {"--color=Always", rtc::color_choice::always},
+                        {"--color=NEVER", rtc::color_choice::never},
+                        {"--color=", rtc::color_choice::automatic}};
+    for (row const& r : rows) {
+        SCOPED_TRACE(r.option);
+        EXPECT_EQ(init_with({r.option}), std::vector<std::string>());
+        EXPECT_EQ(rtc::color(), r.expected);
+    }
+    setenv("ORVEL_TEST_COLOR", "never", 1);
+    init_with({});
+    EXPECT_EQ(rtc::color(), rtc::color_choice::never);
+    std::string warnings;
+    init_with({"--color=yes"}, &warnings);
+    EXPECT_EQ(rtc::color(), rtc::color_choice::automatic);
+    EXPECT_EQ(warnings,
+              "Orvel.Test warning: unknown value in --color=yes, the default applies; accepted values: "
+              "auto (on a terminal, unless NO_COLOR is set), always, never (any letter case)\n");
+}
+
+// What is made of each argument that init leaves, in a program that reads none of them (an
+// error) and in one that may read its own (a warning, or nothing).
+TEST_F(RunParameters, LeftArgumentsThatLookLikeOptionsAreErrorsOrWarnings) {
+    struct row {
+        std::vector<std::string> args;
+        char const* problem; // empty: nothing is said
+        bool warned;         // in a program that reads its arguments
+    };
+    row const rows[] = {
+        {{"--log_levl=all"}, "unknown option --log_levl=all; did you mean --log_level?", true},
+        {{"--run-test=split"}, "unknown option --run-test=split; did you mean --run_test?", true},
+        {{"--REPORT-LEVEL=short"}, "unknown option --REPORT-LEVEL=short; did you mean --report_level?", true},
+        {{"--lgo_level=all"}, "unknown option --lgo_level=all; did you mean --log_level?", true},
+        {{"--show_progres"}, "unknown option --show_progres; did you mean --show_progress?", true},
+        {{"-log_level=all"}, "unknown option -log_level=all; did you mean --log_level?", true},
+        {{"-t", "split"}, "unknown option -t; did you mean --run_test=split?", false},
+        {{"-l"}, "unknown option -l; did you mean --log_level?", false},
+        {{"-x"}, "unknown option -x; --help lists the options", false},
+        {{"--frobnicate=1"}, "unknown option --frobnicate=1; --help lists the options", false},
+        {{"--log_level", "warning"},
+         "--log_level without a value after '='; did you mean --log_level=warning?",
+         true},
+        {{"--log_level"}, "--log_level without a value after '='; did you mean --log_level=LEVEL?", true},
+        {{"--log_level", "--report_level=short"},
+         "--log_level without a value after '='; did you mean --log_level=LEVEL?",
+         true},
+        {{"--log_level=all", "--log_level=nothing"},
+         "--log_level=nothing repeats an option already given; only the first counts",
+         true},
+        {{"--build_info"}, "--build_info without a value after '='; did you mean --build_info=yes?", true},
+        {{"-h", "topic"}, "unknown option -h; did you mean --help?", false},
+        {{"--help", "--help"}, "--help repeats an option already given; only the first counts", true},
+        {{"--help=yes"}, "--help=yes: --help takes no value; did you mean --help?", true},
+        {{"plain", "-", "--"}, "", false},
+        {{"--", "--log_levl=all"}, "", false},
+        {{"-5"}, "unknown option -5; --help lists the options", false},
+    };
+    for (row const& r : rows) {
+        SCOPED_TRACE(r.args.front());
+        for (bool const unread : {true, false}) {
+            std::vector<std::string> left = init_with(r.args);
+            if (unread)
+                rtc::arguments_unread();
+            std::vector<char*> argv{const_cast<char*>("prog")};
+            for (std::string& a : left)
+                argv.push_back(&a[0]);
+            argv.push_back(nullptr);
+            int const argc = static_cast<int>(argv.size()) - 1;
+            ::testing::internal::CaptureStderr();
+            std::string error;
+            try {
+                rtc::check_left_arguments(argc, argv.data());
+            } catch (orvel::unit_test::setup_error const& e) {
+                error = e.what();
+            }
+            std::string const warning = ::testing::internal::GetCapturedStderr();
+            if (unread) {
+                EXPECT_EQ(error, r.problem);
+                EXPECT_EQ(warning, "");
+                continue;
+            }
+            EXPECT_EQ(error, "");
+            std::string expected;
+            if (r.warned) {
+                std::string const problem = r.problem;
+                std::size_t const split = problem.find("; ");
+                expected = "Orvel.Test warning: " + problem.substr(0, split) + ", passed on to the program" +
+                           problem.substr(split) + "\n";
+            }
+            EXPECT_EQ(warning, expected);
+        }
+    }
 }
 
 TEST_F(RunParameters, ListContentAloneOrWithAValue) {

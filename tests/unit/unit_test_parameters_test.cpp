@@ -1,4 +1,4 @@
-#include <orvel/test/lexical_cast.hpp>
+#include <orvel/test/setup_error.hpp>
 #include <orvel/test/unit_test_parameters.hpp>
 
 #include "support/cleared_environment.hpp"
@@ -448,14 +448,22 @@ TEST_F(RuntimeConfig, RandomSeedIsAWholeUnsignedNumberStoredInThirtyTwoBits) {
     }
 }
 
-TEST_F(RuntimeConfig, RandomSeedThatIsNotANumberThrowsAndLeavesLaterParametersAlone) {
+TEST_F(RuntimeConfig, RandomSeedThatIsNotANumberIsASetupErrorAndLeavesLaterParametersAlone) {
     for (char const* bad : {"12x", " 5", "5 ", "x", "4294967296", "5.0"}) {
         SCOPED_TRACE(bad);
         init_with({"--random=3", "--log_level=warning", "--report_level=short", "--log_format=XML",
                    "--detect_memory_leak=7"});
         arguments args(
             {"--save_pattern=yes", std::string("--random=") + bad, "--log_level=error", "--report_level=no"});
-        EXPECT_THROW(rtc::init(args.argc(), args.argv()), orvel::bad_lexical_cast);
+        try {
+            rtc::init(args.argc(), args.argv());
+            ADD_FAILURE() << "no setup error";
+        } catch (setup_error const& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("unknown value in --random=") + bad +
+                                                 "; accepted values: 0 for the declared order, 1 for a seed "
+                                                 "taken from the clock, any other number up to 4294967295 "
+                                                 "for that seed");
+        }
 
         snapshot expected;
         expected.save_pattern = true;
@@ -469,13 +477,13 @@ TEST_F(RuntimeConfig, RandomSeedThatIsNotANumberThrowsAndLeavesLaterParametersAl
     }
 }
 
-TEST_F(RuntimeConfig, BadRandomSeedFromTheEnvironmentThrowsToo) {
+TEST_F(RuntimeConfig, BadRandomSeedFromTheEnvironmentIsASetupErrorToo) {
     set_env("ORVEL_TEST_RANDOM", "12x");
     arguments args({});
-    EXPECT_THROW(rtc::init(args.argc(), args.argv()), orvel::bad_lexical_cast);
+    EXPECT_THROW(rtc::init(args.argc(), args.argv()), setup_error);
 }
 
-TEST_F(RuntimeConfig, MemoryLeakValueFollowsTheDigitRule) {
+TEST_F(RuntimeConfig, MemoryLeakValueIsADecimalNumberAndAnythingElseWarnsAndGivesTheDefault) {
     if (sizeof(long) != 8)
         GTEST_SKIP() << "the expected values assume a 64-bit long";
     struct row {
@@ -487,21 +495,24 @@ TEST_F(RuntimeConfig, MemoryLeakValueFollowsTheDigitRule) {
         {"-3", -3},
         {"123", 123},
         {"-0", 0},
-        {"-", 0},
         {"007", 7},
-        {"x", 'x' - '0'},
-        {"1a", 10 + ('a' - '0')},
-        {"-1a", -(10 + ('a' - '0'))},
-        {"--1", -(('-' - '0') * 10 + 1)},
-        {" 1", (' ' - '0') * 10 + 1},
-        {"\xC3\xA9", (0xC3 - '0') * 10 + (0xA9 - '0')},
         {"9223372036854775807", LONG_MAX},
         {"-9223372036854775807", -LONG_MAX},
         {"-9223372036854775808", LONG_MIN},
     };
     for (row const& r : rows) {
         SCOPED_TRACE(r.value);
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(init_with({std::string("--detect_memory_leak=") + r.value}).detect_memory_leak, r.expected);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    }
+    for (char const* bad : {"-", "x", "1a", "-1a", "--1", " 1", "1 ", "+1", "\xC3\xA9"}) {
+        SCOPED_TRACE(bad);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(init_with({std::string("--detect_memory_leak=") + bad}).detect_memory_leak, 1);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  std::string("Orvel.Test warning: unknown value in --detect_memory_leak=") + bad +
+                      ", the default applies; accepted values: a decimal number, optionally negative\n");
     }
 }
 
@@ -610,14 +621,11 @@ TEST_F(RuntimeConfig, BadInputIsHandledForEveryParameter) {
         {"ORVEL_TEST_OUTPUT_FORMAT", "--output_format", long_text, false, unchanged},
         {"ORVEL_TEST_OUTPUT_FORMAT", "--output_format", "X\xC3\x9CL", false, unchanged},
         {"ORVEL_TEST_DETECT_MEMORY_LEAK", "--detect_memory_leak", "", false, unchanged},
-        {"ORVEL_TEST_DETECT_MEMORY_LEAK", "--detect_memory_leak", "ab", false,
-         [](snapshot& s, std::string const&) { s.detect_memory_leak = ('a' - '0') * 10 + ('b' - '0'); }},
-        {"ORVEL_TEST_DETECT_MEMORY_LEAK", "--detect_memory_leak", "AB", false,
-         [](snapshot& s, std::string const&) { s.detect_memory_leak = ('A' - '0') * 10 + ('B' - '0'); }},
+        {"ORVEL_TEST_DETECT_MEMORY_LEAK", "--detect_memory_leak", "ab", false, unchanged},
+        {"ORVEL_TEST_DETECT_MEMORY_LEAK", "--detect_memory_leak", "AB", false, unchanged},
         {"ORVEL_TEST_DETECT_MEMORY_LEAK", "--detect_memory_leak", long_number, false,
          [](snapshot& s, std::string const&) { s.detect_memory_leak = 7; }},
-        {"ORVEL_TEST_DETECT_MEMORY_LEAK", "--detect_memory_leak", "\xFF", false,
-         [](snapshot& s, std::string const&) { s.detect_memory_leak = 0xFF - '0'; }},
+        {"ORVEL_TEST_DETECT_MEMORY_LEAK", "--detect_memory_leak", "\xFF", false, unchanged},
         {"ORVEL_TEST_RANDOM", "--random", "", false, unchanged},
         {"ORVEL_TEST_RANDOM", "--random", "seven", true, nullptr},
         {"ORVEL_TEST_RANDOM", "--random", "0X10", true, nullptr},
@@ -636,7 +644,7 @@ TEST_F(RuntimeConfig, BadInputIsHandledForEveryParameter) {
                 set_env(r.variable, r.value);
             arguments a(args);
             if (r.throws) {
-                EXPECT_THROW(rtc::init(a.argc(), a.argv()), orvel::bad_lexical_cast);
+                EXPECT_THROW(rtc::init(a.argc(), a.argv()), setup_error);
             } else {
                 snapshot expected;
                 r.apply(expected, r.value);

@@ -15,6 +15,9 @@ namespace runtime_config {
 // What --list_content asks for: nothing, the tree of units, or the path of every test case.
 enum class content_listing { none, tree, paths };
 
+// What --color asks for: colour on a terminal (unless NO_COLOR is set), always, or never.
+enum class color_choice { automatic, always, never };
+
 // One run-time parameter as --help describes it.
 struct parameter_description {
     char const* variable;   // the environment variable, or null when there is none
@@ -30,12 +33,22 @@ parameter_description const* parameter_descriptions();
 std::size_t parameter_description_count();
 
 // Reads every run-time parameter from the --name=value options (removing those it consumes
-// from argv and lowering *argc) or from the environment. Throws bad_lexical_cast for a random
-// seed that is not a number and setup_error for a shard that cannot be read (running every case
-// instead would run some of them in several shards). A value that a
-// parameter with a fixed set of values does not know falls back to the default and writes one
-// warning line to the standard error stream.
+// from argv and lowering *argc) or from the environment. Throws setup_error for a random seed
+// that is not a number and for a shard that cannot be read (running every case instead would run
+// some of them in several shards). A value that another parameter does not know falls back to
+// the default and writes one warning line to the standard error stream.
 void init(int* argc, char** argv);
+
+// Said by the library's own init_unit_test_suite when the program has no test_main: nothing in
+// the program then reads the arguments init leaves.
+void arguments_unread();
+
+// Looks at the arguments init left (argv[1] up to argv[argc - 1], up to a lone "--"). An
+// argument that looks like an option the library does not recognise (a misspelt name, a known
+// name without "=value", a repeated option) is a setup_error naming it and the nearest option
+// when nothing reads the arguments (arguments_unread()); otherwise it is left to the program, with
+// one warning line on the standard error stream when it is within two edits of a known option.
+void check_left_arguments(int argc, char** argv);
 
 unit_test::log_level log_level();
 bool no_result_code();
@@ -55,7 +68,10 @@ unsigned int time_limit();
 // The path of the JUnit file to write; empty for none.
 const_string junit_file();
 content_listing list_content();
+// The file the listing of list_content() goes to; empty for the standard output.
+const_string list_file();
 bool show_help();
+color_choice color();
 // The part of the selected test cases this process runs: shard_index() of shard_count(), with
 // 0 of 1 when the run is not sharded.
 unsigned long shard_index();

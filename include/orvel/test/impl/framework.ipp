@@ -280,6 +280,7 @@ void init(int argc, char** argv) {
     test_suite* const master = init_unit_test_suite(argc, argv);
     if (!master)
         throw std::logic_error("Fail to initialize test suite");
+    runtime_config::check_left_arguments(argc, argv);
     s_frk_impl().master_suite_id = master->identifier;
     // Cases and suites that registered themselves join the tree the hook returned, after its members.
     ut_detail::build_registered_units(*master);

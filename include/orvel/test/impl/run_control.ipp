@@ -74,18 +74,27 @@ void rc_start_junit(run_control_state& s) {
     unit_test_log.set_formatter(s.junit->capture(formatter));
 }
 
-// The listing that --list_content asks for, to the standard output; false when none is asked.
+// The listing that --list_content asks for, to the standard output or to --list_file (which
+// nothing else the program prints can disturb); false when none is asked.
 bool rc_list_if_asked() {
-    switch (runtime_config::list_content()) {
-    case runtime_config::content_listing::tree:
-        list_test_tree(std::cout, framework::master_test_suite());
-        return true;
-    case runtime_config::content_listing::paths:
-        list_test_paths(std::cout, framework::master_test_suite());
-        return true;
-    default:
+    runtime_config::content_listing const listing = runtime_config::list_content();
+    if (listing == runtime_config::content_listing::none)
         return false;
+    std::string const path = runtime_config::list_file().to_string<std::string>();
+    std::ofstream file;
+    if (!path.empty()) {
+        file.open(path);
+        if (!file)
+            throw setup_error("cannot write the listing file " + path);
     }
+    std::ostream& os = path.empty() ? std::cout : file;
+    if (listing == runtime_config::content_listing::tree)
+        list_test_tree(os, framework::master_test_suite());
+    else
+        list_test_paths(os, framework::master_test_suite());
+    if (!path.empty() && !file)
+        throw setup_error("cannot write the listing file " + path);
+    return true;
 }
 
 } // namespace

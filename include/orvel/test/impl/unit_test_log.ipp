@@ -2,6 +2,7 @@
 #define ORVEL_TEST_IMPL_UNIT_TEST_LOG_IPP
 
 #include <orvel/test/context.hpp>
+#include <orvel/test/detail/color.hpp>
 #include <orvel/test/detail/composed_text.hpp>
 #include <orvel/test/detail/fast_pass.hpp>
 #include <orvel/test/detail/fixed_places.hpp>
@@ -11,6 +12,7 @@
 #include <orvel/test/log_checkpoint_data.hpp>
 #include <orvel/test/output/compiler_log_formatter.hpp>
 #include <orvel/test/output/xml_log_formatter.hpp>
+#include <orvel/test/registration.hpp>
 #include <orvel/test/test_tools.hpp>
 #include <orvel/test/unit_test_log.hpp>
 #include <orvel/test/unit_test_log_formatter.hpp>
@@ -147,6 +149,8 @@ struct log_state {
     // current_entry.file_name views static text that is copied when the entry is next read.
     bool file_name_is_view = false;
     log_checkpoint_data last_checkpoint;
+    // The test case that was running when last_checkpoint was set.
+    unit_id checkpoint_case = invalid_unit_id;
     // The slash-normalised copy of the name given with log::file; current_entry.file_name views it
     // (or the static name of a check's site).
     std::string entry_file_name;
@@ -404,6 +408,19 @@ log_state::~log_state() {
     ut_detail::invalidate_fast_pass();
 }
 
+// The checkpoint an exception report names. A registered case is not shown a checkpoint that
+// another case passed (which the log keeps at thresholds above level_test_suite): its report
+// names the case's declaration instead.
+log_checkpoint_data const& checkpoint_for_report(log_state const& s) {
+    static log_checkpoint_data const none;
+    unit_id const running = ut_detail::current_case_id();
+    char const* file = nullptr;
+    std::size_t line = 0;
+    if (s.checkpoint_case != running && ut_detail::declaration_of(running, file, line))
+        return none;
+    return s.last_checkpoint;
+}
+
 } // namespace log_detail
 
 namespace ut_detail {
@@ -411,6 +428,12 @@ namespace ut_detail {
 composed_text* log_composition_writing_to(std::ostream const& os) {
     log_detail::log_state* const s = log_detail::s_log_made_state;
     return s && &os == &s->composition.stream() ? &s->composition : nullptr;
+}
+
+bool log_colors(std::ostream const& os) {
+    log_detail::log_state* const s = log_detail::s_log_made_state;
+    return s && (&os == &s->composition.stream() || &os == s->output_stream) &&
+           colors_stream(*s->output_stream);
 }
 
 context_stream& context_stream::operator<<(char const* text) {
@@ -527,7 +550,8 @@ void unit_test_log_t::exception_caught(execution_exception const& ex) {
     if (s.threshold > log_detail::level_of_error(ex.kind))
         return;
     log_detail::holding const held(s);
-    s.formatter->log_exception(log_detail::prepare_record(s), s.last_checkpoint, ex.explanation);
+    s.formatter->log_exception(log_detail::prepare_record(s), log_detail::checkpoint_for_report(s),
+                               ex.explanation);
     log_detail::write_record(s);
     s.lock.give_back();
 }
@@ -624,6 +648,7 @@ unit_test_log_t& unit_test_log_t::operator<<(log::checkpoint const& cp) {
     log_detail::keep_unix_path(s.last_checkpoint.file_name, entry.file_name);
     s.last_checkpoint.line_number = entry.line_number;
     s.last_checkpoint.message_text.assign(cp.message.begin(), cp.message.end());
+    s.checkpoint_case = ut_detail::current_case_id();
     return *this;
 }
 

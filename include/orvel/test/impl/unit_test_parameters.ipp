@@ -7,12 +7,14 @@
 #include <orvel/test/setup_error.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <initializer_list>
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace orvel {
 namespace unit_test {
@@ -34,10 +36,13 @@ long s_detect_mem_leaks;
 int s_random_seed;
 unsigned int s_time_limit;
 const_string s_junit_file = const_string();
+const_string s_list_file = const_string();
 content_listing s_list_content;
 bool s_show_help;
 unsigned long s_shard_index;
 unsigned long s_shard_count;
+color_choice s_color;
+bool s_arguments_unread;
 
 char const rtc_log_levels[] =
     "all, success, test_suite, message, warning, error, cpp_exception, system_error, fatal_error, "
@@ -45,6 +50,7 @@ char const rtc_log_levels[] =
 char const rtc_report_levels[] = "confirm, short, detailed, no (any letter case)";
 char const rtc_formats[] = "HRF, CLF, XML (any letter case)";
 char const rtc_listings[] = "tree (also when the option has no value), paths (any letter case)";
+char const rtc_colors[] = "auto (on a terminal, unless NO_COLOR is set), always, never (any letter case)";
 
 parameter_description const rtc_descriptions[] = {
     {"ORVEL_TEST_LOG_LEVEL", "--log_level", "LEVEL", "the lowest level of the entries the log writes",
@@ -66,6 +72,9 @@ parameter_description const rtc_descriptions[] = {
     {"ORVEL_TEST_LIST_CONTENT", "--list_content", "FORM",
      "write the test units (honouring --run_test) to the standard output instead of running them",
      rtc_listings, "no listing"},
+    {"ORVEL_TEST_LIST_FILE", "--list_file", "PATH",
+     "with --list_content, write the listing to this file instead of the standard output", "a file path",
+     "none: the standard output"},
     {"ORVEL_TEST_TIME_LIMIT", "--time_limit", "SECONDS",
      "the time limit of every test case that has none of its own", "a whole number of seconds, 0 for none",
      "0"},
@@ -82,9 +91,13 @@ parameter_description const rtc_descriptions[] = {
     {"ORVEL_TEST_DETECT_MEMORY_LEAK", "--detect_memory_leak", "NUMBER",
      "memory-leak detection, where the platform offers it", "a decimal number, optionally negative", "1"},
     {"ORVEL_TEST_RANDOM", "--random", "SEED", "the order of the test cases",
-     "0 for the declared order, 1 for a seed taken from the clock, any other number for that seed", "0"},
+     "0 for the declared order, 1 for a seed taken from the clock, any other number up to 4294967295 for "
+     "that seed",
+     "0"},
     {"ORVEL_TEST_SAVE_PATTERN", "--save_pattern", "yes",
      "whether output test streams record their pattern files instead of comparing", "yes", "no"},
+    {"ORVEL_TEST_COLOR", "--color", "WHEN",
+     "colour the errors and warnings of the log and the summary of the report", rtc_colors, "auto"},
     {nullptr, "--help", "", "write this summary and exit", "", ""},
 };
 
@@ -156,7 +169,9 @@ const_string retrieve_framework_parameter(const_string parameter_name, int* argc
                                                  {"ORVEL_TEST_LIST_CONTENT", "--list_content"},
                                                  {"ORVEL_TEST_TIME_LIMIT", "--time_limit"},
                                                  {"ORVEL_TEST_JUNIT", "--junit"},
-                                                 {"ORVEL_TEST_SHARD", "--shard"}});
+                                                 {"ORVEL_TEST_SHARD", "--shard"},
+                                                 {"ORVEL_TEST_COLOR", "--color"},
+                                                 {"ORVEL_TEST_LIST_FILE", "--list_file"}});
     const_string const option = parameter_names[parameter_name];
 
     if (argc != nullptr && argv != nullptr && !option.is_empty()) {
@@ -197,16 +212,6 @@ long interpret_long(const_string text) {
     return -static_cast<long>(ULONG_MAX - bits) - 1;
 }
 
-// The seed as an unsigned 32-bit number read back as int: values above INT_MAX come out negative.
-int rtc_interpret_seed(const_string text) {
-    if (text.is_empty())
-        return 0;
-    unsigned int const seed = lexical_cast<unsigned int>(text);
-    if (seed <= static_cast<unsigned int>(INT_MAX))
-        return static_cast<int>(seed);
-    return -static_cast<int>(UINT_MAX - seed) - 1;
-}
-
 parameter_description const& rtc_description_of(const_string variable) {
     for (parameter_description const& d : rtc_descriptions)
         if (d.variable && variable == d.variable)
@@ -234,6 +239,43 @@ void rtc_warn_unknown(rtc_value const& v) {
               << ", the default applies; accepted values: " << v.description->accepted << std::endl;
 }
 
+// The seed as an unsigned 32-bit number read back as int: values above INT_MAX come out negative.
+// A seed that cannot be read ends the setup: another order than the one asked for could not be
+// reproduced.
+int rtc_interpret_seed(rtc_value const& v) {
+    if (v.text.is_empty())
+        return 0;
+    unsigned int seed = 0;
+    try {
+        seed = lexical_cast<unsigned int>(v.text);
+    } catch (bad_lexical_cast const&) {
+        throw setup_error("unknown value in " + v.as_given() +
+                          "; accepted values: " + v.description->accepted);
+    }
+    if (seed <= static_cast<unsigned int>(INT_MAX))
+        return static_cast<int>(seed);
+    return -static_cast<int>(UINT_MAX - seed) - 1;
+}
+
+// Whether text is a decimal number, optionally negative.
+bool rtc_is_decimal(const_string text) {
+    if (!text.is_empty() && text[0] == '-')
+        text = text.trim_left(1);
+    return !text.is_empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+long rtc_read_memory_leak(rtc_value const& v) {
+    constexpr long default_value = 1;
+    if (v.text.is_empty())
+        return default_value;
+    if (!rtc_is_decimal(v.text)) {
+        rtc_warn_unknown(v);
+        return default_value;
+    }
+    return interpret_long(v.text);
+}
+
 // The table's value for the text, with a warning when the text is not empty and not in the table.
 template <typename Table, typename Value>
 Value rtc_look_up(Table const& table, Value unknown, rtc_value const& v) {
@@ -258,6 +300,16 @@ output_format rtc_read_format(rtc_value const& v) {
     if (!v.text.is_empty() && !rtc_names_one_of(v.text, {"HRF", "CLF", "XML"}))
         rtc_warn_unknown(v);
     return formats[v.text];
+}
+
+color_choice rtc_read_color(rtc_value const& v) {
+    if (rtc_names_one_of(v.text, {"always"}))
+        return color_choice::always;
+    if (rtc_names_one_of(v.text, {"never"}))
+        return color_choice::never;
+    if (!v.text.is_empty() && !rtc_names_one_of(v.text, {"auto"}))
+        rtc_warn_unknown(v);
+    return color_choice::automatic;
 }
 
 content_listing rtc_read_listing(rtc_value const& v) {
@@ -329,6 +381,124 @@ void rtc_read_sharding(rtc_value const& v) {
                                             " TEST_TOTAL_SHARDS=" + total.to_string<std::string>());
 }
 
+// A name as compared for the nearest option: lower case, '-' read as '_'.
+std::string rtc_comparable(const_string name) {
+    std::string out(name.begin(), name.end());
+    for (char& c : out)
+        c = c == '-' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The number of insertions, deletions, substitutions and swaps of neighbours that turn a into b.
+std::size_t rtc_edit_distance(std::string const& a, std::string const& b) {
+    std::vector<std::size_t> before(b.size() + 1), previous(b.size() + 1), current(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        previous[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        current[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            std::size_t const cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                current[j] = std::min(current[j], before[j - 2] + 1);
+        }
+        before.swap(previous);
+        previous.swap(current);
+    }
+    return previous[b.size()];
+}
+
+// What the library makes of an argument it left: nothing (an empty problem), or what is wrong
+// with it and a hint; near when it is within two edits of an option the library reads.
+struct rtc_left_argument {
+    std::string problem;
+    std::string hint;
+    bool near;
+};
+
+// Whether the option is also read alone, without "=value".
+bool rtc_is_flag(parameter_description const& d) {
+    return *d.value_form == '\0' || const_string(d.option) == "--list_content";
+}
+
+// "did you mean OPTION?", or "did you mean OPTION=VALUE?" when a value is given.
+std::string rtc_did_you_mean(parameter_description const& d, char const* value) {
+    std::string text = std::string("did you mean ") + d.option;
+    if (value != nullptr)
+        text += '=' + ut_detail::shortened_text(const_string(value));
+    return text + '?';
+}
+
+// The argument after an option written without "=", when it looks like the value written apart.
+char const* rtc_value_apart(char const* next) {
+    return next != nullptr && *next != '\0' && *next != '-' ? next : nullptr;
+}
+
+// The one-letter options that other programs take for these.
+parameter_description const* rtc_short_form(char letter) {
+    char const* const option = letter == 't'   ? "--run_test"
+                               : letter == 'l' ? "--log_level"
+                               : letter == 'h' ? "--help"
+                                               : nullptr;
+    if (option == nullptr)
+        return nullptr;
+    for (parameter_description const& d : rtc_descriptions)
+        if (const_string(d.option) == option)
+            return &d;
+    return nullptr;
+}
+
+rtc_left_argument rtc_judge(char const* arg, char const* next) {
+    const_string const text(arg);
+    if (text.size() < 2 || text[0] != '-')
+        return {};
+    bool const two_dashes = text[1] == '-';
+    char const* const name_begin = arg + (two_dashes ? 2 : 1);
+    char const* const equals = std::find(name_begin, text.end(), '=');
+    const_string const name(name_begin, equals);
+    if (name.is_empty())
+        return {};
+    std::string const shown = ut_detail::shortened_text(text);
+    bool const has_value = equals != text.end();
+
+    for (parameter_description const& d : rtc_descriptions) {
+        if (!two_dashes || name != const_string(d.option).trim_left(2))
+            continue;
+        if (*d.value_form == '\0' && has_value)
+            return {shown + ": " + d.option + " takes no value", rtc_did_you_mean(d, nullptr), true};
+        if (has_value || rtc_is_flag(d))
+            return {shown + " repeats an option already given", "only the first counts", true};
+        char const* const apart = rtc_value_apart(next);
+        return {shown + " without a value after '='", rtc_did_you_mean(d, apart ? apart : d.value_form),
+                true};
+    }
+
+    std::string const unknown = "unknown option " + shown;
+    if (!two_dashes && name.size() == 1) {
+        parameter_description const* const d = rtc_short_form(name[0]);
+        char const* const apart = has_value || !d || *d->value_form == '\0' ? nullptr : rtc_value_apart(next);
+        return {unknown, d ? rtc_did_you_mean(*d, apart) : "--help lists the options", false};
+    }
+    // Only names of about the same length can be near; the distance to the others is not worked out.
+    constexpr std::size_t near_distance = 2;
+    std::string const wanted = rtc_comparable(name);
+    parameter_description const* nearest = nullptr;
+    std::size_t nearest_distance = near_distance + 1;
+    for (parameter_description const& d : rtc_descriptions) {
+        std::string const known = rtc_comparable(const_string(d.option).trim_left(2));
+        if (wanted.size() > known.size() + near_distance || known.size() > wanted.size() + near_distance)
+            continue;
+        std::size_t const distance = rtc_edit_distance(wanted, known);
+        if (distance < nearest_distance) {
+            nearest = &d;
+            nearest_distance = distance;
+        }
+    }
+    if (nearest == nullptr)
+        return {unknown, "--help lists the options", false};
+    return {unknown, rtc_did_you_mean(*nearest, nullptr), true};
+}
+
 } // namespace
 
 parameter_description const* parameter_descriptions() { return rtc_descriptions; }
@@ -365,7 +535,7 @@ void init(int* argc, char** argv) {
     s_show_progress = retrieve("ORVEL_TEST_SHOW_PROGRESS") == "yes";
     s_catch_sys_errors = retrieve("ORVEL_TEST_CATCH_SYSTEM_ERRORS") != "no";
     s_tests_to_run = retrieve("ORVEL_TESTS_TO_RUN");
-    s_random_seed = rtc_interpret_seed(retrieve("ORVEL_TEST_RANDOM"));
+    s_random_seed = rtc_interpret_seed(retrieve_described("ORVEL_TEST_RANDOM"));
     s_log_level = rtc_look_up(log_levels, level_invalid, retrieve_described("ORVEL_TEST_LOG_LEVEL"));
     s_report_level =
         rtc_look_up(report_levels, report_level_unset, retrieve_described("ORVEL_TEST_REPORT_LEVEL"));
@@ -378,8 +548,7 @@ void init(int* argc, char** argv) {
         s_log_format = s_report_format;
     }
 
-    const_string const leaks = retrieve("ORVEL_TEST_DETECT_MEMORY_LEAK");
-    s_detect_mem_leaks = leaks.is_empty() ? 1 : interpret_long(leaks);
+    s_detect_mem_leaks = rtc_read_memory_leak(retrieve_described("ORVEL_TEST_DETECT_MEMORY_LEAK"));
 
     s_show_help = rtc_take_flag("--help", argc, argv);
     s_list_content = rtc_take_flag("--list_content", argc, argv)
@@ -387,7 +556,27 @@ void init(int* argc, char** argv) {
                          : rtc_read_listing(retrieve_described("ORVEL_TEST_LIST_CONTENT"));
     s_time_limit = rtc_read_time_limit(retrieve_described("ORVEL_TEST_TIME_LIMIT"));
     s_junit_file = retrieve("ORVEL_TEST_JUNIT");
+    s_list_file = retrieve("ORVEL_TEST_LIST_FILE");
     rtc_read_sharding(retrieve_described("ORVEL_TEST_SHARD"));
+    s_color = rtc_read_color(retrieve_described("ORVEL_TEST_COLOR"));
+    s_arguments_unread = false;
+}
+
+void arguments_unread() { s_arguments_unread = true; }
+
+void check_left_arguments(int argc, char** argv) {
+    for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
+        if (const_string(argv[i]) == "--")
+            return;
+        rtc_left_argument const judged = rtc_judge(argv[i], i + 1 < argc ? argv[i + 1] : nullptr);
+        if (judged.problem.empty())
+            continue;
+        if (s_arguments_unread)
+            throw setup_error(judged.problem + "; " + judged.hint);
+        if (judged.near)
+            std::cerr << "Orvel.Test warning: " << judged.problem << ", passed on to the program; "
+                      << judged.hint << std::endl;
+    }
 }
 
 unit_test::log_level log_level() { return s_log_level; }
@@ -405,9 +594,11 @@ int random_seed() { return s_random_seed; }
 unsigned int time_limit() { return s_time_limit; }
 const_string junit_file() { return s_junit_file; }
 content_listing list_content() { return s_list_content; }
+const_string list_file() { return s_list_file; }
 bool show_help() { return s_show_help; }
 unsigned long shard_index() { return s_shard_index; }
 unsigned long shard_count() { return s_shard_count; }
+color_choice color() { return s_color; }
 
 } // namespace runtime_config
 } // namespace unit_test

@@ -2,10 +2,12 @@
 #define ORVEL_TEST_IMPL_OUTPUT_COMPILER_LOG_FORMATTER_IPP
 
 #include <orvel/test/detail/build_info.hpp>
+#include <orvel/test/detail/color.hpp>
 #include <orvel/test/detail/composed_text.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/log_checkpoint_data.hpp>
 #include <orvel/test/output/compiler_log_formatter.hpp>
+#include <orvel/test/registration.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
 #include <ostream>
@@ -31,8 +33,15 @@ void write_unit(ut_detail::text_writer& out, char const* lead, test_unit const& 
     out << '"';
 }
 
-void write_severity(ut_detail::text_writer& out, char const* severity) {
-    out << severity << " in \"";
+// The severity word, in its colour when the log's stream is coloured.
+void write_severity(ut_detail::text_writer& out, std::ostream& os, char const* severity, char const* color) {
+    bool const colored = ut_detail::log_colors(os);
+    if (colored)
+        out << color;
+    out << severity;
+    if (colored)
+        out << ut_detail::color_end;
+    out << " in \"";
     out.write(framework::current_test_case().unit_name);
     out << "\": ";
 }
@@ -96,8 +105,15 @@ void compiler_log_formatter::test_unit_skipped(std::ostream& os, test_unit const
 void compiler_log_formatter::log_exception(std::ostream& os, log_checkpoint_data const& checkpoint,
                                            const_string reason_text) {
     ut_detail::text_writer out = compiler_log_detail::writer(os);
-    print_prefix(os, "unknown location", 0);
-    compiler_log_detail::write_severity(out, "fatal error");
+    // Without a checkpoint, a registered case's own declaration is the best place to start looking.
+    char const* declared_file = nullptr;
+    std::size_t declared_line = 0;
+    if (checkpoint.message_text.empty() &&
+        ut_detail::declaration_of(framework::current_test_case().identifier, declared_file, declared_line))
+        print_prefix(os, declared_file, compiler_log_detail::line_of(declared_line));
+    else
+        print_prefix(os, "unknown location", 0);
+    compiler_log_detail::write_severity(out, os, "fatal error", ut_detail::color_failure);
     if (reason_text.is_empty())
         out << "uncaught exception, system error or abort requested";
     else
@@ -123,15 +139,15 @@ void compiler_log_formatter::log_entry_start(std::ostream& os, log_entry_data co
         break;
     case entry_warning:
         print_prefix(os, entry.file_name, compiler_log_detail::line_of(entry.line_number));
-        compiler_log_detail::write_severity(out, "warning");
+        compiler_log_detail::write_severity(out, os, "warning", ut_detail::color_warning);
         break;
     case entry_error:
         print_prefix(os, entry.file_name, compiler_log_detail::line_of(entry.line_number));
-        compiler_log_detail::write_severity(out, "error");
+        compiler_log_detail::write_severity(out, os, "error", ut_detail::color_failure);
         break;
     case entry_fatal_error:
         print_prefix(os, entry.file_name, compiler_log_detail::line_of(entry.line_number));
-        compiler_log_detail::write_severity(out, "fatal error");
+        compiler_log_detail::write_severity(out, os, "fatal error", ut_detail::color_failure);
         break;
     }
 }

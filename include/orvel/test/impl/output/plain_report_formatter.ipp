@@ -1,6 +1,7 @@
 #ifndef ORVEL_TEST_IMPL_OUTPUT_PLAIN_REPORT_FORMATTER_IPP
 #define ORVEL_TEST_IMPL_OUTPUT_PLAIN_REPORT_FORMATTER_IPP
 
+#include <orvel/test/detail/color.hpp>
 #include <orvel/test/detail/composed_text.hpp>
 #include <orvel/test/output/plain_report_formatter.hpp>
 #include <orvel/test/results_collector.hpp>
@@ -47,12 +48,42 @@ char const* result_word(test_results const& r) {
 
 char const* plural(unsigned long n) { return n != 1 ? "s" : ""; }
 
+// The colour of a result: passed, failed or aborted; none for a skipped unit.
+char const* result_color(test_results const& r) {
+    if (r.passed())
+        return ut_detail::color_success;
+    return r.skipped ? nullptr : ut_detail::color_failure;
+}
+
+// Colours what is written between its making and its end, when the report's stream is coloured.
+class colored_span {
+public:
+    colored_span(ut_detail::text_writer& out, bool colored, char const* color)
+        : out_(out), colored_(colored && color != nullptr) {
+        if (colored_)
+            out_ << color;
+    }
+    colored_span(colored_span const&) = delete;
+    colored_span& operator=(colored_span const&) = delete;
+    ~colored_span() {
+        if (colored_)
+            out_ << ut_detail::color_end;
+    }
+
+private:
+    ut_detail::text_writer& out_;
+    bool const colored_;
+};
+
 // The header line and the counter lines of a unit; the indentation is raised by 2.
-void write_block(ut_detail::text_writer& out, test_unit const& tu, test_results const& r,
+void write_block(ut_detail::text_writer& out, bool colored, test_unit const& tu, test_results const& r,
                  unsigned long& indentation) {
     out.margin(static_cast<std::streamsize>(indentation));
-    out << "Test " << (tu.unit_type == unit_type_case ? "case " : "suite ") << '"' << tu.unit_name << "\" "
-        << result_word(r);
+    out << "Test " << (tu.unit_type == unit_type_case ? "case " : "suite ") << '"' << tu.unit_name << "\" ";
+    {
+        colored_span const span(out, colored, result_color(r));
+        out << result_word(r);
+    }
     if (r.skipped) {
         out << '\n';
         indentation += 2;
@@ -75,24 +106,34 @@ void write_block(ut_detail::text_writer& out, test_unit const& tu, test_results 
     out << '\n';
 }
 
-void write_confirmation(ut_detail::text_writer& out, test_unit const& tu, test_results const& r) {
+// The confirmation line without its newline.
+void write_confirmation_text(ut_detail::text_writer& out, test_unit const& tu, test_results const& r) {
     if (r.passed()) {
-        out << "*** No errors detected\n";
+        out << "*** No errors detected";
         return;
     }
     if (r.skipped) {
-        out << "*** Test " << tu.type_name << " skipped \n";
+        out << "*** Test " << tu.type_name << " skipped ";
         return;
     }
     if (r.assertions_failed == 0) {
         out << "*** errors detected in test " << tu.type_name << " \"" << tu.unit_name
-            << "\"; see standard output for details\n";
+            << "\"; see standard output for details";
         return;
     }
     out << "*** " << r.assertions_failed << " failure" << plural(r.assertions_failed) << " detected";
     if (r.expected_failures != 0)
         out << " (" << r.expected_failures << " failure" << plural(r.expected_failures) << " expected)";
-    out << " in test " << tu.type_name << " \"" << tu.unit_name << "\"\n";
+    out << " in test " << tu.type_name << " \"" << tu.unit_name << '"';
+}
+
+void write_confirmation(ut_detail::text_writer& out, bool colored, test_unit const& tu,
+                        test_results const& r) {
+    {
+        colored_span const span(out, colored, result_color(r));
+        write_confirmation_text(out, tu, r);
+    }
+    out << '\n';
 }
 
 void write_composed(ut_detail::composed_text& text, std::ostream& out) {
@@ -113,7 +154,7 @@ void plain_report_formatter::test_unit_report_start(test_unit const& tu, std::os
     test_results const& r = results_collector.results(tu.identifier);
     ut_detail::composed_text& text = plain_report_detail::s_text();
     ut_detail::text_writer writer(text.compose_for(out), &text);
-    plain_report_detail::write_block(writer, tu, r, indentation);
+    plain_report_detail::write_block(writer, ut_detail::colors_stream(out), tu, r, indentation);
     plain_report_detail::write_composed(text, out);
 }
 
@@ -123,7 +164,7 @@ void plain_report_formatter::do_confirmation_report(test_unit const& tu, std::os
     test_results const& r = results_collector.results(tu.identifier);
     ut_detail::composed_text& text = plain_report_detail::s_text();
     ut_detail::text_writer writer(text.compose_for(out), &text);
-    plain_report_detail::write_confirmation(writer, tu, r);
+    plain_report_detail::write_confirmation(writer, ut_detail::colors_stream(out), tu, r);
     plain_report_detail::write_composed(text, out);
 }
 

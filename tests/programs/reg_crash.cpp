@@ -1,0 +1,27 @@
+// Registered cases that end with an error the case did not check for: each is reported at the
+// line of its declaration, unless a checkpoint was passed, which then names the place.
+#include <orvel/test.hpp>
+
+#include <stdexcept>
+
+namespace {
+int volatile* volatile s_null = nullptr;
+}
+
+ORVEL_TEST_SUITE(storage)
+ORVEL_TEST_CASE(throws) { throw std::runtime_error("disk full"); }
+ORVEL_TEST_CASE(throws_after_a_checkpoint) {
+    ORVEL_CHECKPOINT("opening the file");
+    throw std::runtime_error("no such file");
+}
+ORVEL_TEST_SUITE_END()
+
+ORVEL_TEST_CASE_TEMPLATE(typed, T, int, long) { throw std::logic_error(sizeof(T) > 4 ? "long" : "int"); }
+
+ORVEL_TEST_CASE_DATA(sampled, n, {1, 2}) {
+    if (n == 2)
+        throw std::out_of_range("two");
+}
+
+ORVEL_TEST_CASE(writes_through_null) { *s_null = 1; }
+ORVEL_TEST_CASE(never_runs) {}
