@@ -44,6 +44,11 @@ void* libc_handle() { return found(dlopen("libc.so.6", RTLD_NOW), "libc.so.6"); 
 
 void leave_as_if_passed(int) { _exit(0); }
 
+void reset_by_internal_sigaction() {
+    struct sigaction const reset = default_action();
+    __sigaction(SIGSEGV, &reset, nullptr);
+}
+
 void own_handler_by_internal_sigaction() {
     struct sigaction own = default_action();
     own.sa_handler = leave_as_if_passed;
@@ -137,19 +142,21 @@ void overflows_the_stack() { recurse_without_end(0); }
 struct way {
     char const* name;
     void (*change)();
+    bool then_overflows;
 };
 
 way const ways[] = {
-    {"iso_c_signal", iso_c_reset_segv},
-    {"internal_sigaction_exits_0", own_handler_by_internal_sigaction},
-    {"system_call", reset_by_system_call},
-    {"libc_sigaction", reset_by_libc_sigaction},
-    {"deepbind_plugin", reset_by_deepbind_plugin},
-    {"dlmopen_plugin", reset_by_dlmopen_plugin},
-    {"dlsym_on_libc", reset_by_dlsym_on_libc},
-    {"dlsym_next", reset_by_dlsym_next},
-    {"sigvec", reset_by_sigvec},
-    {"sigstack", stack_by_sigstack},
+    {"iso_c_signal", iso_c_reset_segv, false},
+    {"internal_sigaction_exits_0", own_handler_by_internal_sigaction, false},
+    {"internal_sigaction_overflow", reset_by_internal_sigaction, true},
+    {"system_call", reset_by_system_call, false},
+    {"libc_sigaction", reset_by_libc_sigaction, false},
+    {"deepbind_plugin", reset_by_deepbind_plugin, false},
+    {"dlmopen_plugin", reset_by_dlmopen_plugin, false},
+    {"dlsym_on_libc", reset_by_dlsym_on_libc, false},
+    {"dlsym_next", reset_by_dlsym_next, false},
+    {"sigvec", reset_by_sigvec, false},
+    {"sigstack", stack_by_sigstack, true},
 };
 
 } // namespace
@@ -160,8 +167,7 @@ orvel::unit_test::test_suite* init_unit_test_suite(int argc, char** argv) {
     for (way const& w : ways) {
         if (argc > 1 && std::strcmp(argv[1], w.name) == 0) {
             master->add(new test_case(w.name, w.change));
-            bool const overflows = w.change == stack_by_sigstack;
-            master->add(overflows ? new test_case("overflows_the_stack", overflows_the_stack)
+            master->add(w.then_overflows ? new test_case("overflows_the_stack", overflows_the_stack)
                                   : new test_case("writes_through_null", writes_through_null));
         }
     }
