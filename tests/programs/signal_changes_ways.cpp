@@ -6,21 +6,19 @@
 #include <orvel/test.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
+#include "../unit/support/signal_changes.hpp"
+
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
 #include <dlfcn.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 // Defined in tests/signal_table/iso_c_signal.c, compiled as ISO C, where signal() is the C library's
 // __sysv_signal.
 extern "C" void iso_c_reset_segv(void);
-
-// The C library's own entry point behind sigaction.
-extern "C" int __sigaction(int, struct sigaction const*, struct sigaction*) noexcept;
 
 namespace {
 
@@ -44,28 +42,10 @@ void* libc_handle() { return found(dlopen("libc.so.6", RTLD_NOW), "libc.so.6"); 
 
 void leave_as_if_passed(int) { _exit(0); }
 
-void reset_by_internal_sigaction() {
-    struct sigaction const reset = default_action();
-    __sigaction(SIGSEGV, &reset, nullptr);
-}
-
 void own_handler_by_internal_sigaction() {
     struct sigaction own = default_action();
     own.sa_handler = leave_as_if_passed;
     __sigaction(SIGSEGV, &own, nullptr);
-}
-
-// The kernel's own layout of an action, for the system call made without the C library.
-struct kernel_action {
-    void (*handler)(int);
-    unsigned long flags;
-    void (*restorer)();
-    unsigned long mask;
-};
-
-void reset_by_system_call() {
-    kernel_action const reset = {SIG_DFL, 0, nullptr, 0};
-    syscall(SYS_rt_sigaction, SIGSEGV, &reset, nullptr, sizeof reset.mask);
 }
 
 void reset_by_libc_sigaction() {
@@ -148,8 +128,8 @@ struct way {
 way const ways[] = {
     {"iso_c_signal", iso_c_reset_segv, false},
     {"internal_sigaction_exits_0", own_handler_by_internal_sigaction, false},
-    {"internal_sigaction_overflow", reset_by_internal_sigaction, true},
-    {"system_call", reset_by_system_call, false},
+    {"internal_sigaction_overflow", test_support::reset_by_internal_sigaction, true},
+    {"system_call", test_support::reset_by_system_call, false},
     {"libc_sigaction", reset_by_libc_sigaction, false},
     {"deepbind_plugin", reset_by_deepbind_plugin, false},
     {"dlmopen_plugin", reset_by_dlmopen_plugin, false},
