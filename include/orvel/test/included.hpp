@@ -19,9 +19,6 @@
 #include <orvel/test/unit_test_suite.hpp>
 #include <orvel/test/wrap_stringstream.hpp>
 
-// First, since it defines functions of the C library that the other parts call.
-#include <orvel/test/impl/signal_watch.ipp>
-
 #include <orvel/test/impl/basic_cstring.ipp>
 #include <orvel/test/impl/color.ipp>
 #include <orvel/test/impl/execution_monitor.ipp>

@@ -1,15 +1,21 @@
-// The ways code under test may change the handling of the fatal signals or the alternate stack,
-// through every C library function that sets them.
+// The ways code under test may change the handling of the fatal signals or the alternate stack:
+// through every public C library function that sets them, through the C library's internal entry
+// point, and with a raw system call.
 #ifndef ORVEL_TEST_TESTS_SUPPORT_SIGNAL_CHANGES_HPP
 #define ORVEL_TEST_TESTS_SUPPORT_SIGNAL_CHANGES_HPP
 
 #include <csignal>
 #include <cstdlib>
 
+#include <dlfcn.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 // Declared by the C library's header only for old X/Open programs.
 extern "C" __sighandler_t bsd_signal(int, __sighandler_t) noexcept;
+// The C library's own entry point behind sigaction.
+extern "C" int __sigaction(int, struct sigaction const*, struct sigaction*) noexcept;
 
 namespace test_support {
 
@@ -34,6 +40,37 @@ inline void reset_by_sigaction() {
     sigaction(SIGSEGV, &reset, nullptr);
 }
 
+inline void reset_by_internal_sigaction() {
+    struct sigaction reset = {};
+    reset.sa_handler = SIG_DFL;
+    sigemptyset(&reset.sa_mask);
+    __sigaction(SIGSEGV, &reset, nullptr);
+}
+
+// The kernel's own layout of an action.
+struct kernel_action {
+    void (*handler)(int);
+    unsigned long flags;
+    void (*restorer)();
+    unsigned long mask;
+};
+
+inline void reset_by_system_call() {
+    kernel_action const reset = {SIG_DFL, 0, nullptr, 0};
+    syscall(SYS_rt_sigaction, SIGSEGV, &reset, nullptr, sizeof reset.mask);
+}
+
+// sigstack() names only the top of the area; the kernel may then count the thread's whole stack as
+// the alternate one. Taken by name: the linker warns of every program that names it.
+alignas(16) inline char s_small_stack[4096];
+inline void stack_by_sigstack() {
+    struct sigstack small = {};
+    small.ss_sp = s_small_stack + sizeof s_small_stack;
+    using function = int (*)(struct sigstack*, struct sigstack*);
+    if (function const f = reinterpret_cast<function>(dlsym(RTLD_DEFAULT, "sigstack")))
+        f(&small, nullptr);
+}
+
 inline void disable_alt_stack() {
     stack_t off = {};
     off.ss_flags = SS_DISABLE;
@@ -55,6 +92,9 @@ signal_change const signal_changes[] = {
     {"SIGSEGV back to its default by sigset", [] { call_sigset(SIGSEGV, SIG_DFL); }},
     {"SIGFPE ignored by sigignore", [] { call_sigignore(SIGFPE); }},
     {"the alternate stack disabled", disable_alt_stack},
+    {"SIGSEGV back to its default by __sigaction", reset_by_internal_sigaction},
+    {"SIGSEGV back to its default by a raw system call", reset_by_system_call},
+    {"an alternate stack set by sigstack", stack_by_sigstack},
 };
 
 } // namespace test_support

@@ -2,10 +2,10 @@
 #define ORVEL_TEST_IMPL_EXECUTION_MONITOR_IPP
 
 #include <orvel/test/callback.hpp>
-#include <orvel/test/detail/signal_watch.hpp>
 #include <orvel/test/execution_monitor.hpp>
 
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +19,16 @@
 #include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <time.h>
 
 namespace orvel {
 namespace detail {
+
+// The signals caught as system errors, in the order their actions are set and saved.
+std::size_t const caught_signal_count = 5;
+int const caught_signals[caught_signal_count] = {SIGFPE, SIGTRAP, SIGSEGV, SIGBUS, SIGABRT};
 
 // Carries a caught signal out of the guarded call; it never leaves execute.
 struct unix_signal_exception {
@@ -65,9 +70,6 @@ public:
     bool installs_actions;
     // Set while the callable runs, so that a signal jumps only into a frame that expects it.
     sig_atomic_t volatile jump_ready;
-    // The count of signal changes when the callable began, for a call that finds the actions kept in
-    // place by a scope.
-    unsigned long signal_changes_seen;
 
     static signal_handler* s_active_handler;
 
@@ -155,9 +157,6 @@ struct scope_state {
     struct sigaction saved_actions[caught_signal_count];
     stack_t saved_alt_stack;
     bool owns_alt_stack;
-    // Whether every change of the caught signals' actions and of the alternate stack is counted, so
-    // that a guarded call that finds the count unchanged need not read them back.
-    bool sees_every_change;
     bool took_termination[3];
     struct sigaction saved_termination[3];
 };
@@ -193,6 +192,40 @@ stack_t exm_own_alt_stack() {
     own.ss_sp = exm_alt_stack;
     own.ss_size = exm_alt_stack_size;
     return own;
+}
+
+#if defined(__x86_64__) && defined(__linux__)
+// Sets the alternate stack with the stack pointer at 0 for the one system call, which touches no
+// stack: outside any alternate stack, whatever its bounds.
+void exm_set_alt_stack_off_stack(stack_t const& stack) {
+    long result = SYS_sigaltstack;
+    __asm__ volatile("mov %%rsp, %%r12\n\t"
+                     "xor %%esp, %%esp\n\t"
+                     "syscall\n\t"
+                     "mov %%r12, %%rsp"
+                     : "+a"(result)
+                     : "D"(&stack), "S"(nullptr)
+                     : "rcx", "r11", "r12", "memory");
+}
+#endif
+
+// Puts an alternate stack back in place. The kernel refuses to change it while the thread's stack
+// pointer lies within the current one, and after sigstack() (which names only the top of an area,
+// and so leaves its end open) the whole stack may; the call is then made from outside it, with every
+// signal blocked meanwhile, since none could be delivered there.
+void exm_put_back_alt_stack(stack_t const& stack) {
+    int const saved_errno = errno;
+    if (sigaltstack(&stack, nullptr) != 0 && errno == EPERM) {
+#if defined(__x86_64__) && defined(__linux__)
+        sigset_t all;
+        sigset_t before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &before);
+        exm_set_alt_stack_off_stack(stack);
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+#endif
+    }
+    errno = saved_errno;
 }
 
 // The action that sig had before the monitor caught it: before the scope, or before the outermost
@@ -329,24 +362,17 @@ void handle_termination(int sig) {
     }
 }
 
-// Puts back what a body changed of the handling that the scope keeps in place: the caught signals'
-// actions and the alternate stack.
+// Puts the handling that the scope keeps in place back after a body, whatever the body did to it:
+// the caught signals' actions and the alternate stack. Nothing but the kernel knows every way a body
+// can change them (the C library's public and internal entry points, a raw system call, another
+// copy of the C library in a plug-in), so they are set, not compared: setting an action costs one
+// system call as reading it does, and the same call works for an action that was changed.
 void exm_keep_scope_in_place() {
     struct sigaction const ours = exm_monitor_action(&handle_signal, SA_ONSTACK);
-    int const relevant_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
-    for (int sig : caught_signals) {
-        struct sigaction now;
-        sigaction(sig, nullptr, &now);
-        if (now.sa_handler != ours.sa_handler || (now.sa_flags & relevant_flags) != SA_ONSTACK)
-            sigaction(sig, &ours, nullptr);
-    }
-    if (!s_scope.owns_alt_stack)
-        return;
-    stack_t const own = exm_own_alt_stack();
-    stack_t now;
-    sigaltstack(nullptr, &now);
-    if (now.ss_sp != own.ss_sp || now.ss_size != own.ss_size || (now.ss_flags & SS_DISABLE) != 0)
-        sigaltstack(&own, nullptr);
+    for (int sig : caught_signals)
+        sigaction(sig, &ours, nullptr);
+    if (s_scope.owns_alt_stack)
+        exm_put_back_alt_stack(exm_own_alt_stack());
 }
 
 } // namespace
@@ -357,9 +383,9 @@ signal_handler::signal_handler(bool catch_system_errors, int timeout)
       owner(pthread_self()),
       installs_actions(catches_signals &&
                        !(s_scope.active && s_scope.catches_signals && pthread_equal(s_scope.owner, owner))),
-      jump_ready(0), signal_changes_seen(0), saved_alt_stack(), owns_alt_stack(false), saved_mask(),
-      mask_saved(false), mask_changed(false), jumped_with(0), deadline(0), grace_given(false),
-      program_timer(), program_timer_taken(0), alarm_expired(false) {
+      jump_ready(0), saved_alt_stack(), owns_alt_stack(false), saved_mask(), mask_saved(false),
+      mask_changed(false), jumped_with(0), deadline(0), grace_given(false), program_timer(),
+      program_timer_taken(0), alarm_expired(false) {
     s_active_handler = this;
     if (!catches_signals && !sets_timeout)
         return;
@@ -380,7 +406,6 @@ signal_handler::signal_handler(bool catch_system_errors, int timeout)
         }
     }
     unblock_signals();
-    signal_changes_seen = signal_changes();
 }
 
 signal_handler::~signal_handler() {
@@ -394,8 +419,8 @@ signal_handler::~signal_handler() {
         for (std::size_t i = 0; i < caught_signal_count; ++i)
             sigaction(caught_signals[i], &saved_actions[i], nullptr);
         if (owns_alt_stack)
-            sigaltstack(&saved_alt_stack, nullptr);
-    } else if (catches_signals && (!s_scope.sees_every_change || signal_changes() != signal_changes_seen)) {
+            exm_put_back_alt_stack(saved_alt_stack);
+    } else if (catches_signals) {
         exm_keep_scope_in_place();
     }
     s_active_handler = previous_handler;
@@ -573,7 +598,6 @@ signal_scope::signal_scope(bool catch_system_errors, bool finish_on_signal) : ac
         struct sigaction const action = detail::exm_monitor_action(&detail::handle_signal, SA_ONSTACK);
         for (std::size_t i = 0; i < detail::caught_signal_count; ++i)
             sigaction(detail::caught_signals[i], &action, &scope.saved_actions[i]);
-        scope.sees_every_change = detail::signal_changes_all_seen();
     }
     if (!finish_on_signal)
         return;
@@ -601,7 +625,7 @@ signal_scope::~signal_scope() {
         for (std::size_t i = 0; i < detail::caught_signal_count; ++i)
             sigaction(detail::caught_signals[i], &scope.saved_actions[i], nullptr);
         if (scope.owns_alt_stack)
-            sigaltstack(&scope.saved_alt_stack, nullptr);
+            detail::exm_put_back_alt_stack(scope.saved_alt_stack);
     }
     scope = detail::scope_state();
 }

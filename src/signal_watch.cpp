@@ -1,1 +1,0 @@
-#include <orvel/test/impl/signal_watch.ipp>
