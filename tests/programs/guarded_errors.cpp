@@ -22,7 +22,8 @@ void loops() {
         spins = spins + 1;
 }
 
-void writes_through_null() {
+// Left to the processor even in a build with the undefined-behaviour sanitizer.
+__attribute__((no_sanitize("null"))) void writes_through_null() {
     int volatile* volatile p = nullptr;
     *p = 1;
 }

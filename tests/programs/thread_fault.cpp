@@ -18,7 +18,8 @@ void aborts_on_another_thread() {
     std::thread([] { std::abort(); }).join();
 }
 
-void writes_through_null() {
+// Left to the processor even in a build with the undefined-behaviour sanitizer.
+__attribute__((no_sanitize("null"))) void writes_through_null() {
     int volatile* volatile p = nullptr;
     *p = 1;
 }

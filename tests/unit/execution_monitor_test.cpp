@@ -301,7 +301,8 @@ private:
     char const* page_ = nullptr;
 };
 
-int write_through_null() {
+// Left to the processor even in a build with the undefined-behaviour sanitizer.
+__attribute__((no_sanitize("null"))) int write_through_null() {
     int volatile* volatile p = nullptr;
     *p = 1;
     return 0;

@@ -388,6 +388,31 @@ TEST(comparison_test, integers_of_mixed_signedness_compare_by_value) {
     EXPECT_TRUE(values_compare<cmp_lt>("abc", "abd"));
 }
 
+// Zero of a signed type against zero of an unsigned one, through the macros: equal, and neither
+// less than the other.
+using mixed_sign_fixture = tools_test::tools_fixture;
+
+TEST_F(mixed_sign_fixture, a_signed_zero_equals_an_unsigned_zero_and_is_not_less) {
+    struct row {
+        char const* check;
+        void (*body)();
+        bool passes;
+    } const rows[] = {
+        {"ORVEL_CHECK_EQUAL(0, 0u)", [] { ORVEL_CHECK_EQUAL(0, 0u); }, true},
+        {"ORVEL_CHECK_GE(0, 0u)", [] { ORVEL_CHECK_GE(0, 0u); }, true},
+        {"ORVEL_CHECK_EQUAL(0, std::size_t(0))", [] { ORVEL_CHECK_EQUAL(0, std::size_t(0)); }, true},
+        {"ORVEL_CHECK_LT(0, 0u)", [] { ORVEL_CHECK_LT(0, 0u); }, false},
+    };
+    for (row const& r : rows) {
+        SCOPED_TRACE(r.check);
+        observer.passed = 0;
+        observer.failed = 0;
+        run_case(r.body);
+        EXPECT_EQ(observer.passed, r.passes ? 1 : 0);
+        EXPECT_EQ(observer.failed, r.passes ? 0 : 1);
+    }
+}
+
 TEST(comparison_test, closeness_is_relative_to_both_values_and_sound_at_the_edges) {
     long double const inf = std::numeric_limits<long double>::infinity();
     long double const nan = std::numeric_limits<long double>::quiet_NaN();

@@ -1,5 +1,6 @@
 // The log core, observed through a formatter that records every call it receives.
 
+#include <orvel/test/context.hpp>
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/log_checkpoint_data.hpp>
 #include <orvel/test/test_tools.hpp>
@@ -485,6 +486,43 @@ TEST_F(log_core, unit_aborts_and_assertion_results_write_nothing) {
 }
 
 // The fast path of a passing check must leave the log exactly as the full protocol would.
+// An error entry written inside `levels` nested contexts, "level 1" the outermost.
+void fail_within_contexts(int level, int levels) {
+    if (level > levels) {
+        unit_test_log << log::begin() << log::file("f.cpp") << log::line(3) << level_error
+                      << const_string("deep") << log::end();
+        return;
+    }
+    ORVEL_CONTEXT("level " << level);
+    fail_within_contexts(level + 1, levels);
+}
+
+// Records the context lines of each entry as well.
+class context_recording_formatter : public recording_formatter {
+public:
+    explicit context_recording_formatter(calls_t& calls) : recording_formatter(calls), calls_(calls) {}
+    void log_entry_context(std::ostream&, const_string text) override {
+        calls_.push_back("context " + text.to_string<std::string>());
+    }
+
+private:
+    calls_t& calls_;
+};
+
+TEST_F(log_core, of_more_than_64_nested_contexts_the_64_innermost_are_written_outermost_first) {
+    unit_test_log.set_formatter(new context_recording_formatter(calls));
+    for (int const levels : {63, 64, 65, 100}) {
+        SCOPED_TRACE(levels);
+        calls.clear();
+        fail_within_contexts(1, levels);
+        calls_t expected = {"entry_start 3 f.cpp:3 level 4", "value deep"};
+        for (int level = levels > 64 ? levels - 63 : 1; level <= levels; ++level)
+            expected.push_back("context level " + std::to_string(level));
+        expected.push_back("entry_finish");
+        EXPECT_EQ(calls, expected);
+    }
+}
+
 class unwritten_entry_equivalence : public log_core {
 protected:
     // Runs `steps` once with the full protocol of an entry whose values all fall below the

@@ -58,7 +58,8 @@ test_case* make_case(char const* name, std::function<void()> body, unsigned int 
     return tc;
 }
 
-void write_through_null() {
+// Left to the processor even in a build with the undefined-behaviour sanitizer.
+__attribute__((no_sanitize("null"))) void write_through_null() {
     int volatile* volatile p = nullptr;
     *p = 1;
 }

@@ -45,9 +45,10 @@ struct fast_pass_state {
 };
 // Defined here with its constant initialiser, so that every unit that reads it (a check compiled
 // into the test program) reads the variable itself, with no call to find out whether it still has
-// to be initialised.
-inline thread_local fast_pass_state fast_pass
-    __attribute__((tls_model("initial-exec"))) = {nullptr, nullptr, false, nullptr};
+// to be initialised. The compiler picks the access: direct in a program, through the C library's
+// lookup in a shared library, so that a library of test cases (and the test library with it) may
+// be loaded with dlopen, which leaves it no room in the threads' static TLS blocks.
+inline thread_local fast_pass_state fast_pass = {nullptr, nullptr, false, nullptr};
 
 // The one way to invalidate the fast path: called by whatever changes something it depends on
 // (the observers, the running case, the collector's records, the log's threshold or open entry),

@@ -426,7 +426,8 @@ void test_unit_aborted() {
 
 namespace ut_detail {
 
-unit_id current_case_id() { return s_frk_impl().current_case_id; }
+// Invalid as well once the state is gone: a check in a global destructor may come after it.
+unit_id current_case_id() { return s_frk_alive ? s_frk_impl().current_case_id : invalid_unit_id; }
 
 bool on_case_thread() { return frk_runs_case; }
 

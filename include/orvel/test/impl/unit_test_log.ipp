@@ -137,17 +137,21 @@ struct log_state {
     // Made first: the record may be made by a global object's constructor (a message it logs)
     // before the standard streams are set up.
     std::ios_base::Init streams_ready;
+    // The flags, side by side. Whether an entry is open; whether current_entry.file_name views
+    // static text that is copied when the entry is next read; whether an entry or record is being
+    // composed; whether the context lines of a failure entry are being composed.
+    bool entry_open = false;
+    bool file_name_is_view = false;
+    bool composing = false;
+    bool writing_context = false;
     std::ostream* output_stream;
     // The stream's format as it was when the stream was set: reapplied before every entry, and
     // written back when the stream is replaced and at exit.
     format_state_saver saved_stream_format;
     log_level threshold = level_error;
     std::unique_ptr<unit_test_log_formatter> formatter;
-    bool entry_open = false;
     // Read and written through entry(), entry_to_replace() and note_passed_check() only.
     log_entry_data current_entry;
-    // current_entry.file_name views static text that is copied when the entry is next read.
-    bool file_name_is_view = false;
     log_checkpoint_data last_checkpoint;
     // The test case that was running when last_checkpoint was set.
     unit_id checkpoint_case = invalid_unit_id;
@@ -157,13 +161,11 @@ struct log_state {
     // The text of the entry or record being composed; it reaches the stream in one write when the
     // entry or record is complete.
     ut_detail::composed_text composition;
-    bool composing = false;
     // The context lines of a failure entry, composed when the entry is written.
     ut_detail::composed_text context_text;
     // The texts of the open entry's context lines, one after another, and where each ends.
     std::string context_texts;
     std::vector<std::size_t> context_ends;
-    bool writing_context = false;
     // The calling thread's innermost context scope when each running unit started.
     std::vector<ut_detail::context_scope const*> unit_contexts;
     entry_lock lock;
