@@ -282,9 +282,8 @@ SUITE_FRAMEWORKS = ("orvel", "gtest", "doctest")
 def suite_build(ctx):
     """A whole suite built from clean at -O0 with four jobs (ninja over a generated build file), and
     its link step alone; each suite runs once first and must pass."""
-    label = (f"suite build: {sources.SUITE_FILES} files x {sources.SUITE_CASES} cases x "
-             f"{sources.SUITE_CHECKS} checks, -O0, -j4")
-    labels = (label, "suite build: the same, against GoogleTest", "suite build: the link step alone")
+    labels = (f"suite build: {sources.SUITE_FILES} files x {sources.SUITE_CASES} cases x {sources.SUITE_CHECKS} "
+              "checks, -O0, -j4", "suite build: the same, against GoogleTest", "suite build: the link step alone")
     targets = ("suite-build-vs-doctest", "suite-build-vs-gtest", "")
     if not ctx.features.get("test_case"):
         return [unavailable(label, "needs ORVEL_TEST_CASE", target) for label, target in zip(labels, targets)]

@@ -1,4 +1,5 @@
 """bench/run stops with an error when a program it measures fails, and measures one that succeeds;
+a run's preparation and its standard error's file work as the suite build and the CI run need;
 where the machine cannot count instructions, those rows say n/a while the timed rows are judged.
 
 BENCH_RUN names bench/run, BENCH_MEASURED_PROGRAM the program it measures."""
@@ -18,7 +19,7 @@ PROGRAM = os.environ["BENCH_MEASURED_PROGRAM"]
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(BENCH_RUN).parent))
 from runner import counters  # noqa: E402
-from runner.measure import Samples  # noqa: E402
+from runner.measure import Cell, MeasureError, Samples, measure, output_of  # noqa: E402
 from runner.report import table  # noqa: E402
 from runner.workloads import Context, pass_  # noqa: E402
 
@@ -77,6 +78,37 @@ class MeasuredProgramEnds(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertRegex(result.stdout, r"succeed: median \d+\.\d{3} ms of 2 runs")
         self.assertIn("round 2/2 done", result.stderr)
+
+
+class CellsOfABuild(unittest.TestCase):
+    """What the suite build and the CI run rely on: a step before each run, standard error to a file."""
+
+    def test_a_failing_preparation_stops_the_run_before_the_program(self):
+        with tempfile.TemporaryDirectory() as directory:
+            ran = Path(directory) / "ran"
+            cell = Cell("build", ("touch", str(ran)), prepare=("sh", "-c", "exit 4"))
+            with self.assertRaisesRegex(MeasureError, r"^'sh -c 'exit 4'', run before 'touch .*', exited with 4$"):
+                measure([cell], 1, Samples())
+            self.assertFalse(ran.exists())
+
+    def test_the_preparation_runs_before_every_run(self):
+        with tempfile.TemporaryDirectory() as directory:
+            log = Path(directory) / "log"
+            cell = Cell("build", ("sh", "-c", f"echo run >> {log}"), prepare=("sh", "-c", f"echo prepare >> {log}"))
+            samples = Samples()
+            measure([cell], 2, samples)
+            self.assertEqual(log.read_text().split(), ["prepare", "run"] * 3)
+            self.assertEqual(len(samples.runs["build"]), 2)
+
+    def test_standard_error_goes_to_its_file_and_standard_output_to_the_pipe(self):
+        with tempfile.TemporaryDirectory() as directory:
+            report = Path(directory) / "report"
+            cell = Cell("ci", ("sh", "-c", "echo log; echo report >&2"), stderr_to=str(report))
+            self.assertEqual(output_of(cell), "log\n")
+            self.assertEqual(report.read_text(), "report\n")
+            report.unlink()
+            measure([cell], 1, Samples(), warmup=False)
+            self.assertEqual(report.read_text(), "report\n")
 
 
 class InstructionCounters(unittest.TestCase):
