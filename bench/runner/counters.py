@@ -1,12 +1,29 @@
-"""Counts that do not depend on the machine's load: system calls (strace) and user-space
-instructions (perf stat) of a program."""
+"""Counts that do not depend on the machine's load: system calls (strace) and instructions
+(perf stat) of a program.
+
+Instructions need the processor's performance counters, which a virtual machine often does not
+offer (`perf stat` prints "<not supported>"). Where they are missing, count_instructions raises
+CountersUnavailable with the reason, and the workloads turn their instruction rows into "n/a"
+while their timed rows are measured and judged as ever."""
 
 import os
+import shutil
 import subprocess
 import tempfile
 from collections import Counter
 
 from .measure import MeasureError, check_status
+
+
+class CountersUnavailable(Exception):
+    """The machine cannot count the instructions asked for; the text says why."""
+
+
+# Why the counters are off for the whole run (bench/run --no-counters), or None.
+disabled = None
+
+# The answer of `perf stat` on a trivial program, by event list: None where it counts, else why not.
+_probed = {}
 
 
 def traced(cell, tool):
@@ -39,20 +56,61 @@ def parse_strace_summary(text):
     return calls
 
 
+def perf_stat(path, events):
+    return ["perf", "stat", "-x", ",", "-e", events, "-o", path]
+
+
+def parse_perf_stat(text, events):
+    """The count of each event in `perf stat -x ,` output, in the order asked; raises
+    CountersUnavailable naming the events that were not counted and what perf said instead."""
+    counts, missing = [], []
+    for line in text.splitlines():
+        fields = line.split(",")
+        if len(fields) > 2 and fields[2] in events:
+            if fields[0].isdigit():
+                counts.append(int(fields[0]))
+            else:
+                missing.append(f"{fields[2]} {fields[0]}")
+    if missing:
+        raise CountersUnavailable(f"perf stat: {', '.join(missing)}")
+    if len(counts) != len(events):
+        raise CountersUnavailable(f"perf stat printed no count of {','.join(events)}")
+    return counts
+
+
+def check_available(events):
+    """Raises CountersUnavailable unless `perf stat` counts these events on this machine: asked
+    once per event list, on a program that does nothing."""
+    if disabled:
+        raise CountersUnavailable(disabled)
+    if events not in _probed:
+        _probed[events] = probe(events)
+    if _probed[events]:
+        raise CountersUnavailable(_probed[events])
+
+
+def probe(events):
+    if shutil.which("perf") is None:
+        return "no perf on PATH"
+    with tempfile.NamedTemporaryFile("r", suffix=".counts") as counts:
+        process = subprocess.run([*perf_stat(counts.name, events), "--", "true"], stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        text = counts.read()
+    if process.returncode != 0:
+        said = (process.stderr.strip().splitlines() or [f"exit status {process.returncode}"])[-1]
+        return f"perf stat failed: {said}"
+    try:
+        parse_perf_stat(text, events.split(","))
+    except CountersUnavailable as error:
+        return str(error)
+    return None
+
+
 def count_instructions(cell, events="instructions:u"):
     """The instructions the cell's program retires (`perf stat`), in user space by default; with
     several events, their sum."""
-    text = traced(cell, lambda path: ["perf", "stat", "-x", ",", "-e", events, "-o", path])
-    counts = []
-    for line in text.splitlines():
-        fields = line.split(",")
-        if len(fields) > 2 and fields[2].startswith("instructions"):
-            if not fields[0].isdigit():
-                raise MeasureError(f"perf stat could not count the instructions of '{cell.text()}'")
-            counts.append(int(fields[0]))
-    if len(counts) != len(events.split(",")):
-        raise MeasureError(f"perf stat printed no instruction count for '{cell.text()}'")
-    return sum(counts)
+    check_available(events)
+    return sum(parse_perf_stat(traced(cell, lambda path: perf_stat(path, events)), events.split(",")))
 
 
 def per_unit(many, few, units):

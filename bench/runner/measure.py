@@ -19,13 +19,17 @@ class Cell:
     """One program of a workload: its key in the results, its command line, extra environment
     and the outcome it must have ("success": exit status 0; "failure": a non-zero exit status).
     Death by a signal is always an error. With `rss`, its peak resident memory and processor time
-    are taken too."""
+    are taken too. `prepare` is a command line run, untimed, before each run (to undo what the
+    last run left, such as a build's outputs); `stderr_to` sends the standard error to that file
+    instead of the pipe."""
 
     key: str
     command: tuple
     env: dict = field(default_factory=dict)
     expect: str = "success"
     rss: bool = False
+    prepare: tuple = ()
+    stderr_to: str = None
 
     def text(self):
         settings = [f"{name}={value}" for name, value in sorted(self.env.items())]
@@ -54,6 +58,11 @@ def describe_status(status):
     return f"exited with {os.WEXITSTATUS(status)}"
 
 
+def wait_status(returncode):
+    """The wait status of a process that subprocess reports with this return code."""
+    return -returncode if returncode < 0 else returncode << 8
+
+
 def check_status(cell, status):
     if os.WIFSIGNALED(status):
         raise MeasureError(f"'{cell.text()}' {describe_status(status)}")
@@ -67,6 +76,8 @@ def check_status(cell, status):
 def run_once(cell):
     """Runs a cell with its standard output and standard error read from one pipe and discarded,
     as a user's terminal or CI log would take them, and checks how it ended."""
+    if cell.prepare:
+        prepare(cell)
     if not cell.rss:
         micros, status, _ = timed(cell, cell.command)
         check_status(cell, status)
@@ -86,14 +97,33 @@ def run_once(cell):
     return Run(micros, int(lines[-1]), (usage.ru_utime + usage.ru_stime) * 10**6)
 
 
+def prepare(cell):
+    try:
+        process = subprocess.run(cell.prepare, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE)
+    except OSError as error:
+        raise MeasureError(f"'{shlex.join(cell.prepare)}' could not be started: {error.strerror}") from error
+    if process.returncode != 0:
+        raise MeasureError(f"'{shlex.join(cell.prepare)}', run before '{cell.text()}', "
+                           f"{describe_status(wait_status(process.returncode))}")
+
+
+def stderr_of(cell):
+    return open(cell.stderr_to, "wb") if cell.stderr_to else None
+
+
 def timed(cell, command):
     """The wall-clock time (µs), the wait status and the resource usage of one run of a command line."""
+    errors = stderr_of(cell)
     start = time.perf_counter_ns()
     try:
         process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                   stderr=subprocess.STDOUT, env=dict(os.environ, **cell.env))
+                                   stderr=errors or subprocess.STDOUT, env=dict(os.environ, **cell.env))
     except OSError as error:
         raise MeasureError(f"'{cell.text()}' could not be started: {error.strerror}") from error
+    finally:
+        if errors:
+            errors.close()
     with process.stdout:
         while process.stdout.read1(1 << 16):
             pass
@@ -106,13 +136,18 @@ def timed(cell, command):
 def output_of(cell):
     """The standard output and standard error of one run of a cell, whose end is checked as a
     measured run's is."""
+    if cell.prepare:
+        prepare(cell)
+    errors = stderr_of(cell)
     try:
         process = subprocess.run(cell.command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                 stderr=subprocess.STDOUT, env=dict(os.environ, **cell.env))
+                                 stderr=errors or subprocess.STDOUT, env=dict(os.environ, **cell.env))
     except OSError as error:
         raise MeasureError(f"'{cell.text()}' could not be started: {error.strerror}") from error
-    code = process.returncode
-    check_status(cell, -code if code < 0 else code << 8)
+    finally:
+        if errors:
+            errors.close()
+    check_status(cell, wait_status(process.returncode))
     return process.stdout.decode(errors="replace")
 
 

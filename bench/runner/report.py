@@ -14,6 +14,8 @@ REFERENCE_NAMES = {
     "doctest": "doctest",
     "empty": "empty program",
     "xml-report": "XML report",
+    "empty-case": "empty case",
+    "check-alone": "the check alone",
 }
 
 
@@ -21,8 +23,8 @@ REFERENCE_NAMES = {
 class Row:
     """A figure of each framework (None where it has none), formatted by `fmt`. A target names the
     row by `target`; `references` holds the figures that a ratio may be taken against besides the
-    frameworks'. An unavailable row says why in `missing`; the row of a workload that failed has no
-    figures and says so."""
+    frameworks'. An unavailable row says why in `missing`; a row of counts that this machine cannot
+    take says why in `uncounted`; the row of a workload that failed has no figures and says so."""
 
     label: str
     values: dict = field(default_factory=dict)
@@ -30,11 +32,16 @@ class Row:
     target: str = ""
     references: dict = field(default_factory=dict)
     missing: str = ""
+    uncounted: str = ""
     failed: bool = False
 
 
 def unavailable(label, reason, target=""):
     return Row(label=label, target=target, missing=reason)
+
+
+def uncounted(label, reason, target=""):
+    return Row(label=label, target=target, uncounted=reason)
 
 
 def reference_value(row, against):
@@ -86,6 +93,9 @@ def cells(row, targets):
     if row.missing:
         return [row.label, "-", "-", "-", "-", "-", target_text(row, targets.get(row.target, {})),
                 f"not available yet ({row.missing})"]
+    if row.uncounted:
+        return [row.label, *["n/a"] * len(FRAMEWORKS), "-", target_text(row, targets.get(row.target, {})),
+                f"n/a ({row.uncounted})"]
     target = targets.get(row.target, {})
     ratio = ratio_of(row, target)
     values = [row.fmt.format(row.values[f]) if row.values.get(f) is not None else "-" for f in FRAMEWORKS]

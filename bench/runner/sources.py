@@ -58,3 +58,27 @@ def registration_unit(framework):
     """A unit with 1,000 self-registered empty test cases."""
     cases = "".join(REGISTERED_CASE[framework].format(k=k) for k in range(CHECKS))
     return HEADERS[framework] + "\n" + cases
+
+
+# A suite's build: files of cases, each case with its checks, as a project's test directory has them.
+SUITE_FILES, SUITE_CASES, SUITE_CHECKS = 100, 50, 3
+
+# By framework: the opening and the closing of one file's group of cases, and the opening of a case.
+SUITE_SHAPE = {
+    "orvel": ("ORVEL_TEST_SUITE(file_{f})\n", "ORVEL_TEST_SUITE_END()\n", "ORVEL_TEST_CASE(case_{c}) {{\n"),
+    "gtest": ("", "", "TEST(file_{f}, case_{c}) {{\n"),
+    "doctest": ('TEST_SUITE("file_{f}") {{\n', "}\n", 'TEST_CASE("case_{c}") {{\n'),
+}
+
+# What a framework's suite compiles besides its files of cases: doctest's implementation and main.
+SUITE_MAIN = {"doctest": "#define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN\n#include <doctest/doctest.h>\n"}
+
+
+def suite_unit(framework, f):
+    """The f-th file of a generated suite: SUITE_CASES cases of SUITE_CHECKS passing checks each."""
+    opening, closing, case = SUITE_SHAPE[framework]
+    cases = []
+    for c in range(SUITE_CASES):
+        checks = "".join(EQUALITY_CHECK[framework].format(k=c * SUITE_CHECKS + j) for j in range(SUITE_CHECKS))
+        cases.append(case.format(f=f, c=c) + checks + "}\n")
+    return HEADERS[framework] + VALUE + opening.format(f=f) + "".join(cases) + closing

@@ -1,12 +1,14 @@
 """The workloads: each measures its programs side by side and returns its rows of the table."""
 
+import json
+import shlex
 from dataclasses import dataclass, field
 from pathlib import Path
 
 from . import sources
 from .measure import Cell, MeasureError, measure, output_of
-from .report import FRAMEWORKS, Row, unavailable
-from .counters import count_instructions, count_syscalls, describe, per_unit
+from .report import FRAMEWORKS, Row, unavailable, uncounted
+from .counters import CountersUnavailable, count_instructions, count_syscalls, describe, per_unit
 
 
 @dataclass
@@ -41,6 +43,15 @@ def instructions_per_unit(many, few, units, events="instructions:u"):
     return (count_instructions(many, events) - count_instructions(few, events)) / units
 
 
+def counts_row(label, count, fmt, target=""):
+    """A row of instruction counts, `count()` giving its figures; "n/a" with the reason where this
+    machine cannot count them."""
+    try:
+        return Row(label, count(), fmt, target)
+    except CountersUnavailable as error:
+        return uncounted(label, str(error), target)
+
+
 def per_framework(ctx, key, divisor):
     return {f: ctx.micros(f"{key}:{f}") / divisor if ctx.samples.has(f"{key}:{f}") else None
             for f in FRAMEWORKS}
@@ -50,10 +61,13 @@ def pass_(ctx):
     ctx.progress("pass: 10^7 passing checks")
     ctx.measure("pass", [counted(ctx, f"pass:{f}", f"pass_{f}", 10**7) for f in FRAMEWORKS])
     ctx.progress("pass: user instructions per check (perf stat)")
-    instructions = {f: instructions_per_unit(counted(ctx, "pass", f"pass_{f}", 10**7),
-                                             counted(ctx, "pass", f"pass_{f}", 0), 10**7) for f in FRAMEWORKS}
+
+    def instructions():
+        return {f: instructions_per_unit(counted(ctx, "pass", f"pass_{f}", 10**7),
+                                         counted(ctx, "pass", f"pass_{f}", 0), 10**7) for f in FRAMEWORKS}
+
     return [Row("pass: 10^7 checks (per check)", per_framework(ctx, "pass", 10**4), "{:.1f} ns", "pass"),
-            Row("pass: user instructions per check", instructions, "{:.1f}")]
+            counts_row("pass: user instructions per check", instructions, "{:.1f}")]
 
 
 def fail(ctx):
@@ -115,6 +129,7 @@ def compile_(ctx):
     ctx.progress("compile: 1,000 checks and the header alone, at -O0")
     cells = [compile_cell(ctx, f"compile-checks:{f}", f"{f}_checks", sources.checks_unit(f, sources.CHECKS))
              for f in FRAMEWORKS]
+    # doctest.h without DOCTEST_CONFIG_IMPLEMENT is its interface alone, as each test file includes it.
     cells += [compile_cell(ctx, f"compile-header:{f}", f"{f}_header", sources.checks_unit(f, 0))
               for f in FRAMEWORKS]
     ctx.measure("compile", cells)
@@ -149,15 +164,20 @@ def scale_counts(ctx):
     """System calls and user instructions per case: the difference between two sizes of each scale
     program, per case (doctest's programs come in fixed sizes)."""
     ctx.progress("scale: system calls (strace) and user instructions (perf stat) per case")
-    calls, instructions = {}, {}
-    for framework in FRAMEWORKS:
-        few, many = (10**4, 10**5) if framework == "doctest" else (10**3, 10**4)
-        small, large = scale_cell(ctx, framework, few), scale_cell(ctx, framework, many)
+    sizes = {f: (10**4, 10**5) if f == "doctest" else (10**3, 10**4) for f in FRAMEWORKS}
+    pairs = {f: (scale_cell(ctx, f, few), scale_cell(ctx, f, many)) for f, (few, many) in sizes.items()}
+    calls = {}
+    for framework, (small, large) in pairs.items():
+        few, many = sizes[framework]
         calls[framework], by_name = per_unit(count_syscalls(large), count_syscalls(small), many - few)
         ctx.notes.append(f"scale, system calls per case, {framework}: {describe(by_name)}")
-        instructions[framework] = instructions_per_unit(large, small, many - few)
+
+    def instructions():
+        return {f: instructions_per_unit(large, small, sizes[f][1] - sizes[f][0])
+                for f, (small, large) in pairs.items()}
+
     return [Row("scale: system calls per case", calls, "{:.1f}"),
-            Row("scale: user instructions per case", instructions, "{:.0f}")]
+            counts_row("scale: user instructions per case", instructions, "{:.0f}")]
 
 
 def guard(ctx):
@@ -243,13 +263,112 @@ def junit(ctx):
     ctx.progress("junit: user and kernel instructions per case (perf stat)")
     cells = {key: counted(ctx, f"junit-{key}", "scale_orvel", 10**5, *arguments)
              for key, arguments in variants.items()}
-    per_case = {key: instructions_per_unit(cells[key], cells["none"], 10**5, "instructions:u,instructions:k")
-                for key in ("file", "xml")}
-    ctx.notes.append(f"junit, the XML report's user and kernel instructions per case: {per_case['xml']:.0f}")
+
+    def instructions():
+        per_case = {key: instructions_per_unit(cells[key], cells["none"], 10**5, "instructions:u,instructions:k")
+                    for key in ("file", "xml")}
+        ctx.notes.append(f"junit, the XML report's user and kernel instructions per case: {per_case['xml']:.0f}")
+        return {"orvel": per_case["file"]}
+
     return [Row(labels[0], {"orvel": cpu["file"] - cpu["none"]}, "{:.1f} ms", targets[0],
                 {"xml-report": cpu["xml"] - cpu["none"]}),
-            Row(labels[1], {"orvel": per_case["file"]}, "{:.0f}"),
+            counts_row(labels[1], instructions, "{:.0f}"),
             Row(labels[2], {"orvel": extra_rss}, "{:+.0f} KiB", targets[2])]
+
+
+SUITE_FRAMEWORKS = ("orvel", "gtest", "doctest")
+
+
+def suite_build(ctx):
+    """A whole suite built from clean at -O0 with four jobs (ninja over a generated build file), and
+    its link step alone; each suite runs once first and must pass."""
+    labels = (f"suite build: {sources.SUITE_FILES} files x {sources.SUITE_CASES} cases x {sources.SUITE_CHECKS} "
+              "checks, -O0, -j4", "suite build: the same, against GoogleTest", "suite build: the link step alone")
+    targets = ("suite-build-vs-doctest", "suite-build-vs-gtest", "")
+    if not ctx.features.get("test_case"):
+        return [unavailable(label, "needs ORVEL_TEST_CASE", target) for label, target in zip(labels, targets)]
+    libraries = json.loads((ctx.build / "suite-libraries.json").read_text())
+    ctx.progress("suite build: generating the suites, building and running each once")
+    cells = []
+    for framework in SUITE_FRAMEWORKS:
+        directory = ctx.build / "suite" / framework
+        link = write_suite(ctx, framework, directory, libraries[framework])
+        build = Cell(f"suite-build:{framework}", ("ninja", "-C", str(directory), "-j4"),
+                     prepare=("ninja", "-C", str(directory), "-t", "clean"))
+        output_of(build)
+        output_of(Cell("suite-run", (str(directory / "suite"),)))
+        cells += [build, Cell(f"suite-link:{framework}", link)]
+    ctx.measure("suite-build", cells, warmup=False)
+    build, link = seconds(ctx, "suite-build", SUITE_FRAMEWORKS), seconds(ctx, "suite-link", SUITE_FRAMEWORKS)
+    return [Row(labels[0], build, "{:.1f} s", targets[0]),
+            Row(labels[1], build, "{:.1f} s", targets[1]),
+            Row(labels[2], link, "{:.2f} s")]
+
+
+def write_suite(ctx, framework, directory, libraries):
+    """Writes a framework's generated suite and its ninja file; returns the link command line."""
+    directory.mkdir(parents=True, exist_ok=True)
+    units = {f"cases_{f:03}": sources.suite_unit(framework, f) for f in range(sources.SUITE_FILES)}
+    if framework in sources.SUITE_MAIN:
+        units["main"] = sources.SUITE_MAIN[framework]
+    for name, text in units.items():
+        path = directory / f"{name}.cpp"
+        if not path.exists() or path.read_text() != text:
+            path.write_text(text)
+    objects = [str(directory / "objects" / f"{name}.o") for name in units]
+    link = (ctx.cxx, *objects, "-o", str(directory / "suite"), *libraries)
+    compile_flags = f"-std=c++17 -O0 -I{shlex.quote(str(ctx.repo / 'include'))}"
+    lines = [f"cxx = {ctx.cxx}", "rule compile", f"  command = $cxx {compile_flags} -c $in -o $out",
+             "rule link", f"  command = $cxx $in -o $out {shlex.join(libraries)}"]
+    lines += [f"build objects/{name}.o: compile {name}.cpp" for name in units]
+    lines += [f"build suite: link {' '.join(f'objects/{name}.o' for name in units)}", "default suite"]
+    (directory / "build.ninja").write_text("\n".join(lines) + "\n")
+    return link
+
+
+def ci_run(ctx):
+    """What a CI job runs: 10^4 cases, the log at its default level, a JUnit file and the XML report
+    (Orvel.Test's goes to standard error, sent to a file here); GoogleTest's run writes its XML file."""
+    label = "CI run: 10^4 cases, default log, JUnit file and XML report to files"
+    if not ctx.features.get("junit"):
+        return [unavailable(label, "needs --junit", "ci-run")]
+    ctx.progress("CI run: 10^4 cases with every output a CI job asks for")
+    directory = ctx.build / "ci"
+    directory.mkdir(exist_ok=True)
+    junit = {f: directory / f"{f}-junit.xml" for f in FRAMEWORKS}
+    report = directory / "orvel-report.xml"
+    cells = [Cell("ci-run:orvel", (ctx.program("scale_orvel"), f"--junit={junit['orvel']}", "--report_format=XML",
+                                   "--report_level=detailed"), {"BENCH_COUNT": "10000"}, stderr_to=str(report)),
+             counted(ctx, "ci-run:gtest", "scale_gtest", 10**4, f"--gtest_output=xml:{junit['gtest']}"),
+             counted(ctx, "ci-run:catch2", "scale_catch2", 10**4, "-r", "junit", "-o", str(junit["catch2"])),
+             Cell("ci-run:doctest", (ctx.program("scale_doctest_1e4"), "--reporters=junit",
+                                     f"--out={junit['doctest']}"))]
+    for path in (*junit.values(), report):
+        path.unlink(missing_ok=True)
+    ctx.measure("ci-run", cells)
+    for path in (*junit.values(), report):
+        if not path.exists() or "<" not in path.read_text():
+            raise MeasureError(f"the CI run wrote no XML into {path}")
+    # Catch2's JUnit reporter leaves out test cases without assertions, such as these empty ones.
+    ctx.notes.append("CI run, test cases in each JUnit file: " +
+                     ", ".join(f"{f} {path.read_text().count('<testcase')}" for f, path in junit.items()))
+    return [Row(label, seconds(ctx, "ci-run", FRAMEWORKS), "{:.3f} s", "ci-run")]
+
+
+# Rows of features that the library does not have yet, each with its target in bench/targets.json.
+# When a feature lands, its workload replaces its row here with the measured one.
+PLANNED = (
+    ("subcase: a leaf, against an empty case", "needs subcases", "subcase-leaf"),
+    ("matchers compile: 1,000 ORVEL_CHECK_THAT at -O0", "needs ORVEL_CHECK_THAT", "matchers-compile"),
+    ("message on a passing check: instructions over the check alone", "needs messages on checks",
+     "check-message"),
+    ("death check (each)", "needs death checks", "death-check"),
+    ("parallel run", "needs parallel runs", ""),
+)
+
+
+def planned(ctx):
+    return [unavailable(label, reason, target) for label, reason, target in PLANNED]
 
 
 def decomposition(ctx):
@@ -275,5 +394,8 @@ WORKLOADS = {
     "scale": scale,
     "start-up": start_up,
     "junit": junit,
+    "ci-run": ci_run,
+    "suite-build": suite_build,
     "guard": guard,
+    "planned": planned,
 }
