@@ -18,8 +18,8 @@ namespace unit_test {
 // <testsuites> holding one <testsuite> for every suite with test cases of its own (written when
 // the suite ends, so the document grows as the run goes on), each <testcase> with a <failure>
 // holding its failed log entries, an <error> for an exception, a fatal signal or a time-out,
-// <skipped/> for a case that did not run, and <system-out> with the case's log. The document is
-// complete once test_finish has been seen, whatever ended the run.
+// <skipped/> for a case that did not run or skipped itself, and <system-out> with the case's log. The
+// document is complete once test_finish has been seen, whatever ended the run.
 //
 // The log entries of a case reach it through the formatter that capture() makes, which the log
 // must be using: it passes everything on to the log's own formatter and shows this object the
@@ -43,6 +43,8 @@ public:
     void test_unit_finish(test_unit const& tu, unsigned long elapsed) override;
     void test_unit_skipped(test_unit const& tu) override;
     void test_unit_aborted(test_unit const& tu) override;
+    void test_case_skipped(test_case const& tc, const_string reason, const_string file,
+                           unsigned long line) override;
 
     void assertion_result(bool passed) override;
     void exception_caught(execution_exception const& ex) override;
@@ -98,6 +100,8 @@ private:
     std::ostringstream error_log_;
     std::string error_type_;
     std::string error_message_;
+    // The reason the running case gave when it skipped itself.
+    std::string skip_reason_;
 };
 
 } // namespace unit_test

@@ -20,6 +20,7 @@
 #include <orvel/test/registration.hpp>
 #include <orvel/test/results_reporter.hpp>
 #include <orvel/test/run_control.hpp>
+#include <orvel/test/skip.hpp>
 #include <orvel/test/test_main.hpp>
 #include <orvel/test/test_observer.hpp>
 #include <orvel/test/test_tools.hpp>
@@ -222,6 +223,11 @@ void framework_impl::visit(test_case const& tc) {
         frk_current_case_scope const running(*this, tc.identifier);
 
         run_status const status = unit_test_monitor.execute_and_translate(tc);
+        if (ut_detail::skip_request const* const skip = ut_detail::requested_skip()) {
+            frk_notify(
+                [&](test_observer& o) { o.test_case_skipped(tc, skip->reason, skip->file, skip->line); });
+            ut_detail::forget_skip();
+        }
 
         std::clock_t const stop = std::clock();
         unsigned long const elapsed =

@@ -39,6 +39,10 @@ public:
     void test_unit_skipped(std::ostream& os, test_unit const& tu) override {
         inner_->test_unit_skipped(os, tu);
     }
+    void test_case_skipped(std::ostream& os, test_unit const& tc, log_entry_data const& place,
+                           const_string reason) override {
+        inner_->test_case_skipped(os, tc, place, reason);
+    }
 
     void log_exception(std::ostream& os, log_checkpoint_data const& checkpoint,
                        const_string reason) override {
@@ -211,7 +215,7 @@ void junit_log::test_unit_finish(test_unit const& tu, unsigned long elapsed) {
         pop_suite();
         return;
     }
-    add_case(tu, elapsed, nullptr);
+    add_case(tu, elapsed, skip_reason_.empty() ? nullptr : skip_reason_.c_str());
     reset_case();
 }
 
@@ -221,6 +225,15 @@ void junit_log::test_unit_skipped(test_unit const& tu) {
 }
 
 void junit_log::test_unit_aborted(test_unit const&) {}
+
+// The collector, told first, has decided whether the case counts as skipped.
+void junit_log::test_case_skipped(test_case const& tc, const_string reason, const_string, unsigned long) {
+    if (open_case_ != static_cast<test_unit const*>(&tc) || !results_collector.results(tc.identifier).skipped)
+        return;
+    skip_reason_.assign(reason.begin(), reason.end());
+    if (skip_reason_.empty())
+        skip_reason_ = "skipped";
+}
 
 void junit_log::assertion_result(bool) {}
 
@@ -393,6 +406,7 @@ void junit_log::reset_case() {
     }
     error_type_.clear();
     error_message_.clear();
+    skip_reason_.clear();
 }
 
 } // namespace unit_test

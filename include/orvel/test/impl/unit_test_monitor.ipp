@@ -4,6 +4,7 @@
 #include <orvel/test/callback.hpp>
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/framework.hpp>
+#include <orvel/test/skip.hpp>
 #include <orvel/test/unit_test_monitor.hpp>
 #include <orvel/test/unit_test_parameters.hpp>
 #include <orvel/test/unit_test_suite.hpp>
@@ -73,6 +74,7 @@ run_status utm_status_of(execution_error kind) {
 run_status unit_test_monitor_t::execute_and_translate(test_case const& tc) {
     // A case without a time limit of its own gets the one given for every case, if any.
     unsigned int const time_limit = tc.time_limit != 0 ? tc.time_limit : runtime_config::time_limit();
+    ut_detail::forget_skip();
     try {
         utm_running_body_scope const running(tc.body);
         execute(utm_running_body_call(), runtime_config::catch_sys_errors(), static_cast<int>(time_limit));

@@ -93,6 +93,16 @@ void compiler_log_formatter::test_unit_skipped(std::ostream& os, test_unit const
     compiler_log_detail::end_line(out, os);
 }
 
+void compiler_log_formatter::test_case_skipped(std::ostream& os, test_unit const& tc,
+                                               log_entry_data const& place, const_string reason) {
+    ut_detail::text_writer out = compiler_log_detail::writer(os);
+    print_prefix(os, place.file_name, compiler_log_detail::line_of(place.line_number));
+    compiler_log_detail::write_unit(out, "Test ", tc);
+    out << " is skipped: ";
+    out.write(reason);
+    compiler_log_detail::end_line(out, os);
+}
+
 void compiler_log_formatter::log_exception(std::ostream& os, log_checkpoint_data const& checkpoint,
                                            const_string reason_text) {
     ut_detail::text_writer out = compiler_log_detail::writer(os);

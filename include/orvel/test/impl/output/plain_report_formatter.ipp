@@ -54,6 +54,11 @@ void write_block(ut_detail::text_writer& out, test_unit const& tu, test_results 
     out << "Test " << (tu.unit_type == unit_type_case ? "case " : "suite ") << '"' << tu.unit_name << "\" "
         << result_word(r);
     if (r.skipped) {
+        const_string const reason = results_collector.skip_reason(tu.identifier);
+        if (!reason.is_empty()) {
+            out << ": ";
+            out.write(reason);
+        }
         out << '\n';
         indentation += 2;
         return;

@@ -75,6 +75,15 @@ void xml_log_formatter::test_unit_skipped(std::ostream& os, test_unit const& tu)
     os << " skipped=\"yes\"/>";
 }
 
+void xml_log_formatter::test_case_skipped(std::ostream& os, test_unit const&, log_entry_data const& place,
+                                          const_string reason) {
+    os << "<Skipped";
+    xml_log_detail::write_attribute(os, "file", place.file_name);
+    os << " line=\"" << place.line_number << "\">";
+    print_escaped(os, reason);
+    os << "</Skipped>";
+}
+
 void xml_log_formatter::log_exception(std::ostream& os, log_checkpoint_data const& checkpoint,
                                       const_string reason_text) {
     os << "<Exception";
