@@ -7,6 +7,9 @@
 
 namespace orvel {
 namespace unit_test {
+namespace ut_detail {
+class subcase_runs;
+}
 
 enum run_status {
     run_ok = 0,
@@ -22,6 +25,8 @@ public:
     run_status execute_and_translate(test_case const& tc);
 
 private:
+    run_status run_once(test_case const& tc, int time_limit, ut_detail::subcase_runs& runs, bool& more_runs);
+
     friend class singleton<unit_test_monitor_t>;
     unit_test_monitor_t() = default;
 };

@@ -9,9 +9,9 @@ namespace unit_test {
 namespace output {
 
 // The log as lines shaped like compiler diagnostics: file(line): severity text. Each entry and unit
-// line ends with a newline and a flush. The formatter keeps no state: every operation writes its
-// text to the stream it is given (the log core composes what an entry's operations write and hands
-// it on in one piece).
+// line ends with a newline and a flush. The formatter keeps no state beyond whether the open entry
+// is a failure's: every operation writes its text to the stream it is given (the log core composes
+// what an entry's operations write and hands it on in one piece).
 class compiler_log_formatter : public unit_test_log_formatter {
 public:
     void log_start(std::ostream& os, unsigned long case_count) override;
@@ -35,6 +35,10 @@ public:
 protected:
     // The location of an entry or exception: file name, "(", line, "): ".
     virtual void print_prefix(std::ostream& os, const_string file_name, unsigned int line_number);
+
+private:
+    // A failure's entry ends with the subcases it was made in.
+    bool failure_open_ = false;
 };
 
 } // namespace output

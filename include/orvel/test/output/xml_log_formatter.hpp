@@ -33,6 +33,8 @@ public:
 
 private:
     const_string open_entry_tag;
+    // Whether the open entry is a failure's, which ends with the subcases it was made in.
+    bool failure_open = false;
 };
 
 } // namespace output

@@ -6,6 +6,7 @@
 #include <orvel/test/framework.hpp>
 #include <orvel/test/log_checkpoint_data.hpp>
 #include <orvel/test/output/compiler_log_formatter.hpp>
+#include <orvel/test/subcase.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
 #include <ostream>
@@ -43,6 +44,19 @@ void end_line(ut_detail::text_writer& out, std::ostream& os) {
     out.write(const_string("\n", 1));
     if (!out.composes())
         os.flush();
+}
+
+// Under a failure made in a subcase, a line that names the subcases: in subcase "a" / "b".
+void write_subcase_line(ut_detail::text_writer& out) {
+    std::size_t const depth = ut_detail::reported_subcase_depth();
+    if (depth == 0)
+        return;
+    out << "\n    in subcase ";
+    for (std::size_t level = 0; level != depth; ++level) {
+        out << (level == 0 ? "\"" : " / \"");
+        out.write(ut_detail::reported_subcase_name(level));
+        out << '"';
+    }
 }
 
 unsigned int line_of(unsigned long line_number) { return static_cast<unsigned int>(line_number); }
@@ -112,6 +126,7 @@ void compiler_log_formatter::log_exception(std::ostream& os, log_checkpoint_data
         out << "uncaught exception, system error or abort requested";
     else
         out.write(reason_text);
+    compiler_log_detail::write_subcase_line(out);
     if (!checkpoint.message_text.empty()) {
         out << '\n';
         print_prefix(os, checkpoint.file_name, compiler_log_detail::line_of(checkpoint.line_number));
@@ -124,6 +139,7 @@ void compiler_log_formatter::log_exception(std::ostream& os, log_checkpoint_data
 void compiler_log_formatter::log_entry_start(std::ostream& os, log_entry_data const& entry,
                                              log_entry_types entry_kind) {
     ut_detail::text_writer out = compiler_log_detail::writer(os);
+    failure_open_ = entry_kind >= entry_warning;
     switch (entry_kind) {
     case entry_info:
         print_prefix(os, entry.file_name, compiler_log_detail::line_of(entry.line_number));
@@ -159,6 +175,9 @@ void compiler_log_formatter::log_entry_context(std::ostream& os, const_string co
 
 void compiler_log_formatter::log_entry_finish(std::ostream& os) {
     ut_detail::text_writer out = compiler_log_detail::writer(os);
+    if (failure_open_)
+        compiler_log_detail::write_subcase_line(out);
+    failure_open_ = false;
     compiler_log_detail::end_line(out, os);
 }
 
