@@ -340,6 +340,27 @@ private:
     std::size_t line_;
 };
 
+constexpr bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+constexpr bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9'); }
+
+// Whether a macro's spelled-out name argument names a unit: an identifier, or a string literal
+// with at least one character.
+constexpr bool is_unit_name(char const* spelled) {
+    if (spelled[0] == '"') {
+        std::size_t i = 1;
+        for (; spelled[i] != '\0' && spelled[i] != '"'; ++i)
+            if (spelled[i] == '\\' && spelled[++i] == '\0')
+                return false;
+        return i > 1 && spelled[i] == '"' && spelled[i + 1] == '\0';
+    }
+    if (!is_name_start(spelled[0]))
+        return false;
+    for (std::size_t i = 1; spelled[i] != '\0'; ++i)
+        if (!is_name_char(spelled[i]))
+            return false;
+    return true;
+}
+
 // The program's own name for the master suite.
 struct program_name {
     explicit program_name(char const* name);
@@ -380,41 +401,50 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
 #define ORVEL_TEST_DECORATIONS_(...)                                                                         \
     ORVEL_TEST_REST_(__VA_ARGS__, ::orvel::unit_test::ut_detail::decorations_end)
 
-#define ORVEL_TEST_CASE_DEFINE_(name, fixture_type, macro, ...)                                              \
+// The name a macro was given, spelled out: "name" for an identifier, "\"a name\"" for a string.
+// The first thing each macro declares checks it, so that the first error says what a name must be.
+#define ORVEL_TEST_CHECK_NAME_(name, macro)                                                                  \
+    static_assert(::orvel::unit_test::ut_detail::is_unit_name(#name),                                        \
+                  macro ": a name is an identifier or a non-empty string literal, as in (empty_input) or "   \
+                        "(\"empty input\")")
+
+#define ORVEL_TEST_CASE_DEFINE_(id, name, fixture_type, name_macro, macro, ...)                              \
+    ORVEL_TEST_CHECK_NAME_(name, name_macro);                                                                \
     namespace {                                                                                              \
-    struct orvel_test_case_##name : fixture_type {                                                           \
+    struct ORVEL_TEST_JOIN_(orvel_test_case_, id) : fixture_type {                                           \
         void orvel_test_body();                                                                              \
         static void orvel_test_run();                                                                        \
     };                                                                                                       \
     static_assert(::orvel::unit_test::ut_detail::is_fixture_usable<fixture_type>::value, macro               \
                   ": the fixture has no default constructor; it is made before the body of each case");      \
-    void orvel_test_case_##name::orvel_test_run() {                                                          \
-        orvel_test_case_##name body_owner;                                                                   \
+    void ORVEL_TEST_JOIN_(orvel_test_case_, id)::orvel_test_run() {                                          \
+        ORVEL_TEST_JOIN_(orvel_test_case_, id) body_owner;                                                   \
         body_owner.orvel_test_body();                                                                        \
     }                                                                                                        \
-    static ::orvel::unit_test::ut_detail::decoration const orvel_test_decorations_##name[] = {__VA_ARGS__};  \
-    static ::orvel::unit_test::ut_detail::case_registration                                                  \
-        orvel_test_registration_##name(#name, orvel_test_suite_scope::opening,                               \
-                                       orvel_test_decorations_##name,                                        \
-                                       &orvel_test_case_##name::orvel_test_run);                             \
+    static ::orvel::unit_test::ut_detail::decoration const ORVEL_TEST_JOIN_(orvel_test_decorations_,         \
+                                                                            id)[] = {__VA_ARGS__};           \
+    static ::orvel::unit_test::ut_detail::case_registration ORVEL_TEST_JOIN_(orvel_test_registration_, id)(  \
+        #name, orvel_test_suite_scope::opening, ORVEL_TEST_JOIN_(orvel_test_decorations_, id),               \
+        &ORVEL_TEST_JOIN_(orvel_test_case_, id)::orvel_test_run);                                            \
     }                                                                                                        \
-    void orvel_test_case_##name::orvel_test_body()
-#define ORVEL_TEST_CASE_I_(name, fixture_type, macro, ...)                                                   \
-    ORVEL_TEST_CASE_DEFINE_(name, fixture_type, macro, __VA_ARGS__)
+    void ORVEL_TEST_JOIN_(orvel_test_case_, id)::orvel_test_body()
+#define ORVEL_TEST_CASE_I_(id, name, fixture_type, name_macro, macro, ...)                                   \
+    ORVEL_TEST_CASE_DEFINE_(id, name, fixture_type, name_macro, macro, __VA_ARGS__)
 
 // A test case in the enclosing suite; its body follows in braces.
 #define ORVEL_TEST_CASE(...)                                                                                 \
-    ORVEL_TEST_CASE_I_(ORVEL_TEST_FIRST_(__VA_ARGS__, ~), orvel_test_suite_scope::fixture,                   \
-                       "ORVEL_TEST_CASE (in an ORVEL_TEST_SUITE_FIXTURE)",                                   \
+    ORVEL_TEST_CASE_I_(ORVEL_TEST_ID_, ORVEL_TEST_FIRST_(__VA_ARGS__, ~), orvel_test_suite_scope::fixture,   \
+                       "ORVEL_TEST_CASE", "ORVEL_TEST_CASE (in an ORVEL_TEST_SUITE_FIXTURE)",                \
                        ORVEL_TEST_DECORATIONS_(__VA_ARGS__))
 
 // A test case whose body is a member function of a class derived from Fixture: made before the
 // body (set-up), destroyed after it (tear-down).
 #define ORVEL_TEST_CASE_FIXTURE(name, ...)                                                                   \
-    ORVEL_TEST_CASE_I_(name, ORVEL_TEST_FIRST_(__VA_ARGS__, ~), "ORVEL_TEST_CASE_FIXTURE",                   \
-                       ORVEL_TEST_DECORATIONS_(__VA_ARGS__))
+    ORVEL_TEST_CASE_I_(ORVEL_TEST_ID_, name, ORVEL_TEST_FIRST_(__VA_ARGS__, ~), "ORVEL_TEST_CASE_FIXTURE",   \
+                       "ORVEL_TEST_CASE_FIXTURE", ORVEL_TEST_DECORATIONS_(__VA_ARGS__))
 
 #define ORVEL_TEST_SUITE_OPEN_(space, name, fixture_type, ...)                                               \
+    ORVEL_TEST_CHECK_NAME_(name, "ORVEL_TEST_SUITE");                                                        \
     namespace {                                                                                              \
     namespace space {                                                                                        \
     static ::orvel::unit_test::ut_detail::decoration const orvel_test_decorations[] = {__VA_ARGS__};         \
@@ -445,33 +475,45 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
 
 // One test case per type of the list, named name<TYPE>; in the body, T is the type.
 #define ORVEL_TEST_CASE_TEMPLATE(name, T, ...)                                                               \
+    ORVEL_TEST_CASE_TEMPLATE_I_(ORVEL_TEST_ID_, name, T, __VA_ARGS__)
+#define ORVEL_TEST_CASE_TEMPLATE_I_(id, name, T, ...) ORVEL_TEST_CASE_TEMPLATE_(id, name, T, __VA_ARGS__)
+#define ORVEL_TEST_CASE_TEMPLATE_(id, name, T, ...)                                                          \
+    ORVEL_TEST_CHECK_NAME_(name, "ORVEL_TEST_CASE_TEMPLATE");                                                \
     namespace {                                                                                              \
     template <typename T>                                                                                    \
-    struct orvel_test_case_##name : orvel_test_suite_scope::fixture {                                        \
+    struct ORVEL_TEST_JOIN_(orvel_test_case_, id) : orvel_test_suite_scope::fixture {                        \
         void orvel_test_body();                                                                              \
     };                                                                                                       \
-    static ::orvel::unit_test::ut_detail::template_case_registration<orvel_test_case_##name, __VA_ARGS__>    \
-        orvel_test_registration_##name(#name, orvel_test_suite_scope::opening);                              \
+    static ::orvel::unit_test::ut_detail::template_case_registration<ORVEL_TEST_JOIN_(orvel_test_case_, id), \
+                                                                     __VA_ARGS__>                            \
+        ORVEL_TEST_JOIN_(orvel_test_registration_, id)(#name, orvel_test_suite_scope::opening);              \
     }                                                                                                        \
     template <typename T>                                                                                    \
-    void orvel_test_case_##name<T>::orvel_test_body()
+    void ORVEL_TEST_JOIN_(orvel_test_case_, id)<T>::orvel_test_body()
 
 // One test case per element of the data set (a range or a braced list), named name[index]; in the
 // body, sample is the element. Decorators may follow the data set.
 #define ORVEL_TEST_CASE_DATA(name, sample, ...)                                                              \
+    ORVEL_TEST_CASE_DATA_I_(ORVEL_TEST_ID_, name, sample, __VA_ARGS__)
+#define ORVEL_TEST_CASE_DATA_I_(id, name, sample, ...) ORVEL_TEST_CASE_DATA_(id, name, sample, __VA_ARGS__)
+#define ORVEL_TEST_CASE_DATA_(id, name, sample, ...)                                                         \
+    ORVEL_TEST_CHECK_NAME_(name, "ORVEL_TEST_CASE_DATA");                                                    \
     namespace {                                                                                              \
-    static auto const orvel_test_samples_##name =                                                            \
-        ::orvel::unit_test::ut_detail::make_sample_set(__VA_ARGS__);                                         \
-    using orvel_test_samples_type_##name = ::std::decay_t<decltype(orvel_test_samples_##name)>;              \
-    struct orvel_test_case_##name : orvel_test_suite_scope::fixture {                                        \
-        void orvel_test_body(orvel_test_samples_type_##name::value_type const& sample);                      \
+    static auto const ORVEL_TEST_JOIN_(orvel_test_samples_,                                                  \
+                                       id) = ::orvel::unit_test::ut_detail::make_sample_set(__VA_ARGS__);    \
+    using ORVEL_TEST_JOIN_(orvel_test_samples_type_,                                                         \
+                           id) = ::std::decay_t<decltype(ORVEL_TEST_JOIN_(orvel_test_samples_, id))>;        \
+    struct ORVEL_TEST_JOIN_(orvel_test_case_, id) : orvel_test_suite_scope::fixture {                        \
+        void orvel_test_body(ORVEL_TEST_JOIN_(orvel_test_samples_type_, id)::value_type const& sample);      \
     };                                                                                                       \
-    static ::orvel::unit_test::ut_detail::data_case_registration<orvel_test_case_##name,                     \
-                                                                 orvel_test_samples_type_##name>             \
-        orvel_test_registration_##name(#name, orvel_test_suite_scope::opening, orvel_test_samples_##name,    \
-                                       __FILE__, __LINE__);                                                  \
+    static ::orvel::unit_test::ut_detail::data_case_registration<                                            \
+        ORVEL_TEST_JOIN_(orvel_test_case_, id), ORVEL_TEST_JOIN_(orvel_test_samples_type_, id)>              \
+        ORVEL_TEST_JOIN_(orvel_test_registration_, id)(#name, orvel_test_suite_scope::opening,               \
+                                                       ORVEL_TEST_JOIN_(orvel_test_samples_, id), __FILE__,  \
+                                                       __LINE__);                                            \
     }                                                                                                        \
-    void orvel_test_case_##name::orvel_test_body(orvel_test_samples_type_##name::value_type const& sample)
+    void ORVEL_TEST_JOIN_(orvel_test_case_, id)::orvel_test_body(                                            \
+        ORVEL_TEST_JOIN_(orvel_test_samples_type_, id)::value_type const& sample)
 
 // Names the master suite of the program; at most once per program.
 #define ORVEL_TEST_PROGRAM(name)                                                                             \

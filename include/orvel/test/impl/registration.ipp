@@ -10,6 +10,7 @@
 #include <orvel/test/unit_test_log.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
+#include <cctype>
 #include <cstdlib>
 #include <deque>
 #include <exception>
@@ -42,6 +43,58 @@ bool s_built = false;
 void replace_all(std::string& text, std::string const& from, std::string const& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
+}
+
+// The value of the escape sequence at text[i] (just after the backslash), i moved past it.
+char unescaped(char const* text, std::size_t& i) {
+    char const c = text[i++];
+    switch (c) {
+    case 'a':
+        return '\a';
+    case 'b':
+        return '\b';
+    case 'f':
+        return '\f';
+    case 'n':
+        return '\n';
+    case 'r':
+        return '\r';
+    case 't':
+        return '\t';
+    case 'v':
+        return '\v';
+    case 'x': {
+        unsigned value = 0;
+        for (; std::isxdigit(static_cast<unsigned char>(text[i])); ++i)
+            value = value * 16 +
+                    static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(text[i]))
+                                              ? text[i] - '0'
+                                              : std::tolower(static_cast<unsigned char>(text[i])) - 'a' + 10);
+        return static_cast<char>(value);
+    }
+    default:
+        if (c >= '0' && c <= '7') {
+            unsigned value = static_cast<unsigned>(c - '0');
+            for (int digits = 1; digits < 3 && text[i] >= '0' && text[i] <= '7'; ++digits, ++i)
+                value = value * 8 + static_cast<unsigned>(text[i] - '0');
+            return static_cast<char>(value);
+        }
+        return c;
+    }
+}
+
+// The name a macro's spelled-out argument gives: the identifier, or the string literal's text.
+std::string unit_name_of(char const* spelled) {
+    if (spelled[0] != '"')
+        return spelled;
+    std::string name;
+    for (std::size_t i = 1; spelled[i] != '\0' && spelled[i] != '"';) {
+        if (spelled[i] == '\\')
+            name += unescaped(spelled, ++i);
+        else
+            name += spelled[i++];
+    }
+    return name;
 }
 
 // A suite being built: its unit, the suite around it and its members in written order. Members
@@ -78,11 +131,11 @@ public:
     }
 
     void add_suite() override {
-        auto const key = std::make_pair(parent_, std::string(current_->name));
+        auto const key = std::make_pair(parent_, unit_name_of(current_->name));
         auto found = by_name_.find(key);
         if (found == by_name_.end()) {
             suites_.push_back(
-                std::unique_ptr<suite_entry>(new suite_entry{new test_suite(current_->name), parent_, {}}));
+                std::unique_ptr<suite_entry>(new suite_entry{new test_suite(key.second), parent_, {}}));
             parent_->members.push_back(suites_.back()->unit);
             found = by_name_.emplace(key, suites_.back().get()).first;
         }
@@ -91,18 +144,19 @@ public:
     }
 
     void add_case(void (*run)()) override {
-        add(new test_case(current_->name, callback0<unused>::of_lasting(s_case_bodies().emplace_back(run))));
+        add(new test_case(unit_name_of(current_->name),
+                          callback0<unused>::of_lasting(s_case_bodies().emplace_back(run))));
     }
 
     void add_type_case(char const* mangled_type_name, void (*run)()) override {
         std::string const name =
-            std::string(current_->name) + '<' + readable_type_name(mangled_type_name) + '>';
+            unit_name_of(current_->name) + '<' + readable_type_name(mangled_type_name) + '>';
         add(new test_case(name, callback0<unused>::of_lasting(s_case_bodies().emplace_back(run))));
     }
 
     void add_sample_case(std::size_t index, void (*run)(void const*, std::size_t),
                          void const* context) override {
-        std::string const name = std::string(current_->name) + '[' + std::to_string(index) + ']';
+        std::string const name = unit_name_of(current_->name) + '[' + std::to_string(index) + ']';
         add(new test_case(name, callback0<unused>([run, context, index] { run(context, index); })));
     }
 
