@@ -20,6 +20,7 @@
 
 #include <orvel/test/detail/unique_name.hpp>
 #include <orvel/test/detail/value_printing.hpp>
+#include <orvel/test/test_observer.hpp>
 #include <orvel/test/unit_test_suite_fwd.hpp>
 
 #include <cstddef>
@@ -117,6 +118,8 @@ public:
     void (*const run)();
 };
 
+class shared_fixture_registration;
+
 // Builds the units of the registrations; only the library makes one. Each operation makes units
 // named after the registration it is working on.
 class unit_maker {
@@ -130,10 +133,35 @@ public:
     // A case named name[index] whose body calls run(context, index).
     virtual void add_sample_case(std::size_t index, void (*run)(void const*, std::size_t),
                                  void const* context) = 0;
+    // A fixture made once for the suite the registration belongs to.
+    virtual void add_shared_fixture(shared_fixture_registration const& fixture) = 0;
 
 protected:
     ~unit_maker() = default;
 };
+
+// ORVEL_TEST_PROGRAM_FIXTURE and ORVEL_TEST_SUITE_SHARED_FIXTURE: a fixture made before the first
+// case of its suite and destroyed after the last.
+class shared_fixture_registration final : public registration {
+public:
+    shared_fixture_registration(char const* type_name, registration const* enclosing, void* (*make_fixture)(),
+                                void (*destroy_fixture)(void*))
+        : registration(type_name, enclosing, &decorations_end), make(make_fixture), destroy(destroy_fixture) {
+    }
+    void make_units(unit_maker& maker) const override;
+
+    void* (*const make)();
+    void (*const destroy)(void*);
+};
+
+template <typename Fixture>
+void* make_shared_fixture() {
+    return new Fixture;
+}
+template <typename Fixture>
+void destroy_shared_fixture(void* fixture) {
+    delete static_cast<Fixture*>(fixture);
+}
 
 template <template <typename> class Case, typename T>
 void run_template_case() {
@@ -380,6 +408,35 @@ struct fixture_probe : Fixture {};
 template <typename Fixture>
 struct is_fixture_usable : std::is_default_constructible<fixture_probe<Fixture>> {};
 
+// ORVEL_TEST_LISTENER: an observer that registers itself. Its record links itself into a list
+// during static initialisation, as the units' records do.
+class listener_registration {
+public:
+    listener_registration(listener_registration const&) = delete;
+    listener_registration& operator=(listener_registration const&) = delete;
+
+    test_observer& observer;
+    listener_registration* next;
+
+protected:
+    explicit listener_registration(test_observer& o);
+    ~listener_registration() = default;
+};
+
+template <typename Listener>
+class listener_of final : public listener_registration {
+public:
+    static_assert(std::is_base_of<test_observer, Listener>::value,
+                  "ORVEL_TEST_LISTENER: the listener must derive from orvel::unit_test::test_observer");
+    listener_of() : listener_registration(listener_) {}
+
+private:
+    Listener listener_;
+};
+
+// Registers the listeners, in the order their records were made, after the library's own observers.
+void register_listeners();
+
 // Turns the records into units below master: suites and cases in written order per translation
 // unit, the decorators applied. Does nothing when nothing registered itself.
 void build_registered_units(test_suite& master);
@@ -514,6 +571,47 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
     }                                                                                                        \
     void ORVEL_TEST_JOIN_(orvel_test_case_, id)::orvel_test_body(                                            \
         ORVEL_TEST_JOIN_(orvel_test_samples_type_, id)::value_type const& sample)
+
+// Cases in a static library: the linker takes an object file out of an archive only for a symbol
+// the program needs, and nothing needs a file that holds only cases. A file of the library that
+// holds ORVEL_TEST_LINK_ANCHOR(name) is taken, with its cases, into every program that holds
+// ORVEL_TEST_USE_LINK_ANCHOR(name). Both at global scope; the name is an identifier.
+#define ORVEL_TEST_LINK_ANCHOR(name)                                                                         \
+    int orvel_test_link_anchor_##name() { return 0; }                                                        \
+    static_assert(true, "")
+#define ORVEL_TEST_USE_LINK_ANCHOR(name)                                                                     \
+    int orvel_test_link_anchor_##name();                                                                     \
+    [[maybe_unused]] static int const orvel_test_link_anchor_use_##name = orvel_test_link_anchor_##name()
+
+// An observer of every run of the program, made during static initialisation and registered after
+// the library's own observers (so that the results collector's records are up to date when it is
+// told of an event). Type derives from orvel::unit_test::test_observer.
+#define ORVEL_TEST_LISTENER(type)                                                                            \
+    namespace {                                                                                              \
+    ::orvel::unit_test::ut_detail::listener_of<type> ORVEL_TEST_UNIQUE_(orvel_test_listener_);               \
+    }                                                                                                        \
+    static_assert(true, "")
+
+// A fixture of the whole program: made before the first test case runs and destroyed after the
+// last, once; a failure in either is reported for the master suite. At namespace scope.
+#define ORVEL_TEST_PROGRAM_FIXTURE(type)                                                                     \
+    ORVEL_TEST_SHARED_FIXTURE_(type, nullptr, "ORVEL_TEST_PROGRAM_FIXTURE")
+
+// Inside ORVEL_TEST_SUITE ... ORVEL_TEST_SUITE_END: a fixture of the suite, made once before its first
+// case and destroyed after its last, however many openings the suite has.
+#define ORVEL_TEST_SUITE_SHARED_FIXTURE(type)                                                                \
+    ORVEL_TEST_SHARED_FIXTURE_(type, orvel_test_suite_scope::opening, "ORVEL_TEST_SUITE_SHARED_FIXTURE")
+
+#define ORVEL_TEST_SHARED_FIXTURE_(type, enclosing, macro)                                                   \
+    static_assert(::std::is_default_constructible<type>::value,                                              \
+                  macro ": the fixture has no default constructor; it is made once, before the first case"); \
+    namespace {                                                                                              \
+    ::orvel::unit_test::ut_detail::shared_fixture_registration ORVEL_TEST_UNIQUE_(                           \
+        orvel_test_shared_fixture_)(#type, enclosing,                                                        \
+                                    &::orvel::unit_test::ut_detail::make_shared_fixture<type>,               \
+                                    &::orvel::unit_test::ut_detail::destroy_shared_fixture<type>);           \
+    }                                                                                                        \
+    static_assert(true, "")
 
 // Names the master suite of the program; at most once per program.
 #define ORVEL_TEST_PROGRAM(name)                                                                             \

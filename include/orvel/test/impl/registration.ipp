@@ -3,6 +3,8 @@
 
 #include <orvel/test/registration.hpp>
 
+#include <orvel/test/detail/shared_fixtures.hpp>
+
 #include <orvel/test/callback.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/results_collector.hpp>
@@ -38,6 +40,8 @@ namespace registry {
 registration* s_first = nullptr;
 registration** s_last = &s_first;
 char const* s_program_name = nullptr;
+listener_registration* s_first_listener = nullptr;
+listener_registration** s_last_listener = &s_first_listener;
 bool s_built = false;
 
 void replace_all(std::string& text, std::string const& from, std::string const& to) {
@@ -115,6 +119,12 @@ std::deque<case_body>& s_case_bodies() {
     return bodies;
 }
 
+// The shared fixtures of the suites, by the suite's identifier.
+std::map<unit_id, std::vector<shared_fixture>>& s_shared_fixtures() {
+    static std::map<unit_id, std::vector<shared_fixture>> fixtures;
+    return fixtures;
+}
+
 class tree_maker final : public unit_maker {
 public:
     explicit tree_maker(test_suite& master) : master_{&master, nullptr, {}} {}
@@ -158,6 +168,11 @@ public:
                          void const* context) override {
         std::string const name = unit_name_of(current_->name) + '[' + std::to_string(index) + ']';
         add(new test_case(name, callback0<unused>([run, context, index] { run(context, index); })));
+    }
+
+    void add_shared_fixture(shared_fixture_registration const& fixture) override {
+        s_shared_fixtures()[parent_->unit->identifier].push_back(
+            shared_fixture{fixture.name, fixture.make, fixture.destroy, nullptr});
     }
 
     void finish() {
@@ -256,6 +271,16 @@ void suite_registration::make_units(unit_maker& maker) const { maker.add_suite()
 
 void case_registration::make_units(unit_maker& maker) const { maker.add_case(run); }
 
+void shared_fixture_registration::make_units(unit_maker& maker) const { maker.add_shared_fixture(*this); }
+
+std::vector<shared_fixture>* shared_fixtures_of(unit_id id) {
+    auto& fixtures = registry::s_shared_fixtures();
+    if (fixtures.empty())
+        return nullptr;
+    auto const found = fixtures.find(id);
+    return found != fixtures.end() ? &found->second : nullptr;
+}
+
 std::string readable_type_name(char const* mangled) {
     std::string name = mangled;
 #ifdef ORVEL_TEST_HAS_CXXABI
@@ -300,6 +325,16 @@ sample_watch::~sample_watch() {
         // Leaving a destructor that runs while an exception unwinds would end the process; the
         // sample is then left out rather than the report lost.
     }
+}
+
+listener_registration::listener_registration(test_observer& o) : observer(o), next(nullptr) {
+    *registry::s_last_listener = this;
+    registry::s_last_listener = &next;
+}
+
+void register_listeners() {
+    for (listener_registration* l = registry::s_first_listener; l; l = l->next)
+        framework::register_observer(l->observer);
 }
 
 program_name::program_name(char const* name) { registry::s_program_name = name; }

@@ -64,7 +64,7 @@ test_results& rc_record_of_running_case() {
     unit_id const id = ut_detail::current_case_id();
     if (s_rc_credited.record && s_rc_credited.id == id)
         return *s_rc_credited.record;
-    test_results& record = s_rc_impl()[framework::current_test_case().identifier];
+    test_results& record = s_rc_impl()[framework::current_test_unit().identifier];
     s_rc_credited = {id, &record};
     return record;
 }
@@ -105,7 +105,11 @@ public:
     bool test_suite_start(test_suite const& ts) override {
         if (&ts == &suite_)
             return true;
-        record_ += results_collector.results(ts.identifier);
+        test_results const& member = results_collector.results(ts.identifier);
+        record_ += member;
+        // A nested suite is aborted only by an error of its shared fixture, which fails the run.
+        if (member.aborted)
+            record_.aborted = true;
         rc_drop_expectations(record_, suite_.identifier, rc_expectations_skipped(ts.identifier));
         return false;
     }

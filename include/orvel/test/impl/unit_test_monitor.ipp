@@ -12,6 +12,7 @@
 #include <orvel/test/unit_test_suite.hpp>
 
 #include <chrono>
+#include <string>
 
 namespace orvel {
 namespace unit_test {
@@ -123,6 +124,19 @@ run_status unit_test_monitor_t::execute_and_translate(test_case const& tc) {
         more = more && status > run_timeout && !ut_detail::requested_skip();
     }
     return status;
+}
+
+run_status unit_test_monitor_t::execute_step(callback0<int> const& step, const_string what) {
+    try {
+        execute(step, runtime_config::catch_sys_errors(), 0);
+    } catch (execution_exception const& ex) {
+        std::string const explanation = std::string(what.begin(), what.end()) + ": " +
+                                        std::string(ex.explanation.begin(), ex.explanation.end());
+        framework::exception_caught(execution_exception(ex.kind, explanation));
+        framework::test_unit_aborted();
+        return utm_status_of(ex.kind);
+    }
+    return run_ok;
 }
 
 } // namespace unit_test

@@ -34,7 +34,7 @@ void write_unit(ut_detail::text_writer& out, char const* lead, test_unit const& 
 
 void write_severity(ut_detail::text_writer& out, char const* severity) {
     out << severity << " in \"";
-    out.write(framework::current_test_case().unit_name);
+    out.write(framework::current_test_unit().unit_name);
     out << "\": ";
 }
 

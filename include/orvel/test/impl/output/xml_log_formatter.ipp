@@ -102,7 +102,7 @@ void xml_log_formatter::test_case_skipped(std::ostream& os, test_unit const&, lo
 void xml_log_formatter::log_exception(std::ostream& os, log_checkpoint_data const& checkpoint,
                                       const_string reason_text) {
     os << "<Exception";
-    xml_log_detail::write_attribute(os, "name", framework::current_test_case().unit_name);
+    xml_log_detail::write_attribute(os, "name", framework::current_test_unit().unit_name);
     os << '>';
     print_escaped(os, reason_text);
     if (!checkpoint.message_text.empty()) {
