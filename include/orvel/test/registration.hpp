@@ -74,6 +74,10 @@ constexpr ut_detail::decoration label(char const* text) { return {ut_detail::dec
 // Registered, listed and reported as skipped; runs only when a selection names it.
 constexpr ut_detail::decoration disabled() { return {ut_detail::decoration_disabled, 0, nullptr}; }
 
+// A list of types, named once and given to several ORVEL_TEST_CASE_TEMPLATE_LIST cases.
+template <typename... Types>
+struct type_list {};
+
 namespace ut_detail {
 
 class unit_maker;
@@ -173,13 +177,27 @@ void run_template_case() {
 template <template <typename> class Case, typename... Types>
 class template_case_registration final : public registration {
 public:
-    template_case_registration(char const* unit_name, registration const* enclosing)
-        : registration(unit_name, enclosing, &decorations_end) {}
+    template_case_registration(char const* unit_name, registration const* enclosing,
+                               decoration const* unit_decorations = &decorations_end)
+        : registration(unit_name, enclosing, unit_decorations) {}
     void make_units(unit_maker& maker) const override {
         int const made[] = {
             0, (maker.add_type_case(typeid(Types).name(), &run_template_case<Case, Types>), 0)...};
         static_cast<void>(made);
     }
+};
+
+// ORVEL_TEST_CASE_TEMPLATE_LIST: the registration for the types of a list, any template of types
+// (orvel::unit_test::type_list, std::tuple).
+template <template <typename> class Case, typename List>
+struct list_registration {
+    static_assert(sizeof(List) == 0,
+                  "ORVEL_TEST_CASE_TEMPLATE_LIST: the list must be a template of types, such as "
+                  "orvel::unit_test::type_list<int, long> or std::tuple<int, long>");
+};
+template <template <typename> class Case, template <typename...> class List, typename... Types>
+struct list_registration<Case, List<Types...>> {
+    using type = template_case_registration<Case, Types...>;
 };
 
 // Whether R is a range: begin() and end() on a constant R, or an array.
@@ -544,6 +562,39 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
     static ::orvel::unit_test::ut_detail::template_case_registration<ORVEL_TEST_JOIN_(orvel_test_case_, id), \
                                                                      __VA_ARGS__>                            \
         ORVEL_TEST_JOIN_(orvel_test_registration_, id)(#name, orvel_test_suite_scope::opening);              \
+    }                                                                                                        \
+    template <typename T>                                                                                    \
+    void ORVEL_TEST_JOIN_(orvel_test_case_, id)<T>::orvel_test_body()
+
+// One test case per type of a named list (a type_list or std::tuple alias), named name<TYPE>; in the
+// body, T is the type. Decorators may follow the list.
+#define ORVEL_TEST_CASE_TEMPLATE_LIST(name, T, ...)                                                          \
+    ORVEL_TEST_CASE_TEMPLATE_LIST_I_(ORVEL_TEST_ID_, name, T, orvel_test_suite_scope::fixture,               \
+                                     "ORVEL_TEST_CASE_TEMPLATE_LIST", ORVEL_TEST_FIRST_(__VA_ARGS__, ~),     \
+                                     ORVEL_TEST_DECORATIONS_(__VA_ARGS__))
+
+// The same, with a fixture that depends on the type: the body is a member of a class derived from
+// Fixture<T>, whose members it names through this->.
+#define ORVEL_TEST_CASE_TEMPLATE_FIXTURE(name, T, list, ...)                                                 \
+    ORVEL_TEST_CASE_TEMPLATE_LIST_I_(ORVEL_TEST_ID_, name, T, ORVEL_TEST_FIRST_(__VA_ARGS__, ~)<T>,          \
+                                     "ORVEL_TEST_CASE_TEMPLATE_FIXTURE", list,                               \
+                                     ORVEL_TEST_DECORATIONS_(__VA_ARGS__))
+
+#define ORVEL_TEST_CASE_TEMPLATE_LIST_I_(id, name, T, base, macro, list, ...)                                \
+    ORVEL_TEST_CASE_TEMPLATE_LIST_(id, name, T, base, macro, list, __VA_ARGS__)
+#define ORVEL_TEST_CASE_TEMPLATE_LIST_(id, name, T, base, macro, list, ...)                                  \
+    ORVEL_TEST_CHECK_NAME_(name, macro);                                                                     \
+    namespace {                                                                                              \
+    template <typename T>                                                                                    \
+    struct ORVEL_TEST_JOIN_(orvel_test_case_, id) : base {                                                   \
+        void orvel_test_body();                                                                              \
+    };                                                                                                       \
+    static ::orvel::unit_test::ut_detail::decoration const ORVEL_TEST_JOIN_(orvel_test_decorations_,         \
+                                                                            id)[] = {__VA_ARGS__};           \
+    static ::orvel::unit_test::ut_detail::list_registration<ORVEL_TEST_JOIN_(orvel_test_case_, id),          \
+                                                            list>::type                                      \
+        ORVEL_TEST_JOIN_(orvel_test_registration_, id)(#name, orvel_test_suite_scope::opening,               \
+                                                       ORVEL_TEST_JOIN_(orvel_test_decorations_, id));       \
     }                                                                                                        \
     template <typename T>                                                                                    \
     void ORVEL_TEST_JOIN_(orvel_test_case_, id)<T>::orvel_test_body()

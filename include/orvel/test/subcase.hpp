@@ -38,7 +38,8 @@ public:
     explicit operator bool() const { return entered_; }
 
 private:
-    void* runs_;
+    // The tree of the case's subcases when this run entered the subcase; null otherwise.
+    void* tree_;
     bool entered_;
     int exceptions_;
 };

@@ -5,7 +5,6 @@
 #include <orvel/test/subcase.hpp>
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -74,7 +73,7 @@ namespace ut_detail {
 
 // Outside the runs of a case (on another thread) a subcase is simply entered.
 subcase_guard::subcase_guard(const_string name, char const* file, std::size_t line)
-    : runs_(nullptr), entered_(subcase_detail::t_runs == nullptr), exceptions_(std::uncaught_exceptions()) {
+    : tree_(nullptr), entered_(subcase_detail::t_runs == nullptr), exceptions_(std::uncaught_exceptions()) {
     if (!subcase_detail::t_runs)
         return;
     subcase_tree& tree = subcase_detail::t_runs->tree();
@@ -86,14 +85,14 @@ subcase_guard::subcase_guard(const_string name, char const* file, std::size_t li
     parent.child_run = tree.run;
     parent.entered_child = &child;
     tree.entered.push_back(&child);
-    runs_ = &tree;
+    tree_ = &tree;
     entered_ = true;
 }
 
 subcase_guard::~subcase_guard() {
-    if (!entered_ || !runs_)
+    if (!tree_)
         return;
-    subcase_tree& tree = *static_cast<subcase_tree*>(runs_);
+    subcase_tree& tree = *static_cast<subcase_tree*>(tree_);
     bool const unwinding = std::uncaught_exceptions() > exceptions_;
     if (unwinding && !tree.thrown)
         tree.thrown_from = tree.entered;
