@@ -134,9 +134,10 @@ public:
     virtual void add_case(void (*run)()) = 0;
     // A case named name<TYPE>, TYPE the readable form of the mangled name.
     virtual void add_type_case(char const* mangled_type_name, void (*run)()) = 0;
-    // A case named name[index] whose body calls run(context, index).
-    virtual void add_sample_case(std::size_t index, void (*run)(void const*, std::size_t),
-                                 void const* context) = 0;
+    // A case named name[index] whose body calls run(context, index); with columns, a sample of a
+    // product of two data sets, named name[row,column] (index / columns, index % columns).
+    virtual void add_sample_case(std::size_t index, std::size_t columns,
+                                 void (*run)(void const*, std::size_t), void const* context) = 0;
     // A fixture made once for the suite the registration belongs to.
     virtual void add_shared_fixture(shared_fixture_registration const& fixture) = 0;
 
@@ -357,8 +358,20 @@ void print_sample(std::ostream& out, void const* sample) {
     print_sample_value(out, *static_cast<T const*>(sample));
 }
 
-// ORVEL_TEST_CASE_DATA: one case per sample, named name[index].
-template <typename Case, typename Samples>
+// The number of samples of the second data set of a product (orvel::data::product), which names
+// its cases by two indices; 0 for every other data set.
+template <typename Range, typename = void>
+struct sample_columns {
+    static std::size_t of(Range const&) { return 0; }
+};
+template <typename Range>
+struct sample_columns<Range, decltype(static_cast<void>(std::declval<Range const&>().columns()))> {
+    static std::size_t of(Range const& r) { return r.columns(); }
+};
+
+// ORVEL_TEST_CASE_DATA: one case per sample, named name[index]. With SampleFixture, the case's
+// fixture is made from the sample (ORVEL_TEST_CASE_DATA_FIXTURE).
+template <typename Case, typename Samples, bool SampleFixture = false>
 class data_case_registration final : public registration {
 public:
     data_case_registration(char const* unit_name, registration const* enclosing, Samples const& sample_set,
@@ -368,8 +381,9 @@ public:
 
     void make_units(unit_maker& maker) const override {
         std::size_t const count = samples_.size();
+        std::size_t const columns = sample_columns<typename Samples::range_type>::of(samples_.samples);
         for (std::size_t i = 0; i != count; ++i)
-            maker.add_sample_case(i, &run_sample, this);
+            maker.add_sample_case(i, columns, &run_sample, this);
     }
 
 private:
@@ -377,8 +391,13 @@ private:
         data_case_registration const& r = *static_cast<data_case_registration const*>(self);
         typename Samples::value_type const& sample = r.samples_.at(index);
         sample_watch const watch(&sample, &print_sample<typename Samples::value_type>, r.file_, r.line_);
-        Case body_owner;
-        body_owner.orvel_test_body(sample);
+        if constexpr (SampleFixture) {
+            Case body_owner(sample);
+            body_owner.orvel_test_body(sample);
+        } else {
+            Case body_owner;
+            body_owner.orvel_test_body(sample);
+        }
     }
 
     Samples const& samples_;
@@ -576,7 +595,7 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
 // The same, with a fixture that depends on the type: the body is a member of a class derived from
 // Fixture<T>, whose members it names through this->.
 #define ORVEL_TEST_CASE_TEMPLATE_FIXTURE(name, T, list, ...)                                                 \
-    ORVEL_TEST_CASE_TEMPLATE_LIST_I_(ORVEL_TEST_ID_, name, T, ORVEL_TEST_FIRST_(__VA_ARGS__, ~)<T>,          \
+    ORVEL_TEST_CASE_TEMPLATE_LIST_I_(ORVEL_TEST_ID_, name, T, ORVEL_TEST_FIRST_(__VA_ARGS__, ~) < T >,       \
                                      "ORVEL_TEST_CASE_TEMPLATE_FIXTURE", list,                               \
                                      ORVEL_TEST_DECORATIONS_(__VA_ARGS__))
 
@@ -602,26 +621,38 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
 // One test case per element of the data set (a range or a braced list), named name[index]; in the
 // body, sample is the element. Decorators may follow the data set.
 #define ORVEL_TEST_CASE_DATA(name, sample, ...)                                                              \
-    ORVEL_TEST_CASE_DATA_I_(ORVEL_TEST_ID_, name, sample, __VA_ARGS__)
-#define ORVEL_TEST_CASE_DATA_I_(id, name, sample, ...) ORVEL_TEST_CASE_DATA_(id, name, sample, __VA_ARGS__)
-#define ORVEL_TEST_CASE_DATA_(id, name, sample, ...)                                                         \
-    ORVEL_TEST_CHECK_NAME_(name, "ORVEL_TEST_CASE_DATA");                                                    \
+    ORVEL_TEST_CASE_DATA_I_(ORVEL_TEST_ID_, name, orvel_test_suite_scope::fixture, false,                    \
+                            "ORVEL_TEST_CASE_DATA", sample, __VA_ARGS__)
+
+// The same, with a fixture made from the sample: Fixture has a constructor that takes the sample
+// (a constant reference), so that the set-up can depend on it.
+#define ORVEL_TEST_CASE_DATA_FIXTURE(name, Fixture, sample, ...)                                             \
+    ORVEL_TEST_CASE_DATA_I_(ORVEL_TEST_ID_, name, Fixture, true, "ORVEL_TEST_CASE_DATA_FIXTURE", sample,     \
+                            __VA_ARGS__)
+
+#define ORVEL_TEST_CASE_DATA_I_(id, name, base, sample_fixture, macro, sample, ...)                          \
+    ORVEL_TEST_CASE_DATA_(id, name, base, sample_fixture, macro, sample, __VA_ARGS__)
+#define ORVEL_TEST_CASE_DATA_(id, name, base, sample_fixture, macro, sample, ...)                            \
+    ORVEL_TEST_CHECK_NAME_(name, macro);                                                                     \
     namespace {                                                                                              \
     static auto const ORVEL_TEST_JOIN_(orvel_test_samples_,                                                  \
                                        id) = ::orvel::unit_test::ut_detail::make_sample_set(__VA_ARGS__);    \
     using ORVEL_TEST_JOIN_(orvel_test_samples_type_,                                                         \
                            id) = ::std::decay_t<decltype(ORVEL_TEST_JOIN_(orvel_test_samples_, id))>;        \
-    struct ORVEL_TEST_JOIN_(orvel_test_case_, id) : orvel_test_suite_scope::fixture {                        \
+    using ORVEL_TEST_JOIN_(orvel_test_base_, id) = base;                                                     \
+    struct ORVEL_TEST_JOIN_(orvel_test_case_, id) : ORVEL_TEST_JOIN_(orvel_test_base_, id) {                 \
+        using ORVEL_TEST_JOIN_(orvel_test_base_, id)::ORVEL_TEST_JOIN_(orvel_test_base_, id);                \
         void orvel_test_body(ORVEL_TEST_JOIN_(orvel_test_samples_type_, id)::value_type const& sample);      \
     };                                                                                                       \
     static ::orvel::unit_test::ut_detail::data_case_registration<                                            \
-        ORVEL_TEST_JOIN_(orvel_test_case_, id), ORVEL_TEST_JOIN_(orvel_test_samples_type_, id)>              \
+        ORVEL_TEST_JOIN_(orvel_test_case_, id), ORVEL_TEST_JOIN_(orvel_test_samples_type_, id),              \
+        sample_fixture>                                                                                      \
         ORVEL_TEST_JOIN_(orvel_test_registration_, id)(#name, orvel_test_suite_scope::opening,               \
                                                        ORVEL_TEST_JOIN_(orvel_test_samples_, id), __FILE__,  \
                                                        __LINE__);                                            \
     }                                                                                                        \
     void ORVEL_TEST_JOIN_(orvel_test_case_, id)::orvel_test_body(                                            \
-        ORVEL_TEST_JOIN_(orvel_test_samples_type_, id)::value_type const& sample)
+        [[maybe_unused]] ORVEL_TEST_JOIN_(orvel_test_samples_type_, id)::value_type const& sample)
 
 // Cases in a static library: the linker takes an object file out of an archive only for a symbol
 // the program needs, and nothing needs a file that holds only cases. A file of the library that

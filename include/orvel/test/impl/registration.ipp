@@ -164,9 +164,12 @@ public:
         add(new test_case(name, callback0<unused>::of_lasting(s_case_bodies().emplace_back(run))));
     }
 
-    void add_sample_case(std::size_t index, void (*run)(void const*, std::size_t),
+    void add_sample_case(std::size_t index, std::size_t columns, void (*run)(void const*, std::size_t),
                          void const* context) override {
-        std::string const name = unit_name_of(current_->name) + '[' + std::to_string(index) + ']';
+        std::string const place =
+            columns == 0 ? std::to_string(index)
+                         : std::to_string(index / columns) + ',' + std::to_string(index % columns);
+        std::string const name = unit_name_of(current_->name) + '[' + place + ']';
         add(new test_case(name, callback0<unused>([run, context, index] { run(context, index); })));
     }
 
