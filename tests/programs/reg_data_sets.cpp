@@ -3,6 +3,7 @@
 #include <orvel/test/data.hpp>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -30,3 +31,13 @@ ORVEL_TEST_CASE_DATA_FIXTURE("opens with money", account, sample, orvel::data::z
     ORVEL_CHECK_EQUAL(owner, sample.second);
 }
 ORVEL_TEST_SUITE_END()
+
+// At global scope, so that every compiler names it alike.
+struct opaque {
+    int id;
+};
+
+// Samples that no output operator prints are printed as a check prints them.
+ORVEL_TEST_CASE_DATA(tuples_print, sample, {std::make_tuple(1, 'x', 2.5)}) { ORVEL_CHECK(std::get<0>(sample) == 0); }
+ORVEL_TEST_CASE_DATA(ranges_print, sample, {std::vector<int>{1, 2, 3}}) { ORVEL_CHECK(sample.empty()); }
+ORVEL_TEST_CASE_DATA(unprintable_prints_its_type, sample, {opaque{7}}) { ORVEL_CHECK(sample.id == 0); }

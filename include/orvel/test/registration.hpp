@@ -337,19 +337,18 @@ struct is_pair_sample<
     : std::true_type {};
 
 // A sample as the log prints values; a pair (as a table of input and expected result has them)
-// as its two members, and a value the printers cannot print as a question mark.
+// as its two members, and anything else as a check prints it: a tuple, a range, an optional, and
+// a type without an output operator as <unprintable TYPE>.
 template <typename T>
 void print_sample_value(std::ostream& out, T const& sample) {
-    if constexpr (is_printable_sample_v<T>) {
-        test_tools::tt_detail::print_log_value<T>()(out, sample);
-    } else if constexpr (is_pair_sample<T>::value) {
+    if constexpr (is_pair_sample<T>::value && !is_printable_sample_v<T>) {
         test_tools::tt_detail::print_text(out, "(", 1);
         print_sample_value(out, sample.first);
         test_tools::tt_detail::print_text(out, ", ", 2);
         print_sample_value(out, sample.second);
         test_tools::tt_detail::print_text(out, ")", 1);
     } else {
-        test_tools::tt_detail::print_text(out, "?", 1);
+        test_tools::tt_detail::print_log_value<T>()(out, sample);
     }
 }
 
