@@ -78,41 +78,44 @@ pair_set<First, Second> make_zip(std::vector<First> const& a, std::vector<Second
     return pair_set<First, Second>(std::move(pairs), 0);
 }
 
+// Combines two data sets, each a range or a braced list, with Make (make_product or make_zip).
+template <typename Make>
+struct combination {
+    template <typename A, typename B>
+    auto operator()(A const& a, B const& b) const {
+        return Make::make(copy_of(a), copy_of(b));
+    }
+    template <typename T, typename B>
+    auto operator()(std::initializer_list<T> a, B const& b) const {
+        return Make::make(copy_of(a), copy_of(b));
+    }
+    template <typename A, typename U>
+    auto operator()(A const& a, std::initializer_list<U> b) const {
+        return Make::make(copy_of(a), copy_of(b));
+    }
+    template <typename T, typename U>
+    auto operator()(std::initializer_list<T> a, std::initializer_list<U> b) const {
+        return Make::make(copy_of(a), copy_of(b));
+    }
+};
+
+struct product_maker {
+    template <typename First, typename Second>
+    static auto make(std::vector<First> const& a, std::vector<Second> const& b) {
+        return make_product(a, b);
+    }
+};
+struct zip_maker {
+    template <typename First, typename Second>
+    static auto make(std::vector<First> const& a, std::vector<Second> const& b) {
+        return make_zip(a, b);
+    }
+};
+
 } // namespace detail
 
-template <typename A, typename B>
-auto product(A const& a, B const& b) {
-    return detail::make_product(detail::copy_of(a), detail::copy_of(b));
-}
-template <typename T, typename B>
-auto product(std::initializer_list<T> a, B const& b) {
-    return detail::make_product(detail::copy_of(a), detail::copy_of(b));
-}
-template <typename A, typename U>
-auto product(A const& a, std::initializer_list<U> b) {
-    return detail::make_product(detail::copy_of(a), detail::copy_of(b));
-}
-template <typename T, typename U>
-auto product(std::initializer_list<T> a, std::initializer_list<U> b) {
-    return detail::make_product(detail::copy_of(a), detail::copy_of(b));
-}
-
-template <typename A, typename B>
-auto zip(A const& a, B const& b) {
-    return detail::make_zip(detail::copy_of(a), detail::copy_of(b));
-}
-template <typename T, typename B>
-auto zip(std::initializer_list<T> a, B const& b) {
-    return detail::make_zip(detail::copy_of(a), detail::copy_of(b));
-}
-template <typename A, typename U>
-auto zip(A const& a, std::initializer_list<U> b) {
-    return detail::make_zip(detail::copy_of(a), detail::copy_of(b));
-}
-template <typename T, typename U>
-auto zip(std::initializer_list<T> a, std::initializer_list<U> b) {
-    return detail::make_zip(detail::copy_of(a), detail::copy_of(b));
-}
+inline constexpr detail::combination<detail::product_maker> product{};
+inline constexpr detail::combination<detail::zip_maker> zip{};
 
 } // namespace data
 } // namespace orvel
