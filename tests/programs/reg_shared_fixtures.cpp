@@ -1,12 +1,10 @@
 // Fixtures made once: one for the whole program and one for a suite of five cases opened twice.
 // FIXTURE_FAILS makes one step fail: "set-up throws", "set-up check" or "tear-down check" of the
-// program fixture, or "suite set-up throws". The fixtures write to the standard error stream, so
-// that the XML log stays a document.
+// program fixture, or "suite set-up throws". The fixtures say what they do in messages of the log.
 #include <orvel/test.hpp>
 
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <stdexcept>
 
 namespace {
@@ -21,13 +19,13 @@ int cases_run = 0;
 
 struct program_wide {
     program_wide() {
-        std::cerr << "program fixture: set-up\n";
+        ORVEL_MESSAGE("program fixture: set-up");
         if (fails("set-up throws"))
             throw std::runtime_error("no configuration");
         ORVEL_CHECK_MESSAGE(!fails("set-up check"), "the configuration is read");
     }
     ~program_wide() {
-        std::cerr << "program fixture: tear-down after " << cases_run << " cases\n";
+        ORVEL_MESSAGE("program fixture: tear-down after " << cases_run << " cases");
         ORVEL_CHECK_MESSAGE(!fails("tear-down check"), "everything is cleaned up");
     }
 };
@@ -35,11 +33,11 @@ struct program_wide {
 struct database {
     database() {
         ++suite_fixtures_made;
-        std::cerr << "suite fixture: set-up\n";
+        ORVEL_MESSAGE("suite fixture: set-up");
         if (fails("suite set-up throws"))
             throw std::runtime_error("no database");
     }
-    ~database() { std::cerr << "suite fixture: tear-down\n"; }
+    ~database() { ORVEL_MESSAGE("suite fixture: tear-down"); }
 };
 
 } // namespace

@@ -69,6 +69,11 @@ private:
         unsigned long skipped = 0;
         unsigned long microseconds = 0;
         std::string cases;
+        // What the set-up and tear-down of its shared fixtures logged of failures, and the first
+        // error there.
+        std::string step_log;
+        std::string step_error_type;
+        std::string step_error_message;
     };
 
     void push_suite(test_unit const& ts);
@@ -76,6 +81,9 @@ private:
     void skip_subtree(test_unit const& tu, char const* reason);
     void add_case(test_unit const& tc, unsigned long elapsed, char const* skip_reason);
     void reset_case();
+    bool in_suite_step() const;
+    void keep_step_log();
+    void add_step_case(open_suite& suite);
 
     std::ostream& out_;
     bool finished_ = true;
@@ -102,6 +110,9 @@ private:
     std::string error_message_;
     // The reason the running case gave when it skipped itself.
     std::string skip_reason_;
+    // The failed entries of a suite's shared fixtures, while one is being written.
+    bool step_entry_failed_ = false;
+    std::ostringstream step_log_;
 };
 
 } // namespace unit_test
