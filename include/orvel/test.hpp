@@ -26,6 +26,8 @@
 #include <orvel/test/report_level.hpp>
 #include <orvel/test/results_collector.hpp>
 #include <orvel/test/results_reporter.hpp>
+#include <orvel/test/skip.hpp>
+#include <orvel/test/subcase.hpp>
 #include <orvel/test/test_main.hpp>
 #include <orvel/test/test_observer.hpp>
 #include <orvel/test/test_tools.hpp>

@@ -42,6 +42,8 @@ test_suite const& get<test_suite>(unit_id id);
 test_unit& get_mutable(unit_id id);
 
 test_case const& current_test_case();
+// The running test case, or the suite whose shared fixture is being made or destroyed.
+test_unit const& current_test_unit();
 test_suite const& master_test_suite();
 
 void register_observer(test_observer& o);

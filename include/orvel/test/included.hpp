@@ -37,6 +37,8 @@
 #include <orvel/test/impl/results_collector.ipp>
 #include <orvel/test/impl/results_reporter.ipp>
 #include <orvel/test/impl/run_control.ipp>
+#include <orvel/test/impl/skip.ipp>
+#include <orvel/test/impl/subcase.ipp>
 #include <orvel/test/impl/test_listing.ipp>
 #include <orvel/test/impl/test_selection.ipp>
 #include <orvel/test/impl/test_tools.ipp>

@@ -18,8 +18,8 @@ namespace unit_test {
 // <testsuites> holding one <testsuite> for every suite with test cases of its own (written when
 // the suite ends, so the document grows as the run goes on), each <testcase> with a <failure>
 // holding its failed log entries, an <error> for an exception, a fatal signal or a time-out,
-// <skipped/> for a case that did not run, and <system-out> with the case's log. The document is
-// complete once test_finish has been seen, whatever ended the run.
+// <skipped/> for a case that did not run or skipped itself, and <system-out> with the case's log. The
+// document is complete once test_finish has been seen, whatever ended the run.
 //
 // The log entries of a case reach it through the formatter that capture() makes, which the log
 // must be using: it passes everything on to the log's own formatter and shows this object the
@@ -43,6 +43,8 @@ public:
     void test_unit_finish(test_unit const& tu, unsigned long elapsed) override;
     void test_unit_skipped(test_unit const& tu) override;
     void test_unit_aborted(test_unit const& tu) override;
+    void test_case_skipped(test_case const& tc, const_string reason, const_string file,
+                           unsigned long line) override;
 
     void assertion_result(bool passed) override;
     void exception_caught(execution_exception const& ex) override;
@@ -67,6 +69,11 @@ private:
         unsigned long skipped = 0;
         unsigned long microseconds = 0;
         std::string cases;
+        // What the set-up and tear-down of its shared fixtures logged of failures, and the first
+        // error there.
+        std::string step_log;
+        std::string step_error_type;
+        std::string step_error_message;
     };
 
     void push_suite(test_unit const& ts);
@@ -74,6 +81,9 @@ private:
     void skip_subtree(test_unit const& tu, char const* reason);
     void add_case(test_unit const& tc, unsigned long elapsed, char const* skip_reason);
     void reset_case();
+    bool in_suite_step() const;
+    void keep_step_log();
+    void add_step_case(open_suite& suite);
 
     std::ostream& out_;
     bool finished_ = true;
@@ -98,6 +108,11 @@ private:
     std::ostringstream error_log_;
     std::string error_type_;
     std::string error_message_;
+    // The reason the running case gave when it skipped itself.
+    std::string skip_reason_;
+    // The failed entries of a suite's shared fixtures, while one is being written.
+    bool step_entry_failed_ = false;
+    std::ostringstream step_log_;
 };
 
 } // namespace unit_test

@@ -32,6 +32,10 @@
 
 namespace orvel {
 namespace unit_test {
+
+// A listener derives from it: #include <orvel/test/test_observer.hpp> (which <orvel/test.hpp> does).
+class test_observer;
+
 namespace ut_detail {
 
 enum decoration_kind {
@@ -79,6 +83,10 @@ constexpr ut_detail::decoration label(char const* text) { return {ut_detail::dec
 // Registered, listed and reported as skipped; runs only when a selection names it.
 constexpr ut_detail::decoration disabled() { return {ut_detail::decoration_disabled, 0, nullptr}; }
 
+// A list of types, named once and given to several ORVEL_TEST_CASE_TEMPLATE_LIST cases.
+template <typename... Types>
+struct type_list {};
+
 namespace ut_detail {
 
 class unit_maker;
@@ -123,6 +131,8 @@ public:
     void (*const run)();
 };
 
+class shared_fixture_registration;
+
 // Builds the units of the registrations; only the library makes one. Each operation makes units
 // named after the registration it is working on.
 class unit_maker {
@@ -133,13 +143,39 @@ public:
     virtual void add_case(void (*run)()) = 0;
     // A case named name<TYPE>, TYPE the readable form of the mangled name.
     virtual void add_type_case(char const* mangled_type_name, void (*run)()) = 0;
-    // A case named name[index] whose body calls run(context, index).
-    virtual void add_sample_case(std::size_t index, void (*run)(void const*, std::size_t),
-                                 void const* context) = 0;
+    // A case named name[index] whose body calls run(context, index); with columns, a sample of a
+    // product of two data sets, named name[row,column] (index / columns, index % columns).
+    virtual void add_sample_case(std::size_t index, std::size_t columns,
+                                 void (*run)(void const*, std::size_t), void const* context) = 0;
+    // A fixture made once for the suite the registration belongs to.
+    virtual void add_shared_fixture(shared_fixture_registration const& fixture) = 0;
 
 protected:
     ~unit_maker() = default;
 };
+
+// ORVEL_TEST_PROGRAM_FIXTURE and ORVEL_TEST_SUITE_SHARED_FIXTURE: a fixture made before the first
+// case of its suite and destroyed after the last.
+class shared_fixture_registration final : public registration {
+public:
+    shared_fixture_registration(char const* type_name, registration const* enclosing, void* (*make_fixture)(),
+                                void (*destroy_fixture)(void*))
+        : registration(type_name, enclosing, &decorations_end), make(make_fixture), destroy(destroy_fixture) {
+    }
+    void make_units(unit_maker& maker) const override;
+
+    void* (*const make)();
+    void (*const destroy)(void*);
+};
+
+template <typename Fixture>
+void* make_shared_fixture() {
+    return new Fixture;
+}
+template <typename Fixture>
+void destroy_shared_fixture(void* fixture) {
+    delete static_cast<Fixture*>(fixture);
+}
 
 template <template <typename> class Case, typename T>
 void run_template_case() {
@@ -152,13 +188,26 @@ template <template <typename> class Case, typename... Types>
 class template_case_registration final : public registration {
 public:
     template_case_registration(char const* unit_name, registration const* enclosing,
-                               decoration const* unit_decorations)
+                               decoration const* unit_decorations = &decorations_end)
         : registration(unit_name, enclosing, unit_decorations) {}
     void make_units(unit_maker& maker) const override {
         int const made[] = {
             0, (maker.add_type_case(typeid(Types).name(), &run_template_case<Case, Types>), 0)...};
         static_cast<void>(made);
     }
+};
+
+// ORVEL_TEST_CASE_TEMPLATE_LIST: the registration for the types of a list, any template of types
+// (orvel::unit_test::type_list, std::tuple).
+template <template <typename> class Case, typename List>
+struct list_registration {
+    static_assert(sizeof(List) == 0,
+                  "ORVEL_TEST_CASE_TEMPLATE_LIST: the list must be a template of types, such as "
+                  "orvel::unit_test::type_list<int, long> or std::tuple<int, long>");
+};
+template <template <typename> class Case, template <typename...> class List, typename... Types>
+struct list_registration<Case, List<Types...>> {
+    using type = template_case_registration<Case, Types...>;
 };
 
 // Whether R is a range: begin() and end() on a constant R, or an array.
@@ -297,19 +346,18 @@ struct is_pair_sample<
     : std::true_type {};
 
 // A sample as the log prints values; a pair (as a table of input and expected result has them)
-// as its two members, and a value the printers cannot print as a question mark.
+// as its two members, and anything else as a check prints it: a tuple, a range, an optional, and
+// a type without an output operator as <unprintable TYPE>.
 template <typename T>
 void print_sample_value(std::ostream& out, T const& sample) {
-    if constexpr (is_printable_sample_v<T>) {
-        test_tools::tt_detail::print_log_value<T>()(out, sample);
-    } else if constexpr (is_pair_sample<T>::value) {
+    if constexpr (is_pair_sample<T>::value && !is_printable_sample_v<T>) {
         test_tools::tt_detail::print_text(out, "(", 1);
         print_sample_value(out, sample.first);
         test_tools::tt_detail::print_text(out, ", ", 2);
         print_sample_value(out, sample.second);
         test_tools::tt_detail::print_text(out, ")", 1);
     } else {
-        test_tools::tt_detail::print_text(out, "?", 1);
+        test_tools::tt_detail::print_log_value<T>()(out, sample);
     }
 }
 
@@ -318,8 +366,20 @@ void print_sample(std::ostream& out, void const* sample) {
     print_sample_value(out, *static_cast<T const*>(sample));
 }
 
-// ORVEL_TEST_CASE_DATA: one case per sample, named name[index].
-template <typename Case, typename Samples>
+// The number of samples of the second data set of a product (orvel::data::product), which names
+// its cases by two indices; 0 for every other data set.
+template <typename Range, typename = void>
+struct sample_columns {
+    static std::size_t of(Range const&) { return 0; }
+};
+template <typename Range>
+struct sample_columns<Range, decltype(static_cast<void>(std::declval<Range const&>().columns()))> {
+    static std::size_t of(Range const& r) { return r.columns(); }
+};
+
+// ORVEL_TEST_CASE_DATA: one case per sample, named name[index]. With SampleFixture, the case's
+// fixture is made from the sample (ORVEL_TEST_CASE_DATA_FIXTURE).
+template <typename Case, typename Samples, bool SampleFixture = false>
 class data_case_registration final : public registration {
 public:
     data_case_registration(char const* unit_name, registration const* enclosing, Samples const& sample_set,
@@ -329,8 +389,9 @@ public:
 
     void make_units(unit_maker& maker) const override {
         std::size_t const count = samples_.size();
+        std::size_t const columns = sample_columns<typename Samples::range_type>::of(samples_.samples);
         for (std::size_t i = 0; i != count; ++i)
-            maker.add_sample_case(i, &run_sample, this);
+            maker.add_sample_case(i, columns, &run_sample, this);
     }
 
 private:
@@ -338,14 +399,40 @@ private:
         data_case_registration const& r = *static_cast<data_case_registration const*>(self);
         typename Samples::value_type const& sample = r.samples_.at(index);
         sample_watch const watch(&sample, &print_sample<typename Samples::value_type>, r.file_, r.line_);
-        Case body_owner;
-        body_owner.orvel_test_body(sample);
+        if constexpr (SampleFixture) {
+            Case body_owner(sample);
+            body_owner.orvel_test_body(sample);
+        } else {
+            Case body_owner;
+            body_owner.orvel_test_body(sample);
+        }
     }
 
     Samples const& samples_;
     char const* file_;
     std::size_t line_;
 };
+
+constexpr bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+constexpr bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9'); }
+
+// Whether a macro's spelled-out name argument names a unit: an identifier, or a string literal
+// with at least one character.
+constexpr bool is_unit_name(char const* spelled) {
+    if (spelled[0] == '"') {
+        std::size_t i = 1;
+        for (; spelled[i] != '\0' && spelled[i] != '"'; ++i)
+            if (spelled[i] == '\\' && spelled[++i] == '\0')
+                return false;
+        return i > 1 && spelled[i] == '"' && spelled[i + 1] == '\0';
+    }
+    if (!is_name_start(spelled[0]))
+        return false;
+    for (std::size_t i = 1; spelled[i] != '\0'; ++i)
+        if (!is_name_char(spelled[i]))
+            return false;
+    return true;
+}
 
 // The program's own name for the master suite.
 struct program_name {
@@ -370,6 +457,35 @@ struct fixture_probe : Fixture {};
 template <typename Fixture>
 struct is_fixture_usable : std::is_default_constructible<fixture_probe<Fixture>> {};
 
+// ORVEL_TEST_LISTENER: an observer that registers itself. Its record links itself into a list
+// during static initialisation, as the units' records do.
+class listener_registration {
+public:
+    listener_registration(listener_registration const&) = delete;
+    listener_registration& operator=(listener_registration const&) = delete;
+
+    test_observer& observer;
+    listener_registration* next;
+
+protected:
+    explicit listener_registration(test_observer& o);
+    ~listener_registration() = default;
+};
+
+template <typename Listener>
+class listener_of final : public listener_registration {
+public:
+    static_assert(std::is_base_of<test_observer, Listener>::value,
+                  "ORVEL_TEST_LISTENER: the listener must derive from orvel::unit_test::test_observer");
+    listener_of() : listener_registration(listener_) {}
+
+private:
+    Listener listener_;
+};
+
+// Registers the listeners, in the order their records were made, after the library's own observers.
+void register_listeners();
+
 // Turns the records into units below master: suites and cases in written order per translation
 // unit, the decorators applied. Does nothing when nothing registered itself.
 void build_registered_units(test_suite& master);
@@ -392,41 +508,50 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
     ORVEL_TEST_REST_(__VA_ARGS__, ::orvel::unit_test::ut_detail::declared_at(__FILE__, __LINE__),            \
                      ::orvel::unit_test::ut_detail::decorations_end)
 
-#define ORVEL_TEST_CASE_DEFINE_(name, fixture_type, macro, ...)                                              \
+// The name a macro was given, spelled out: "name" for an identifier, "\"a name\"" for a string.
+// The first thing each macro declares checks it, so that the first error says what a name must be.
+#define ORVEL_TEST_CHECK_NAME_(name, macro)                                                                  \
+    static_assert(::orvel::unit_test::ut_detail::is_unit_name(#name),                                        \
+                  macro ": a name is an identifier or a non-empty string literal, as in (empty_input) or "   \
+                        "(\"empty input\")")
+
+#define ORVEL_TEST_CASE_DEFINE_(id, name, fixture_type, name_macro, macro, ...)                              \
+    ORVEL_TEST_CHECK_NAME_(name, name_macro);                                                                \
     namespace {                                                                                              \
-    struct orvel_test_case_##name : fixture_type {                                                           \
+    struct ORVEL_TEST_JOIN_(orvel_test_case_, id) : fixture_type {                                           \
         void orvel_test_body();                                                                              \
         static void orvel_test_run();                                                                        \
     };                                                                                                       \
     static_assert(::orvel::unit_test::ut_detail::is_fixture_usable<fixture_type>::value, macro               \
                   ": the fixture has no default constructor; it is made before the body of each case");      \
-    void orvel_test_case_##name::orvel_test_run() {                                                          \
-        orvel_test_case_##name body_owner;                                                                   \
+    void ORVEL_TEST_JOIN_(orvel_test_case_, id)::orvel_test_run() {                                          \
+        ORVEL_TEST_JOIN_(orvel_test_case_, id) body_owner;                                                   \
         body_owner.orvel_test_body();                                                                        \
     }                                                                                                        \
-    static ::orvel::unit_test::ut_detail::decoration const orvel_test_decorations_##name[] = {__VA_ARGS__};  \
-    static ::orvel::unit_test::ut_detail::case_registration                                                  \
-        orvel_test_registration_##name(#name, orvel_test_suite_scope::opening,                               \
-                                       orvel_test_decorations_##name,                                        \
-                                       &orvel_test_case_##name::orvel_test_run);                             \
+    static ::orvel::unit_test::ut_detail::decoration const ORVEL_TEST_JOIN_(orvel_test_decorations_,         \
+                                                                            id)[] = {__VA_ARGS__};           \
+    static ::orvel::unit_test::ut_detail::case_registration ORVEL_TEST_JOIN_(orvel_test_registration_, id)(  \
+        #name, orvel_test_suite_scope::opening, ORVEL_TEST_JOIN_(orvel_test_decorations_, id),               \
+        &ORVEL_TEST_JOIN_(orvel_test_case_, id)::orvel_test_run);                                            \
     }                                                                                                        \
-    void orvel_test_case_##name::orvel_test_body()
-#define ORVEL_TEST_CASE_I_(name, fixture_type, macro, ...)                                                   \
-    ORVEL_TEST_CASE_DEFINE_(name, fixture_type, macro, __VA_ARGS__)
+    void ORVEL_TEST_JOIN_(orvel_test_case_, id)::orvel_test_body()
+#define ORVEL_TEST_CASE_I_(id, name, fixture_type, name_macro, macro, ...)                                   \
+    ORVEL_TEST_CASE_DEFINE_(id, name, fixture_type, name_macro, macro, __VA_ARGS__)
 
 // A test case in the enclosing suite; its body follows in braces.
 #define ORVEL_TEST_CASE(...)                                                                                 \
-    ORVEL_TEST_CASE_I_(ORVEL_TEST_FIRST_(__VA_ARGS__, ~), orvel_test_suite_scope::fixture,                   \
-                       "ORVEL_TEST_CASE (in an ORVEL_TEST_SUITE_FIXTURE)",                                   \
+    ORVEL_TEST_CASE_I_(ORVEL_TEST_ID_, ORVEL_TEST_FIRST_(__VA_ARGS__, ~), orvel_test_suite_scope::fixture,   \
+                       "ORVEL_TEST_CASE", "ORVEL_TEST_CASE (in an ORVEL_TEST_SUITE_FIXTURE)",                \
                        ORVEL_TEST_DECORATIONS_(__VA_ARGS__))
 
 // A test case whose body is a member function of a class derived from Fixture: made before the
 // body (set-up), destroyed after it (tear-down).
 #define ORVEL_TEST_CASE_FIXTURE(name, ...)                                                                   \
-    ORVEL_TEST_CASE_I_(name, ORVEL_TEST_FIRST_(__VA_ARGS__, ~), "ORVEL_TEST_CASE_FIXTURE",                   \
-                       ORVEL_TEST_DECORATIONS_(__VA_ARGS__))
+    ORVEL_TEST_CASE_I_(ORVEL_TEST_ID_, name, ORVEL_TEST_FIRST_(__VA_ARGS__, ~), "ORVEL_TEST_CASE_FIXTURE",   \
+                       "ORVEL_TEST_CASE_FIXTURE", ORVEL_TEST_DECORATIONS_(__VA_ARGS__))
 
 #define ORVEL_TEST_SUITE_OPEN_(space, name, fixture_type, ...)                                               \
+    ORVEL_TEST_CHECK_NAME_(name, "ORVEL_TEST_SUITE");                                                        \
     namespace {                                                                                              \
     namespace space {                                                                                        \
     static ::orvel::unit_test::ut_detail::decoration const orvel_test_decorations[] = {__VA_ARGS__};         \
@@ -457,37 +582,137 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
 
 // One test case per type of the list, named name<TYPE>; in the body, T is the type.
 #define ORVEL_TEST_CASE_TEMPLATE(name, T, ...)                                                               \
+    ORVEL_TEST_CASE_TEMPLATE_I_(ORVEL_TEST_ID_, name, T, __VA_ARGS__)
+#define ORVEL_TEST_CASE_TEMPLATE_I_(id, name, T, ...) ORVEL_TEST_CASE_TEMPLATE_(id, name, T, __VA_ARGS__)
+#define ORVEL_TEST_CASE_TEMPLATE_(id, name, T, ...)                                                          \
+    ORVEL_TEST_CHECK_NAME_(name, "ORVEL_TEST_CASE_TEMPLATE");                                                \
     namespace {                                                                                              \
     template <typename T>                                                                                    \
-    struct orvel_test_case_##name : orvel_test_suite_scope::fixture {                                        \
+    struct ORVEL_TEST_JOIN_(orvel_test_case_, id) : orvel_test_suite_scope::fixture {                        \
         void orvel_test_body();                                                                              \
     };                                                                                                       \
-    static ::orvel::unit_test::ut_detail::decoration const orvel_test_decorations_##name[] = {               \
+    static ::orvel::unit_test::ut_detail::decoration const ORVEL_TEST_JOIN_(orvel_test_decorations_,         \
+                                                                            id)[] = {                        \
         ::orvel::unit_test::ut_detail::declared_at(__FILE__, __LINE__),                                      \
         ::orvel::unit_test::ut_detail::decorations_end};                                                     \
-    static ::orvel::unit_test::ut_detail::template_case_registration<orvel_test_case_##name, __VA_ARGS__>    \
-        orvel_test_registration_##name(#name, orvel_test_suite_scope::opening,                               \
-                                       orvel_test_decorations_##name);                                       \
+    static ::orvel::unit_test::ut_detail::template_case_registration<ORVEL_TEST_JOIN_(orvel_test_case_, id), \
+                                                                     __VA_ARGS__>                            \
+        ORVEL_TEST_JOIN_(orvel_test_registration_, id)(#name, orvel_test_suite_scope::opening,               \
+                                                       ORVEL_TEST_JOIN_(orvel_test_decorations_, id));       \
     }                                                                                                        \
     template <typename T>                                                                                    \
-    void orvel_test_case_##name<T>::orvel_test_body()
+    void ORVEL_TEST_JOIN_(orvel_test_case_, id)<T>::orvel_test_body()
+
+// One test case per type of a named list (a type_list or std::tuple alias), named name<TYPE>; in the
+// body, T is the type. Decorators may follow the list.
+#define ORVEL_TEST_CASE_TEMPLATE_LIST(name, T, ...)                                                          \
+    ORVEL_TEST_CASE_TEMPLATE_LIST_I_(ORVEL_TEST_ID_, name, T, orvel_test_suite_scope::fixture,               \
+                                     "ORVEL_TEST_CASE_TEMPLATE_LIST", ORVEL_TEST_FIRST_(__VA_ARGS__, ~),     \
+                                     ORVEL_TEST_DECORATIONS_(__VA_ARGS__))
+
+// The same, with a fixture that depends on the type: the body is a member of a class derived from
+// Fixture<T>, whose members it names through this->.
+#define ORVEL_TEST_CASE_TEMPLATE_FIXTURE(name, T, list, ...)                                                 \
+    ORVEL_TEST_CASE_TEMPLATE_LIST_I_(ORVEL_TEST_ID_, name, T, ORVEL_TEST_FIRST_(__VA_ARGS__, ~) < T >,       \
+                                     "ORVEL_TEST_CASE_TEMPLATE_FIXTURE", list,                               \
+                                     ORVEL_TEST_DECORATIONS_(__VA_ARGS__))
+
+#define ORVEL_TEST_CASE_TEMPLATE_LIST_I_(id, name, T, base, macro, list, ...)                                \
+    ORVEL_TEST_CASE_TEMPLATE_LIST_(id, name, T, base, macro, list, __VA_ARGS__)
+#define ORVEL_TEST_CASE_TEMPLATE_LIST_(id, name, T, base, macro, list, ...)                                  \
+    ORVEL_TEST_CHECK_NAME_(name, macro);                                                                     \
+    namespace {                                                                                              \
+    template <typename T>                                                                                    \
+    struct ORVEL_TEST_JOIN_(orvel_test_case_, id) : base {                                                   \
+        void orvel_test_body();                                                                              \
+    };                                                                                                       \
+    static ::orvel::unit_test::ut_detail::decoration const ORVEL_TEST_JOIN_(orvel_test_decorations_,         \
+                                                                            id)[] = {__VA_ARGS__};           \
+    static ::orvel::unit_test::ut_detail::list_registration<ORVEL_TEST_JOIN_(orvel_test_case_, id),          \
+                                                            list>::type                                      \
+        ORVEL_TEST_JOIN_(orvel_test_registration_, id)(#name, orvel_test_suite_scope::opening,               \
+                                                       ORVEL_TEST_JOIN_(orvel_test_decorations_, id));       \
+    }                                                                                                        \
+    template <typename T>                                                                                    \
+    void ORVEL_TEST_JOIN_(orvel_test_case_, id)<T>::orvel_test_body()
 
 // One test case per element of the data set (a range or a braced list), named name[index]; in the
 // body, sample is the element. Decorators may follow the data set.
 #define ORVEL_TEST_CASE_DATA(name, sample, ...)                                                              \
+    ORVEL_TEST_CASE_DATA_I_(ORVEL_TEST_ID_, name, orvel_test_suite_scope::fixture, false,                    \
+                            "ORVEL_TEST_CASE_DATA", sample, __VA_ARGS__)
+
+// The same, with a fixture made from the sample: Fixture has a constructor that takes the sample
+// (a constant reference), so that the set-up can depend on it.
+#define ORVEL_TEST_CASE_DATA_FIXTURE(name, Fixture, sample, ...)                                             \
+    ORVEL_TEST_CASE_DATA_I_(ORVEL_TEST_ID_, name, Fixture, true, "ORVEL_TEST_CASE_DATA_FIXTURE", sample,     \
+                            __VA_ARGS__)
+
+#define ORVEL_TEST_CASE_DATA_I_(id, name, base, sample_fixture, macro, sample, ...)                          \
+    ORVEL_TEST_CASE_DATA_(id, name, base, sample_fixture, macro, sample, __VA_ARGS__)
+#define ORVEL_TEST_CASE_DATA_(id, name, base, sample_fixture, macro, sample, ...)                            \
+    ORVEL_TEST_CHECK_NAME_(name, macro);                                                                     \
     namespace {                                                                                              \
-    static auto const orvel_test_samples_##name = ::orvel::unit_test::ut_detail::make_sample_set(            \
-        __VA_ARGS__, ::orvel::unit_test::ut_detail::declared_at(__FILE__, __LINE__));                        \
-    using orvel_test_samples_type_##name = ::std::decay_t<decltype(orvel_test_samples_##name)>;              \
-    struct orvel_test_case_##name : orvel_test_suite_scope::fixture {                                        \
-        void orvel_test_body(orvel_test_samples_type_##name::value_type const& sample);                      \
+    static auto const                                                                                        \
+        ORVEL_TEST_JOIN_(orvel_test_samples_, id) = ::orvel::unit_test::ut_detail::make_sample_set(          \
+            __VA_ARGS__, ::orvel::unit_test::ut_detail::declared_at(__FILE__, __LINE__));                    \
+    using ORVEL_TEST_JOIN_(orvel_test_samples_type_,                                                         \
+                           id) = ::std::decay_t<decltype(ORVEL_TEST_JOIN_(orvel_test_samples_, id))>;        \
+    using ORVEL_TEST_JOIN_(orvel_test_base_, id) = base;                                                     \
+    struct ORVEL_TEST_JOIN_(orvel_test_case_, id) : ORVEL_TEST_JOIN_(orvel_test_base_, id) {                 \
+        using ORVEL_TEST_JOIN_(orvel_test_base_, id)::ORVEL_TEST_JOIN_(orvel_test_base_, id);                \
+        void orvel_test_body(ORVEL_TEST_JOIN_(orvel_test_samples_type_, id)::value_type const& sample);      \
     };                                                                                                       \
-    static ::orvel::unit_test::ut_detail::data_case_registration<orvel_test_case_##name,                     \
-                                                                 orvel_test_samples_type_##name>             \
-        orvel_test_registration_##name(#name, orvel_test_suite_scope::opening, orvel_test_samples_##name,    \
-                                       __FILE__, __LINE__);                                                  \
+    static ::orvel::unit_test::ut_detail::data_case_registration<                                            \
+        ORVEL_TEST_JOIN_(orvel_test_case_, id), ORVEL_TEST_JOIN_(orvel_test_samples_type_, id),              \
+        sample_fixture>                                                                                      \
+        ORVEL_TEST_JOIN_(orvel_test_registration_, id)(#name, orvel_test_suite_scope::opening,               \
+                                                       ORVEL_TEST_JOIN_(orvel_test_samples_, id), __FILE__,  \
+                                                       __LINE__);                                            \
     }                                                                                                        \
-    void orvel_test_case_##name::orvel_test_body(orvel_test_samples_type_##name::value_type const& sample)
+    void ORVEL_TEST_JOIN_(orvel_test_case_, id)::orvel_test_body(                                            \
+        [[maybe_unused]] ORVEL_TEST_JOIN_(orvel_test_samples_type_, id)::value_type const& sample)
+
+// Cases in a static library: the linker takes an object file out of an archive only for a symbol
+// the program needs, and nothing needs a file that holds only cases. A file of the library that
+// holds ORVEL_TEST_LINK_ANCHOR(name) is taken, with its cases, into every program that holds
+// ORVEL_TEST_USE_LINK_ANCHOR(name). Both at global scope; the name is an identifier.
+#define ORVEL_TEST_LINK_ANCHOR(name)                                                                         \
+    int orvel_test_link_anchor_##name() { return 0; }                                                        \
+    static_assert(true, "")
+#define ORVEL_TEST_USE_LINK_ANCHOR(name)                                                                     \
+    int orvel_test_link_anchor_##name();                                                                     \
+    [[maybe_unused]] static int const orvel_test_link_anchor_use_##name = orvel_test_link_anchor_##name()
+
+// An observer of every run of the program, made during static initialisation and registered after
+// the library's own observers (so that the results collector's records are up to date when it is
+// told of an event). Type derives from orvel::unit_test::test_observer.
+#define ORVEL_TEST_LISTENER(type)                                                                            \
+    namespace {                                                                                              \
+    ::orvel::unit_test::ut_detail::listener_of<type> ORVEL_TEST_UNIQUE_(orvel_test_listener_);               \
+    }                                                                                                        \
+    static_assert(true, "")
+
+// A fixture of the whole program: made before the first test case runs and destroyed after the
+// last, once; a failure in either is reported for the master suite. At namespace scope.
+#define ORVEL_TEST_PROGRAM_FIXTURE(type)                                                                     \
+    ORVEL_TEST_SHARED_FIXTURE_(type, nullptr, "ORVEL_TEST_PROGRAM_FIXTURE")
+
+// Inside ORVEL_TEST_SUITE ... ORVEL_TEST_SUITE_END: a fixture of the suite, made once before its first
+// case and destroyed after its last, however many openings the suite has.
+#define ORVEL_TEST_SUITE_SHARED_FIXTURE(type)                                                                \
+    ORVEL_TEST_SHARED_FIXTURE_(type, orvel_test_suite_scope::opening, "ORVEL_TEST_SUITE_SHARED_FIXTURE")
+
+#define ORVEL_TEST_SHARED_FIXTURE_(type, enclosing, macro)                                                   \
+    static_assert(::std::is_default_constructible<type>::value,                                              \
+                  macro ": the fixture has no default constructor; it is made once, before the first case"); \
+    namespace {                                                                                              \
+    ::orvel::unit_test::ut_detail::shared_fixture_registration ORVEL_TEST_UNIQUE_(                           \
+        orvel_test_shared_fixture_)(#type, enclosing,                                                        \
+                                    &::orvel::unit_test::ut_detail::make_shared_fixture<type>,               \
+                                    &::orvel::unit_test::ut_detail::destroy_shared_fixture<type>);           \
+    }                                                                                                        \
+    static_assert(true, "")
 
 // Names the master suite of the program; at most once per program.
 #define ORVEL_TEST_PROGRAM(name)                                                                             \

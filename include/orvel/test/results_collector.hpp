@@ -1,6 +1,7 @@
 #ifndef ORVEL_TEST_RESULTS_COLLECTOR_HPP
 #define ORVEL_TEST_RESULTS_COLLECTOR_HPP
 
+#include <orvel/test/basic_cstring.hpp>
 #include <orvel/test/singleton.hpp>
 #include <orvel/test/test_observer.hpp>
 #include <orvel/test/unit_test_suite_fwd.hpp>
@@ -39,9 +40,15 @@ public:
     void test_unit_finish(test_unit const& tu, unsigned long elapsed) override;
     void test_unit_skipped(test_unit const& tu) override;
     void test_unit_aborted(test_unit const& tu) override;
+    // A case that had not failed when it skipped itself counts as skipped.
+    void test_case_skipped(test_case const& tc, const_string reason, const_string file,
+                           unsigned long line) override;
 
     void assertion_result(bool passed) override;
     void exception_caught(execution_exception const& ex) override;
+
+    // The reason a test case that skipped itself gave; empty for every other unit.
+    const_string skip_reason(unit_id id) const;
 
     // The record of unit id, made (cleared, so reading as skipped) when it is not there yet.
     test_results const& results(unit_id id) const;

@@ -1,6 +1,7 @@
 #ifndef ORVEL_TEST_TEST_OBSERVER_HPP
 #define ORVEL_TEST_TEST_OBSERVER_HPP
 
+#include <orvel/test/basic_cstring.hpp>
 #include <orvel/test/unit_test_suite_fwd.hpp>
 
 namespace orvel {
@@ -22,6 +23,10 @@ public:
     virtual void test_unit_finish(test_unit const&, unsigned long /*elapsed*/) {}
     virtual void test_unit_skipped(test_unit const&) {}
     virtual void test_unit_aborted(test_unit const&) {}
+    // The running test case ended itself as skipped (ORVEL_SKIP) at file and line, for reason;
+    // told after its body and before its test_unit_finish.
+    virtual void test_case_skipped(test_case const&, const_string /*reason*/, const_string /*file*/,
+                                   unsigned long /*line*/) {}
 
     virtual void assertion_result(bool /*passed*/) {}
     virtual void exception_caught(execution_exception const&) {}

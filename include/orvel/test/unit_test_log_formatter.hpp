@@ -45,6 +45,10 @@ public:
     // duration: microseconds.
     virtual void test_unit_finish(std::ostream&, test_unit const& tu, unsigned long duration);
     virtual void test_unit_skipped(std::ostream&, test_unit const& tu);
+    // A test case that ended itself as skipped, at the place given, for reason; by default written
+    // as test_unit_skipped writes a unit that did not run.
+    virtual void test_case_skipped(std::ostream&, test_unit const& tc, log_entry_data const& place,
+                                   const_string reason);
 
     virtual void log_exception(std::ostream&, log_checkpoint_data const& checkpoint,
                                const_string reason_text) = 0;

@@ -11,4 +11,12 @@
 #define ORVEL_TEST_UNIQUE_(prefix) ORVEL_TEST_JOIN_(prefix, __LINE__)
 #endif
 
+// A number no other use in the translation unit shares, for a macro that names several things
+// after it (given to an inner macro, which expands it once).
+#ifdef __COUNTER__
+#define ORVEL_TEST_ID_ __COUNTER__
+#else
+#define ORVEL_TEST_ID_ __LINE__
+#endif
+
 #endif

@@ -6,6 +6,7 @@
 
 #include <orvel/test/detail/fast_pass.hpp>
 #include <orvel/test/detail/registered_observers.hpp>
+#include <orvel/test/detail/shared_fixtures.hpp>
 
 // The process-wide objects are bound in this order: log, unit test monitor, results collector,
 // progress monitor.
@@ -20,6 +21,7 @@
 #include <orvel/test/registration.hpp>
 #include <orvel/test/results_reporter.hpp>
 #include <orvel/test/run_control.hpp>
+#include <orvel/test/skip.hpp>
 #include <orvel/test/test_main.hpp>
 #include <orvel/test/test_observer.hpp>
 #include <orvel/test/test_tools.hpp>
@@ -34,6 +36,7 @@
 #include <initializer_list>
 #include <list>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace orvel {
@@ -103,6 +106,9 @@ public:
     void test_suite_finish(test_suite const& ts) override;
 
     void set_current_case(unit_id id);
+    // Makes (or destroys, in the reverse order) the shared fixtures of ts, with ts as the running unit.
+    void set_up_shared_fixtures(test_suite const& ts);
+    void tear_down_shared_fixtures(test_suite const& ts);
 
     unit_id master_suite_id = invalid_unit_id;
     unit_id current_case_id = invalid_unit_id;
@@ -222,6 +228,11 @@ void framework_impl::visit(test_case const& tc) {
         frk_current_case_scope const running(*this, tc.identifier);
 
         run_status const status = unit_test_monitor.execute_and_translate(tc);
+        if (ut_detail::skip_request const* const skip = ut_detail::requested_skip()) {
+            frk_notify(
+                [&](test_observer& o) { o.test_case_skipped(tc, skip->reason, skip->file, skip->line); });
+            ut_detail::forget_skip();
+        }
 
         std::clock_t const stop = std::clock();
         unsigned long const elapsed =
@@ -241,11 +252,48 @@ bool framework_impl::test_suite_start(test_suite const& ts) {
         return false;
     }
     frk_notify([&](test_observer& o) { o.test_unit_start(ts); });
+    set_up_shared_fixtures(ts);
     return true;
 }
 
 void framework_impl::test_suite_finish(test_suite const& ts) {
+    tear_down_shared_fixtures(ts);
     frk_notify([&](test_observer& o) { o.test_unit_finish(ts, 0); });
+}
+
+// A fixture whose set-up failed is not there to destroy; the suite's cases run all the same.
+void framework_impl::set_up_shared_fixtures(test_suite const& ts) {
+    std::vector<ut_detail::shared_fixture>* const fixtures = ut_detail::shared_fixtures_of(ts.identifier);
+    if (!fixtures)
+        return;
+    frk_current_case_scope const in_suite(*this, ts.identifier);
+    for (ut_detail::shared_fixture& fixture : *fixtures) {
+        std::string const what = std::string("set-up of the shared fixture \"") + fixture.type_name + '"';
+        unit_test_monitor.execute_step(callback0<int>([&fixture] {
+                                           fixture.made = fixture.make();
+                                           return 0;
+                                       }),
+                                       what);
+    }
+}
+
+void framework_impl::tear_down_shared_fixtures(test_suite const& ts) {
+    std::vector<ut_detail::shared_fixture>* const fixtures = ut_detail::shared_fixtures_of(ts.identifier);
+    if (!fixtures)
+        return;
+    frk_current_case_scope const in_suite(*this, ts.identifier);
+    for (auto fixture = fixtures->rbegin(); fixture != fixtures->rend(); ++fixture) {
+        if (!fixture->made)
+            continue;
+        void* const made = fixture->made;
+        fixture->made = nullptr;
+        std::string const what = std::string("tear-down of the shared fixture \"") + fixture->type_name + '"';
+        unit_test_monitor.execute_step(callback0<int>([&fixture, made] {
+                                           fixture->destroy(made);
+                                           return 0;
+                                       }),
+                                       what);
+    }
 }
 
 // Under the checks lock: a check on another thread reads the current case under it.
@@ -286,6 +334,7 @@ void init(int argc, char** argv) {
     ut_detail::build_registered_units(*master);
 
     run_control::prepare();
+    ut_detail::register_listeners();
 }
 
 void register_test_unit(test_case* tc) {
@@ -359,6 +408,8 @@ test_unit& get_mutable(unit_id id) { return get_mutable(id, unit_type_any); }
 
 test_case const& current_test_case() { return get<test_case>(s_frk_impl().current_case_id); }
 
+test_unit const& current_test_unit() { return get<test_unit>(s_frk_impl().current_case_id); }
+
 test_suite const& master_test_suite() { return get<test_suite>(s_frk_impl().master_suite_id); }
 
 void register_observer(test_observer& o) {
@@ -418,8 +469,8 @@ void exception_caught(execution_exception const& ex) {
 // A failed critical check may come from another thread than the case's.
 void test_unit_aborted() {
     ut_detail::checks_locked const locked;
-    test_case const& tc = current_test_case();
-    frk_notify([&](test_observer& o) { o.test_unit_aborted(tc); });
+    test_unit const& tu = current_test_unit();
+    frk_notify([&](test_observer& o) { o.test_unit_aborted(tu); });
 }
 
 } // namespace framework

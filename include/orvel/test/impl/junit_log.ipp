@@ -42,6 +42,10 @@ public:
     void test_unit_skipped(std::ostream& os, test_unit const& tu) override {
         inner_->test_unit_skipped(os, tu);
     }
+    void test_case_skipped(std::ostream& os, test_unit const& tc, log_entry_data const& place,
+                           const_string reason) override {
+        inner_->test_case_skipped(os, tc, place, reason);
+    }
 
     void log_exception(std::ostream& os, log_checkpoint_data const& checkpoint,
                        const_string reason) override {
@@ -218,7 +222,7 @@ void junit_log::test_unit_finish(test_unit const& tu, unsigned long elapsed) {
         pop_suite();
         return;
     }
-    add_case(tu, elapsed, nullptr);
+    add_case(tu, elapsed, skip_reason_.empty() ? nullptr : skip_reason_.c_str());
     reset_case();
 }
 
@@ -229,9 +233,22 @@ void junit_log::test_unit_skipped(test_unit const& tu) {
 
 void junit_log::test_unit_aborted(test_unit const&) {}
 
+// The collector, told first, has decided whether the case counts as skipped.
+void junit_log::test_case_skipped(test_case const& tc, const_string reason, const_string, unsigned long) {
+    if (open_case_ != static_cast<test_unit const*>(&tc) || !results_collector.results(tc.identifier).skipped)
+        return;
+    skip_reason_.assign(reason.begin(), reason.end());
+    if (skip_reason_.empty())
+        skip_reason_ = "skipped";
+}
+
 void junit_log::assertion_result(bool) {}
 
 void junit_log::exception_caught(execution_exception const& ex) {
+    if (!open_case_ && in_suite_step() && suites_.back().step_error_type.empty()) {
+        suites_.back().step_error_type = junit_detail::error_type_of(ex.kind);
+        suites_.back().step_error_message.assign(ex.explanation.begin(), ex.explanation.end());
+    }
     if (!open_case_ || !error_type_.empty())
         return;
     error_type_ = junit_detail::error_type_of(ex.kind);
@@ -239,8 +256,12 @@ void junit_log::exception_caught(execution_exception const& ex) {
 }
 
 void junit_log::entry_start(log_entry_data const& entry, unit_test_log_formatter::log_entry_types kind) {
-    if (!open_case_)
+    if (!open_case_) {
+        step_entry_failed_ = in_suite_step() && kind >= unit_test_log_formatter::entry_error;
+        if (step_entry_failed_)
+            problem_formatter_.log_entry_start(step_log_, entry, kind);
         return;
+    }
     logged_ = true;
     entry_failed_ = kind >= unit_test_log_formatter::entry_error;
     case_formatter_.log_entry_start(case_log_, entry, kind);
@@ -249,16 +270,25 @@ void junit_log::entry_start(log_entry_data const& entry, unit_test_log_formatter
 }
 
 void junit_log::entry_value(const_string fragment) {
-    if (!open_case_)
+    if (!open_case_) {
+        if (step_entry_failed_)
+            problem_formatter_.log_entry_value(step_log_, fragment);
         return;
+    }
     case_formatter_.log_entry_value(case_log_, fragment);
     if (entry_failed_)
         problem_formatter_.log_entry_value(failure_log_, fragment);
 }
 
 void junit_log::entry_finish() {
-    if (!open_case_)
+    if (!open_case_) {
+        if (step_entry_failed_) {
+            problem_formatter_.log_entry_finish(step_log_);
+            keep_step_log();
+        }
+        step_entry_failed_ = false;
         return;
+    }
     case_formatter_.log_entry_finish(case_log_);
     if (entry_failed_)
         problem_formatter_.log_entry_finish(failure_log_);
@@ -266,11 +296,50 @@ void junit_log::entry_finish() {
 }
 
 void junit_log::exception_logged(log_checkpoint_data const& checkpoint, const_string reason) {
-    if (!open_case_)
+    if (!open_case_) {
+        if (in_suite_step()) {
+            problem_formatter_.log_exception(step_log_, checkpoint, reason);
+            keep_step_log();
+        }
         return;
+    }
     logged_ = true;
     case_formatter_.log_exception(case_log_, checkpoint, reason);
     problem_formatter_.log_exception(error_log_, checkpoint, reason);
+}
+
+// A failure logged while a suite is open and none of its cases runs comes from the set-up or the
+// tear-down of its shared fixtures.
+bool junit_log::in_suite_step() const { return !finished_ && nested_units_ == 0 && !suites_.empty(); }
+
+void junit_log::keep_step_log() {
+    suites_.back().step_log += step_log_.str();
+    step_log_.str(std::string());
+    step_log_.clear();
+}
+
+// The failures of a suite's shared fixtures, as one more test case of the suite.
+void junit_log::add_step_case(open_suite& suite) {
+    std::string& element = suite.cases;
+    element += "    <testcase";
+    junit_detail::append_attribute(element, "classname", suite.path);
+    element += " name=\"shared fixtures\" time=\"";
+    junit_detail::append_seconds(element, 0);
+    element += "\">\n";
+    ++suite.tests;
+    if (!suite.step_error_type.empty()) {
+        ++suite.errors;
+        element += "      <error";
+        junit_detail::append_attribute(element, "type", suite.step_error_type);
+        junit_detail::append_attribute(element, "message", suite.step_error_message);
+    } else {
+        ++suite.failures;
+        element += "      <failure type=\"assertion\" message=\"a check of a shared fixture failed\"";
+    }
+    element += '>';
+    append_escaped(element, suite.step_log);
+    element += suite.step_error_type.empty() ? "</failure>\n" : "</error>\n";
+    element += "    </testcase>\n";
 }
 
 // A suite's text reuses the storage of a suite that has ended, so that it does not grow anew for
@@ -292,6 +361,8 @@ void junit_log::pop_suite() {
         add_case(*open_case_, 0, nullptr);
     reset_case();
     open_suite& s = suites_.back();
+    if (!s.step_log.empty())
+        add_step_case(s);
     if (s.tests > 0) {
         std::string& element = element_;
         element = "  <testsuite";
@@ -400,6 +471,7 @@ void junit_log::reset_case() {
     }
     error_type_.clear();
     error_message_.clear();
+    skip_reason_.clear();
 }
 
 } // namespace unit_test

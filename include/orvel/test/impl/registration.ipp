@@ -3,6 +3,8 @@
 
 #include <orvel/test/registration.hpp>
 
+#include <orvel/test/detail/shared_fixtures.hpp>
+
 #include <orvel/test/callback.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/results_collector.hpp>
@@ -10,6 +12,7 @@
 #include <orvel/test/unit_test_log.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
+#include <cctype>
 #include <cstdlib>
 #include <deque>
 #include <exception>
@@ -39,6 +42,8 @@ namespace registry {
 registration* s_first = nullptr;
 registration** s_last = &s_first;
 char const* s_program_name = nullptr;
+listener_registration* s_first_listener = nullptr;
+listener_registration** s_last_listener = &s_first_listener;
 bool s_built = false;
 
 // Where each registered unit is declared.
@@ -54,6 +59,58 @@ std::unordered_map<unit_id, place>& s_declarations() {
 void replace_all(std::string& text, std::string const& from, std::string const& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
+}
+
+// The value of the escape sequence at text[i] (just after the backslash), i moved past it.
+char unescaped(char const* text, std::size_t& i) {
+    char const c = text[i++];
+    switch (c) {
+    case 'a':
+        return '\a';
+    case 'b':
+        return '\b';
+    case 'f':
+        return '\f';
+    case 'n':
+        return '\n';
+    case 'r':
+        return '\r';
+    case 't':
+        return '\t';
+    case 'v':
+        return '\v';
+    case 'x': {
+        unsigned value = 0;
+        for (; std::isxdigit(static_cast<unsigned char>(text[i])); ++i)
+            value = value * 16 +
+                    static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(text[i]))
+                                              ? text[i] - '0'
+                                              : std::tolower(static_cast<unsigned char>(text[i])) - 'a' + 10);
+        return static_cast<char>(value);
+    }
+    default:
+        if (c >= '0' && c <= '7') {
+            unsigned value = static_cast<unsigned>(c - '0');
+            for (int digits = 1; digits < 3 && text[i] >= '0' && text[i] <= '7'; ++digits, ++i)
+                value = value * 8 + static_cast<unsigned>(text[i] - '0');
+            return static_cast<char>(value);
+        }
+        return c;
+    }
+}
+
+// The name a macro's spelled-out argument gives: the identifier, or the string literal's text.
+std::string unit_name_of(char const* spelled) {
+    if (spelled[0] != '"')
+        return spelled;
+    std::string name;
+    for (std::size_t i = 1; spelled[i] != '\0' && spelled[i] != '"';) {
+        if (spelled[i] == '\\')
+            name += unescaped(spelled, ++i);
+        else
+            name += spelled[i++];
+    }
+    return name;
 }
 
 // A suite being built: its unit, the suite around it and its members in written order. Members
@@ -74,6 +131,12 @@ std::deque<case_body>& s_case_bodies() {
     return bodies;
 }
 
+// The shared fixtures of the suites, by the suite's identifier.
+std::map<unit_id, std::vector<shared_fixture>>& s_shared_fixtures() {
+    static std::map<unit_id, std::vector<shared_fixture>> fixtures;
+    return fixtures;
+}
+
 class tree_maker final : public unit_maker {
 public:
     explicit tree_maker(test_suite& master) : master_{&master, nullptr, {}} {}
@@ -90,11 +153,11 @@ public:
     }
 
     void add_suite() override {
-        auto const key = std::make_pair(parent_, std::string(current_->name));
+        auto const key = std::make_pair(parent_, unit_name_of(current_->name));
         auto found = by_name_.find(key);
         if (found == by_name_.end()) {
             suites_.push_back(
-                std::unique_ptr<suite_entry>(new suite_entry{new test_suite(current_->name), parent_, {}}));
+                std::unique_ptr<suite_entry>(new suite_entry{new test_suite(key.second), parent_, {}}));
             parent_->members.push_back(suites_.back()->unit);
             found = by_name_.emplace(key, suites_.back().get()).first;
         }
@@ -103,19 +166,28 @@ public:
     }
 
     void add_case(void (*run)()) override {
-        add(new test_case(current_->name, callback0<unused>::of_lasting(s_case_bodies().emplace_back(run))));
+        add(new test_case(unit_name_of(current_->name),
+                          callback0<unused>::of_lasting(s_case_bodies().emplace_back(run))));
     }
 
     void add_type_case(char const* mangled_type_name, void (*run)()) override {
         std::string const name =
-            std::string(current_->name) + '<' + readable_type_name(mangled_type_name) + '>';
+            unit_name_of(current_->name) + '<' + readable_type_name(mangled_type_name) + '>';
         add(new test_case(name, callback0<unused>::of_lasting(s_case_bodies().emplace_back(run))));
     }
 
-    void add_sample_case(std::size_t index, void (*run)(void const*, std::size_t),
+    void add_sample_case(std::size_t index, std::size_t columns, void (*run)(void const*, std::size_t),
                          void const* context) override {
-        std::string const name = std::string(current_->name) + '[' + std::to_string(index) + ']';
+        std::string const place =
+            columns == 0 ? std::to_string(index)
+                         : std::to_string(index / columns) + ',' + std::to_string(index % columns);
+        std::string const name = unit_name_of(current_->name) + '[' + place + ']';
         add(new test_case(name, callback0<unused>([run, context, index] { run(context, index); })));
+    }
+
+    void add_shared_fixture(shared_fixture_registration const& fixture) override {
+        s_shared_fixtures()[parent_->unit->identifier].push_back(
+            shared_fixture{fixture.name, fixture.make, fixture.destroy, nullptr});
     }
 
     void finish() {
@@ -218,6 +290,16 @@ void suite_registration::make_units(unit_maker& maker) const { maker.add_suite()
 
 void case_registration::make_units(unit_maker& maker) const { maker.add_case(run); }
 
+void shared_fixture_registration::make_units(unit_maker& maker) const { maker.add_shared_fixture(*this); }
+
+std::vector<shared_fixture>* shared_fixtures_of(unit_id id) {
+    auto& fixtures = registry::s_shared_fixtures();
+    if (fixtures.empty())
+        return nullptr;
+    auto const found = fixtures.find(id);
+    return found != fixtures.end() ? &found->second : nullptr;
+}
+
 std::string readable_type_name(char const* mangled) {
     std::string name = mangled;
 #ifdef ORVEL_TEST_HAS_CXXABI
@@ -263,6 +345,16 @@ sample_watch::~sample_watch() {
         // Leaving a destructor that runs while an exception unwinds would end the process; the
         // sample is then left out rather than the report lost.
     }
+}
+
+listener_registration::listener_registration(test_observer& o) : observer(o), next(nullptr) {
+    *registry::s_last_listener = this;
+    registry::s_last_listener = &next;
+}
+
+void register_listeners() {
+    for (listener_registration* l = registry::s_first_listener; l; l = l->next)
+        framework::register_observer(l->observer);
 }
 
 program_name::program_name(char const* name) { registry::s_program_name = name; }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <map>
+#include <string>
 
 namespace orvel {
 namespace unit_test {
@@ -23,6 +24,32 @@ namespace {
 std::map<unit_id, test_results>& s_rc_impl() {
     static std::map<unit_id, test_results> the_store;
     return the_store;
+}
+
+// The reasons of the cases of the current run that skipped themselves.
+std::map<unit_id, std::string>& s_rc_skip_reasons() {
+    static std::map<unit_id, std::string> reasons;
+    return reasons;
+}
+
+// The failures that the cases of each unit which skipped themselves were expected to produce: a
+// suite expects no failures of them, as if they were not there.
+std::map<unit_id, unsigned long>& s_rc_expectations_skipped() {
+    static std::map<unit_id, unsigned long> counts;
+    return counts;
+}
+
+// Takes the expectations of skipped cases below a member out of its suite's record.
+void rc_drop_expectations(test_results& record, unit_id suite, unsigned long dropped) {
+    if (dropped == 0)
+        return;
+    record.expected_failures -= dropped < record.expected_failures ? dropped : record.expected_failures;
+    s_rc_expectations_skipped()[suite] += dropped;
+}
+
+unsigned long rc_expectations_skipped(unit_id id) {
+    auto const found = s_rc_expectations_skipped().find(id);
+    return found != s_rc_expectations_skipped().end() ? found->second : 0;
 }
 
 // The record assertions were last credited to, so that one check after another in a test case
@@ -37,7 +64,7 @@ test_results& rc_record_of_running_case() {
     unit_id const id = ut_detail::current_case_id();
     if (s_rc_credited.record && s_rc_credited.id == id)
         return *s_rc_credited.record;
-    test_results& record = s_rc_impl()[framework::current_test_case().identifier];
+    test_results& record = s_rc_impl()[framework::current_test_unit().identifier];
     s_rc_credited = {id, &record};
     return record;
 }
@@ -66,6 +93,7 @@ public:
     void visit(test_case const& tc) override {
         test_results const& member = results_collector.results(tc.identifier);
         record_ += member;
+        rc_drop_expectations(record_, suite_.identifier, rc_expectations_skipped(tc.identifier));
         if (member.passed())
             ++record_.test_cases_passed;
         else if (member.skipped)
@@ -77,7 +105,12 @@ public:
     bool test_suite_start(test_suite const& ts) override {
         if (&ts == &suite_)
             return true;
-        record_ += results_collector.results(ts.identifier);
+        test_results const& member = results_collector.results(ts.identifier);
+        record_ += member;
+        // A nested suite is aborted only by an error of its shared fixture, which fails the run.
+        if (member.aborted)
+            record_.aborted = true;
+        rc_drop_expectations(record_, suite_.identifier, rc_expectations_skipped(ts.identifier));
         return false;
     }
 
@@ -122,6 +155,8 @@ test_results& test_results::operator+=(test_results const& other) {
 
 void results_collector_t::test_start(unsigned long) {
     s_rc_impl().clear();
+    s_rc_skip_reasons().clear();
+    s_rc_expectations_skipped().clear();
     s_rc_credited = {invalid_unit_id, nullptr};
     ut_detail::invalidate_fast_pass();
 }
@@ -164,7 +199,8 @@ void results_collector_t::test_unit_finish(test_unit const& tu, unsigned long) {
         traverse_test_tree(suite, helper);
     } else {
         record.assertions_passed += s_rc_passed_elsewhere.exchange(0, std::memory_order_relaxed);
-        rc_check_expected_failures(record);
+        if (!record.skipped)
+            rc_check_expected_failures(record);
     }
 }
 
@@ -183,6 +219,17 @@ void results_collector_t::test_unit_aborted(test_unit const& tu) {
     s_rc_impl()[tu.identifier].aborted = true;
 }
 
+void results_collector_t::test_case_skipped(test_case const& tc, const_string reason, const_string,
+                                            unsigned long) {
+    test_results& record = s_rc_impl()[tc.identifier];
+    if (record.aborted || record.assertions_failed > record.expected_failures)
+        return;
+    record.skipped = true;
+    s_rc_skip_reasons()[tc.identifier].assign(reason.begin(), reason.end());
+    if (record.expected_failures != 0)
+        s_rc_expectations_skipped()[tc.identifier] = record.expected_failures;
+}
+
 // Called under the checks lock when a check makes the call (ut_detail::count_check).
 void results_collector_t::assertion_result(bool passed) {
     if (passed && !ut_detail::on_case_thread()) {
@@ -199,6 +246,11 @@ void results_collector_t::assertion_result(bool passed) {
 void results_collector_t::exception_caught(execution_exception const&) {}
 
 test_results const& results_collector_t::results(unit_id id) const { return s_rc_impl()[id]; }
+
+const_string results_collector_t::skip_reason(unit_id id) const {
+    auto const found = s_rc_skip_reasons().find(id);
+    return found != s_rc_skip_reasons().end() ? const_string(found->second) : const_string();
+}
 
 unsigned long* results_collector_t::passed_assertion_counter(unit_id id) {
     return &s_rc_impl()[id].assertions_passed;

@@ -17,6 +17,7 @@
 #include <orvel/test/unit_test_log.hpp>
 #include <orvel/test/unit_test_log_formatter.hpp>
 #include <orvel/test/unit_test_parameters.hpp>
+#include <orvel/test/unit_test_suite.hpp>
 
 #include <atomic>
 #include <cstring>
@@ -545,6 +546,21 @@ void unit_test_log_t::test_unit_skipped(test_unit const& tu) {
 
 void unit_test_log_t::test_unit_aborted(test_unit const&) {}
 
+void unit_test_log_t::test_case_skipped(test_case const& tc, const_string reason, const_string file,
+                                        unsigned long line) {
+    log_detail::log_state& s = log_detail::s_log_impl();
+    if (s.threshold > level_test_suite)
+        return;
+    log_detail::holding const held(s);
+    log_entry_data place;
+    place.file_name = file;
+    place.line_number = line;
+    place.entry_level = level_test_suite;
+    s.formatter->test_case_skipped(log_detail::prepare_record(s), tc, place, reason);
+    log_detail::write_record(s);
+    s.lock.give_back();
+}
+
 void unit_test_log_t::assertion_result(bool) {}
 
 void unit_test_log_t::exception_caught(execution_exception const& ex) {
@@ -688,6 +704,10 @@ void unit_test_log_formatter::log_build_info(std::ostream&) {}
 void unit_test_log_formatter::test_unit_start(std::ostream&, test_unit const&) {}
 void unit_test_log_formatter::test_unit_finish(std::ostream&, test_unit const&, unsigned long) {}
 void unit_test_log_formatter::test_unit_skipped(std::ostream&, test_unit const&) {}
+void unit_test_log_formatter::test_case_skipped(std::ostream& os, test_unit const& tc, log_entry_data const&,
+                                                const_string) {
+    test_unit_skipped(os, tc);
+}
 void unit_test_log_formatter::log_entry_context(std::ostream&, const_string) {}
 bool unit_test_log_formatter::flushes_lines() const { return true; }
 

@@ -20,6 +20,8 @@ public:
     void test_unit_start(std::ostream& os, test_unit const& tu) override;
     void test_unit_finish(std::ostream& os, test_unit const& tu, unsigned long duration) override;
     void test_unit_skipped(std::ostream& os, test_unit const& tu) override;
+    void test_case_skipped(std::ostream& os, test_unit const& tc, log_entry_data const& place,
+                           const_string reason) override;
 
     void log_exception(std::ostream& os, log_checkpoint_data const& checkpoint,
                        const_string reason_text) override;
@@ -31,6 +33,8 @@ public:
 
 private:
     const_string open_entry_tag;
+    // Whether the open entry is a failure's, which ends with the subcases it was made in.
+    bool failure_open = false;
 };
 
 } // namespace output

@@ -8,6 +8,7 @@
 #include <orvel/test/log_checkpoint_data.hpp>
 #include <orvel/test/output/compiler_log_formatter.hpp>
 #include <orvel/test/registration.hpp>
+#include <orvel/test/subcase.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
 #include <ostream>
@@ -42,7 +43,7 @@ void write_severity(ut_detail::text_writer& out, std::ostream& os, char const* s
     if (colored)
         out << ut_detail::color_end;
     out << " in \"";
-    out.write(framework::current_test_case().unit_name);
+    out.write(framework::current_test_unit().unit_name);
     out << "\": ";
 }
 
@@ -52,6 +53,19 @@ void end_line(ut_detail::text_writer& out, std::ostream& os) {
     out.write(const_string("\n", 1));
     if (!out.composes())
         os.flush();
+}
+
+// Under a failure made in a subcase, a line that names the subcases: in subcase "a" / "b".
+void write_subcase_line(ut_detail::text_writer& out) {
+    std::size_t const depth = ut_detail::reported_subcase_depth();
+    if (depth == 0)
+        return;
+    out << "\n    in subcase ";
+    for (std::size_t level = 0; level != depth; ++level) {
+        out << (level == 0 ? "\"" : " / \"");
+        out.write(ut_detail::reported_subcase_name(level));
+        out << '"';
+    }
 }
 
 unsigned int line_of(unsigned long line_number) { return static_cast<unsigned int>(line_number); }
@@ -102,14 +116,25 @@ void compiler_log_formatter::test_unit_skipped(std::ostream& os, test_unit const
     compiler_log_detail::end_line(out, os);
 }
 
+void compiler_log_formatter::test_case_skipped(std::ostream& os, test_unit const& tc,
+                                               log_entry_data const& place, const_string reason) {
+    ut_detail::text_writer out = compiler_log_detail::writer(os);
+    print_prefix(os, place.file_name, compiler_log_detail::line_of(place.line_number));
+    compiler_log_detail::write_unit(out, "Test ", tc);
+    out << " is skipped: ";
+    out.write(reason);
+    compiler_log_detail::end_line(out, os);
+}
+
 void compiler_log_formatter::log_exception(std::ostream& os, log_checkpoint_data const& checkpoint,
                                            const_string reason_text) {
     ut_detail::text_writer out = compiler_log_detail::writer(os);
     // Without a checkpoint, a registered case's own declaration is the best place to start looking.
     char const* declared_file = nullptr;
     std::size_t declared_line = 0;
-    if (checkpoint.message_text.empty() &&
-        ut_detail::declaration_of(framework::current_test_case().identifier, declared_file, declared_line))
+    unit_id const current = framework::current_test_unit().identifier;
+    if (checkpoint.message_text.empty() && is_test_case_id(current) &&
+        ut_detail::declaration_of(current, declared_file, declared_line))
         print_prefix(os, declared_file, compiler_log_detail::line_of(declared_line));
     else
         print_prefix(os, "unknown location", 0);
@@ -118,6 +143,7 @@ void compiler_log_formatter::log_exception(std::ostream& os, log_checkpoint_data
         out << "uncaught exception, system error or abort requested";
     else
         out.write(reason_text);
+    compiler_log_detail::write_subcase_line(out);
     if (!checkpoint.message_text.empty()) {
         out << '\n';
         print_prefix(os, checkpoint.file_name, compiler_log_detail::line_of(checkpoint.line_number));
@@ -130,6 +156,7 @@ void compiler_log_formatter::log_exception(std::ostream& os, log_checkpoint_data
 void compiler_log_formatter::log_entry_start(std::ostream& os, log_entry_data const& entry,
                                              log_entry_types entry_kind) {
     ut_detail::text_writer out = compiler_log_detail::writer(os);
+    failure_open_ = entry_kind >= entry_warning;
     switch (entry_kind) {
     case entry_info:
         print_prefix(os, entry.file_name, compiler_log_detail::line_of(entry.line_number));
@@ -165,6 +192,9 @@ void compiler_log_formatter::log_entry_context(std::ostream& os, const_string co
 
 void compiler_log_formatter::log_entry_finish(std::ostream& os) {
     ut_detail::text_writer out = compiler_log_detail::writer(os);
+    if (failure_open_)
+        compiler_log_detail::write_subcase_line(out);
+    failure_open_ = false;
     compiler_log_detail::end_line(out, os);
 }
 

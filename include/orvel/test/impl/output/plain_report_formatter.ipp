@@ -85,6 +85,11 @@ void write_block(ut_detail::text_writer& out, bool colored, test_unit const& tu,
         out << result_word(r);
     }
     if (r.skipped) {
+        const_string const reason = results_collector.skip_reason(tu.identifier);
+        if (!reason.is_empty()) {
+            out << ": ";
+            out.write(reason);
+        }
         out << '\n';
         indentation += 2;
         return;

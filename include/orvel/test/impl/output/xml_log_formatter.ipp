@@ -5,6 +5,7 @@
 #include <orvel/test/framework.hpp>
 #include <orvel/test/log_checkpoint_data.hpp>
 #include <orvel/test/output/xml_log_formatter.hpp>
+#include <orvel/test/subcase.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
 #include <ostream>
@@ -41,6 +42,20 @@ void write_unit_start_tag(std::ostream& os, test_unit const& tu) {
     write_attribute(os, "name", tu.unit_name);
 }
 
+// The subcases a failure or an error was made in, outermost first.
+void write_subcases(std::ostream& os) {
+    std::size_t const depth = ut_detail::reported_subcase_depth();
+    for (std::size_t level = 0; level != depth; ++level) {
+        os << "<Subcase>";
+        print_escaped(os, ut_detail::reported_subcase_name(level));
+        os << "</Subcase>";
+    }
+}
+
+bool is_failure(unit_test_log_formatter::log_entry_types kind) {
+    return kind >= unit_test_log_formatter::entry_warning;
+}
+
 } // namespace xml_log_detail
 
 void xml_log_formatter::log_start(std::ostream& os, unsigned long) { os << "<TestLog>"; }
@@ -75,10 +90,19 @@ void xml_log_formatter::test_unit_skipped(std::ostream& os, test_unit const& tu)
     os << " skipped=\"yes\"/>";
 }
 
+void xml_log_formatter::test_case_skipped(std::ostream& os, test_unit const&, log_entry_data const& place,
+                                          const_string reason) {
+    os << "<Skipped";
+    xml_log_detail::write_attribute(os, "file", place.file_name);
+    os << " line=\"" << place.line_number << "\">";
+    print_escaped(os, reason);
+    os << "</Skipped>";
+}
+
 void xml_log_formatter::log_exception(std::ostream& os, log_checkpoint_data const& checkpoint,
                                       const_string reason_text) {
     os << "<Exception";
-    xml_log_detail::write_attribute(os, "name", framework::current_test_case().unit_name);
+    xml_log_detail::write_attribute(os, "name", framework::current_test_unit().unit_name);
     os << '>';
     print_escaped(os, reason_text);
     if (!checkpoint.message_text.empty()) {
@@ -88,12 +112,14 @@ void xml_log_formatter::log_exception(std::ostream& os, log_checkpoint_data cons
         print_escaped(os, checkpoint.message_text);
         os << "</LastCheckpoint>";
     }
+    xml_log_detail::write_subcases(os);
     os << "</Exception>";
 }
 
 void xml_log_formatter::log_entry_start(std::ostream& os, log_entry_data const& entry,
                                         log_entry_types entry_kind) {
     open_entry_tag = xml_log_detail::entry_tag(entry_kind);
+    failure_open = xml_log_detail::is_failure(entry_kind);
     os << '<';
     xml_log_detail::write_markup(os, open_entry_tag);
     xml_log_detail::write_attribute(os, "file", entry.file_name);
@@ -111,6 +137,9 @@ void xml_log_formatter::log_entry_context(std::ostream& os, const_string context
 }
 
 void xml_log_formatter::log_entry_finish(std::ostream& os) {
+    if (failure_open)
+        xml_log_detail::write_subcases(os);
+    failure_open = false;
     os << "</";
     xml_log_detail::write_markup(os, open_entry_tag);
     os << '>';

@@ -65,6 +65,12 @@ void xml_report_formatter::test_unit_report_start(test_unit const& tu, std::ostr
     xml_report_detail::print_count(writer, "assertions_passed", r.assertions_passed);
     xml_report_detail::print_count(writer, "assertions_failed", r.assertions_failed);
     xml_report_detail::print_count(writer, "expected_failures", r.expected_failures);
+    const_string const reason = results_collector.skip_reason(tu.identifier);
+    if (!reason.is_empty()) {
+        writer << " reason=\"";
+        print_escaped(composing, reason);
+        writer << '"';
+    }
     if (tu.unit_type != unit_type_case) {
         xml_report_detail::print_count(writer, "test_cases_passed", r.test_cases_passed);
         xml_report_detail::print_count(writer, "test_cases_failed", r.test_cases_failed);
