@@ -1,0 +1,95 @@
+// The second case cannot be interrupted: it blocks every signal (or ignores SIGALRM) and then spins
+// or sleeps. The argument names how it keeps busy:
+//   spins, sleeps, ignores_alarm: with a time limit of one second, which must still end the run,
+//          with the case named;
+//   waits: without a time limit; it creates the file "stuck" in the scratch directory first, for
+//          the golden driver to send a termination signal, which must still finish the documents.
+// The time-limited ones give up after ten seconds, so that a run nothing ends shows as a pass
+// instead of a hang; the waiting one after a minute, longer than its golden cases allow.
+#include <orvel/test.hpp>
+#include <orvel/test/unit_test_suite.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+bool given_up(clock_type::time_point start, int seconds) {
+    return clock_type::now() - start > std::chrono::seconds(seconds);
+}
+
+void blocks_every_signal() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+}
+
+void spin() {
+    auto const start = clock_type::now();
+    unsigned long volatile spins = 0;
+    while (!given_up(start, 10))
+        spins = spins + 1;
+}
+
+void nap(int seconds) {
+    auto const start = clock_type::now();
+    while (!given_up(start, seconds))
+        usleep(100000);
+}
+
+void spins() {
+    blocks_every_signal();
+    spin();
+}
+
+void sleeps() {
+    blocks_every_signal();
+    nap(10);
+}
+
+void ignores_alarm() {
+    signal(SIGALRM, SIG_IGN);
+    spin();
+}
+
+void waits() {
+    blocks_every_signal();
+    char const* const scratch = std::getenv("ORVEL_GOLDEN_TMP");
+    std::ofstream(std::string(scratch ? scratch : ".") + "/stuck") << "stuck\n";
+    nap(60);
+}
+
+void passes() { ORVEL_CHECK(1 + 1 == 2); }
+
+void never_runs() {}
+
+} // namespace
+
+orvel::unit_test::test_suite* init_unit_test_suite(int argc, char** argv) {
+    using namespace orvel::unit_test;
+    struct body {
+        char const* name;
+        void (*run)();
+    };
+    body const bodies[] = {{"spins", spins}, {"sleeps", sleeps}, {"ignores_alarm", ignores_alarm}, {"waits", waits}};
+    body chosen = bodies[0];
+    for (body const& b : bodies)
+        if (argc > 1 && std::strcmp(argv[1], b.name) == 0)
+            chosen = b;
+    test_suite* const master = new test_suite("Uninterruptible");
+    test_suite* const inner = new test_suite("inner");
+    inner->add(new test_case("passes", passes));
+    inner->add(new test_case(chosen.name, chosen.run), 0, chosen.run == waits ? 0 : 1);
+    inner->add(new test_case("never_runs", never_runs));
+    master->add(inner);
+    master->add(new test_case("after", passes));
+    return master;
+}
