@@ -3,7 +3,9 @@
 //   spins, sleeps, ignores_alarm: with a time limit of one second, which must still end the run,
 //          with the case named;
 //   waits: without a time limit; it creates the file "stuck" in the scratch directory first, for
-//          the golden driver to send a termination signal, which must still finish the documents.
+//          the golden driver to send a termination signal, which must still finish the documents;
+//   thread_aborts: without a time limit; another thread calls abort(), which must still finish the
+//          documents and end the process by SIGABRT.
 // The time-limited ones give up after ten seconds, so that a run nothing ends shows as a pass
 // instead of a hang; the waiting one after a minute, longer than its golden cases allow.
 #include <orvel/test.hpp>
@@ -14,8 +16,10 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -67,6 +71,13 @@ void waits() {
     nap(60);
 }
 
+void thread_aborts() {
+    rlimit const no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    blocks_every_signal();
+    std::thread([] { std::abort(); }).join();
+}
+
 void passes() { ORVEL_CHECK(1 + 1 == 2); }
 
 void never_runs() {}
@@ -79,7 +90,8 @@ orvel::unit_test::test_suite* init_unit_test_suite(int argc, char** argv) {
         char const* name;
         void (*run)();
     };
-    body const bodies[] = {{"spins", spins}, {"sleeps", sleeps}, {"ignores_alarm", ignores_alarm}, {"waits", waits}};
+    body const bodies[] = {{"spins", spins}, {"sleeps", sleeps}, {"ignores_alarm", ignores_alarm}, {"waits", waits},
+                          {"thread_aborts", thread_aborts}};
     body chosen = bodies[0];
     for (body const& b : bodies)
         if (argc > 1 && std::strcmp(argv[1], b.name) == 0)
@@ -87,7 +99,7 @@ orvel::unit_test::test_suite* init_unit_test_suite(int argc, char** argv) {
     test_suite* const master = new test_suite("Uninterruptible");
     test_suite* const inner = new test_suite("inner");
     inner->add(new test_case("passes", passes));
-    inner->add(new test_case(chosen.name, chosen.run), 0, chosen.run == waits ? 0 : 1);
+    inner->add(new test_case(chosen.name, chosen.run), 0, chosen.run == waits || chosen.run == thread_aborts ? 0 : 1);
     inner->add(new test_case("never_runs", never_runs));
     master->add(inner);
     master->add(new test_case("after", passes));
