@@ -5,16 +5,22 @@
 //   waits: without a time limit; it creates the file "stuck" in the scratch directory first, for
 //          the golden driver to send a termination signal, which must still finish the documents;
 //   thread_aborts: without a time limit; another thread calls abort(), which must still finish the
-//          documents and end the process by SIGABRT.
+//          documents and end the process by SIGABRT;
+//   holds_the_log: with a time limit of one second; its message's write to the log never returns,
+//          so that the body holds the log: the process must still end, saying why the documents
+//          are not finished.
 // The time-limited ones give up after ten seconds, so that a run nothing ends shows as a pass
 // instead of a hang; the waiting one after a minute, longer than its golden cases allow.
 #include <orvel/test.hpp>
+#include <orvel/test/unit_test_log.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <thread>
 
@@ -78,6 +84,34 @@ void thread_aborts() {
     std::thread([] { std::abort(); }).join();
 }
 
+// The log's stream: writes to the standard output until it is told to hang, then never returns.
+class hanging_output : public std::streambuf {
+public:
+    bool hangs = false;
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            char const ch = traits_type::to_char_type(c);
+            xsputn(&ch, 1);
+        }
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(char const* s, std::streamsize n) override {
+        if (hangs)
+            nap(60);
+        return write(1, s, static_cast<std::size_t>(n));
+    }
+};
+
+hanging_output s_log_output;
+
+void holds_the_log() {
+    blocks_every_signal();
+    s_log_output.hangs = true;
+    ORVEL_MESSAGE("never written");
+}
+
 void passes() { ORVEL_CHECK(1 + 1 == 2); }
 
 void never_runs() {}
@@ -91,11 +125,15 @@ orvel::unit_test::test_suite* init_unit_test_suite(int argc, char** argv) {
         void (*run)();
     };
     body const bodies[] = {{"spins", spins}, {"sleeps", sleeps}, {"ignores_alarm", ignores_alarm}, {"waits", waits},
-                          {"thread_aborts", thread_aborts}};
+                          {"thread_aborts", thread_aborts}, {"holds_the_log", holds_the_log}};
     body chosen = bodies[0];
     for (body const& b : bodies)
         if (argc > 1 && std::strcmp(argv[1], b.name) == 0)
             chosen = b;
+    if (chosen.run == holds_the_log) {
+        static std::ostream log(&s_log_output);
+        unit_test_log.set_stream(log);
+    }
     test_suite* const master = new test_suite("Uninterruptible");
     test_suite* const inner = new test_suite("inner");
     inner->add(new test_case("passes", passes));

@@ -14,6 +14,8 @@
 // and wakes it (one system call) only when a call's deadline is earlier than the watchdog would
 // otherwise look again.
 
+#include <orvel/test/basic_cstring.hpp>
+
 namespace orvel {
 
 class execution_exception;
@@ -28,6 +30,11 @@ using finisher = void (*)(execution_exception const& error);
 
 // Which finisher takes over; without one the watchdog watches but never takes a call's place.
 void set_finisher(finisher finish);
+
+// Called by the finisher first: the name of the stuck case, for the message that the process ends
+// with when the documents cannot be finished within ten seconds (the stuck body holds a lock of the
+// library, say).
+void name_stuck_case(unit_test::const_string name);
 
 // Starts the watchdog thread, unless it runs; the signal scope of a run does it, and stops it.
 void start();

@@ -250,11 +250,15 @@ void frk_flush_standard_streams() {
 // and the program ends as main ends it. The checks lock is kept to the end, so that checks the stuck
 // body still makes wait instead of changing the records meanwhile.
 void frk_finish_stuck_run(execution_exception const& error) {
+    framework_impl& state = s_frk_impl();
+    if (test_unit const* const stuck = state.unit_table.find(state.current_case_id))
+        orvel::detail::watchdog::name_stuck_case(stuck->unit_name);
     try {
         ut_detail::checks_locked const locked;
-        framework_impl& state = s_frk_impl();
-        framework::exception_caught(error);
-        framework::test_unit_aborted();
+        if (state.current_case_id != invalid_unit_id) {
+            framework::exception_caught(error);
+            framework::test_unit_aborted();
+        }
         frk_notify([](test_observer& o) { o.test_aborted(); });
         unit_id case_id = state.current_case_id;
         std::clock_t started = state.current_case_started;

@@ -6,13 +6,16 @@
 
 #include <atomic>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <initializer_list>
 
 #include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
+#include <sys/time.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace orvel {
 namespace detail {
@@ -45,6 +48,11 @@ std::atomic<finisher> s_finisher(nullptr);
 sem_t s_wake;
 pthread_t s_thread;
 
+// How long the watchdog may take to finish the documents before the process ends without them, and
+// the signal it then ends by (0 for the exit code 200).
+int const finishing_bound_seconds = 10;
+std::atomic<int> s_ends_by(0);
+
 char const timeout_explanation[] =
     "timeout while executing function; the case could not be interrupted, and the run ends here";
 
@@ -74,6 +82,58 @@ void note_change(unsigned long long step) {
         stay_stopped();
 }
 
+// What the last resort says, composed before it may be needed.
+char s_give_up_text[512];
+std::atomic<std::size_t> s_give_up_length(0);
+
+// Appends as much of text as fits before `limit`.
+void append(std::size_t& length, unit_test::const_string text, std::size_t limit = sizeof s_give_up_text) {
+    for (char const c : text)
+        if (length < limit)
+            s_give_up_text[length++] = c;
+}
+
+// The last resort when the documents cannot be finished in time, most likely because the stuck body
+// holds one of the library's locks: says so and ends the process as the finisher would have.
+void give_up(int) {
+    ssize_t const written = write(2, s_give_up_text, s_give_up_length.load());
+    static_cast<void>(written);
+    if (int const sig = s_ends_by.load()) {
+        struct sigaction default_action = {};
+        sigemptyset(&default_action.sa_mask);
+        default_action.sa_handler = SIG_DFL;
+        sigaction(sig, &default_action, nullptr);
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, sig);
+        pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+        raise(sig);
+    }
+    _exit(200);
+}
+
+// Arms the last resort on the real-time timer, whose signal this thread then takes; a time-out
+// signal still pending from the stuck call is dropped first.
+void bound_the_finishing(int ends_by) {
+    std::size_t length = 0;
+    append(length, "Orvel.Test error: the documents of the run could not be finished\n");
+    s_give_up_length.store(length);
+    s_ends_by.store(ends_by);
+    struct sigaction action = {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = SIG_IGN;
+    sigaction(SIGALRM, &action, nullptr);
+    action.sa_handler = &give_up;
+    sigaction(SIGALRM, &action, nullptr);
+    itimerval bound = {};
+    bound.it_value.tv_sec = finishing_bound_seconds;
+    setitimer(ITIMER_REAL, &bound, nullptr);
+    sigset_t alarm_only;
+    sigemptyset(&alarm_only);
+    sigaddset(&alarm_only, SIGALRM);
+    pthread_sigmask(SIG_UNBLOCK, &alarm_only, nullptr);
+}
+
 // Takes the place of the call that `calls` shows running, unless the guarded thread has begun or
 // ended a call since; the finisher then ends the process.
 void take_over(unsigned long long calls, bool for_ending) {
@@ -84,9 +144,11 @@ void take_over(unsigned long long calls, bool for_ending) {
         try {
             raise_ending_error();
         } catch (execution_exception const& error) {
+            bound_the_finishing(ending_signal());
             finish(error);
         }
     } else {
+        bound_the_finishing(0);
         finish(execution_exception(error_timeout, unit_test::const_string(timeout_explanation)));
     }
     std::_Exit(200);
@@ -145,6 +207,14 @@ void forget_in_child() {
 } // namespace
 
 void set_finisher(finisher finish) { s_finisher.store(finish); }
+
+void name_stuck_case(unit_test::const_string name) {
+    std::size_t length = 0;
+    append(length, "Orvel.Test error: the case \"");
+    append(length, name, 300);
+    append(length, "\" could not be interrupted, and the documents of the run could not be finished\n");
+    s_give_up_length.store(length);
+}
 
 void start() {
     if (s_running.load())
