@@ -5,6 +5,7 @@
 #include <orvel/test/execution_monitor.hpp>
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <cstdlib>
@@ -13,7 +14,6 @@
 #include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
-#include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -48,10 +48,9 @@ std::atomic<finisher> s_finisher(nullptr);
 sem_t s_wake;
 pthread_t s_thread;
 
-// How long the watchdog may take to finish the documents before the process ends without them, and
-// the signal it then ends by (0 for the exit code 200).
+// How long the documents may take to be finished in a stuck call's place before the process ends
+// without them.
 int const finishing_bound_seconds = 10;
-std::atomic<int> s_ends_by(0);
 
 char const timeout_explanation[] =
     "timeout while executing function; the case could not be interrupted, and the run ends here";
@@ -93,65 +92,63 @@ void append(std::size_t& length, unit_test::const_string text, std::size_t limit
             s_give_up_text[length++] = c;
 }
 
-// The last resort when the documents cannot be finished in time, most likely because the stuck body
-// holds one of the library's locks: says so and ends the process as the finisher would have.
-void give_up(int) {
+// The last resort when the documents are not finished in time, most likely because the stuck body
+// holds one of the library's locks: says so and ends the process as the finisher would have. Only
+// calls that take no lock, since the finishing thread may hold any.
+[[noreturn]] void give_up(int ends_by) {
     ssize_t const written = write(2, s_give_up_text, s_give_up_length.load());
     static_cast<void>(written);
-    if (int const sig = s_ends_by.load()) {
+    if (ends_by != 0) {
         struct sigaction default_action = {};
         sigemptyset(&default_action.sa_mask);
         default_action.sa_handler = SIG_DFL;
-        sigaction(sig, &default_action, nullptr);
+        sigaction(ends_by, &default_action, nullptr);
         sigset_t only;
         sigemptyset(&only);
-        sigaddset(&only, sig);
+        sigaddset(&only, ends_by);
         pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-        raise(sig);
+        raise(ends_by);
     }
     _exit(200);
 }
 
-// Arms the last resort on the real-time timer, whose signal this thread then takes; a time-out
-// signal still pending from the stuck call is dropped first.
-void bound_the_finishing(int ends_by) {
-    std::size_t length = 0;
-    append(length, "Orvel.Test error: the documents of the run could not be finished\n");
-    s_give_up_length.store(length);
-    s_ends_by.store(ends_by);
-    struct sigaction action = {};
-    sigemptyset(&action.sa_mask);
-    action.sa_handler = SIG_IGN;
-    sigaction(SIGALRM, &action, nullptr);
-    action.sa_handler = &give_up;
-    sigaction(SIGALRM, &action, nullptr);
-    itimerval bound = {};
-    bound.it_value.tv_sec = finishing_bound_seconds;
-    setitimer(ITIMER_REAL, &bound, nullptr);
-    sigset_t alarm_only;
-    sigemptyset(&alarm_only);
-    sigaddset(&alarm_only, SIGALRM);
-    pthread_sigmask(SIG_UNBLOCK, &alarm_only, nullptr);
+// The error the finishing thread finishes the run with.
+execution_exception s_taken_over_error(error_none, unit_test::const_string());
+
+void* finish_taken_over(void*) {
+    s_finisher.load()(s_taken_over_error);
+    std::_Exit(200);
 }
 
 // Takes the place of the call that `calls` shows running, unless the guarded thread has begun or
-// ended a call since; the finisher then ends the process.
+// ended a call since. The finisher runs on a thread of its own, which ends the process when it is
+// done; this one gives it a bounded time.
 void take_over(unsigned long long calls, bool for_ending) {
-    finisher const finish = s_finisher.load();
     if (!s_calls.compare_exchange_strong(calls, calls | taken_over))
         return;
+    std::size_t length = 0;
+    append(length, "Orvel.Test error: the documents of the run could not be finished\n");
+    s_give_up_length.store(length);
+    int ends_by = 0;
     if (for_ending) {
         try {
             raise_ending_error();
         } catch (execution_exception const& error) {
-            bound_the_finishing(ending_signal());
-            finish(error);
+            s_taken_over_error = error;
+            ends_by = ending_signal();
         }
     } else {
-        bound_the_finishing(0);
-        finish(execution_exception(error_timeout, unit_test::const_string(timeout_explanation)));
+        s_taken_over_error = execution_exception(error_timeout, unit_test::const_string(timeout_explanation));
     }
-    std::_Exit(200);
+    pthread_t finishing;
+    if (pthread_create(&finishing, nullptr, &finish_taken_over, nullptr) != 0)
+        finish_taken_over(nullptr);
+    timespec bound;
+    clock_gettime(CLOCK_MONOTONIC, &bound);
+    bound.tv_sec += finishing_bound_seconds;
+    while (sem_clockwait(&s_wake, CLOCK_MONOTONIC, &bound) == 0 || errno == EINTR) {
+    }
+    give_up(ends_by);
 }
 
 void sleep_until(long long when) {
