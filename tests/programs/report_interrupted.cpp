@@ -8,39 +8,27 @@
 #include <orvel/test/results_reporter.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
+#include "unbuffered_output.hpp"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <ostream>
-#include <streambuf>
 #include <string>
 
 #include <unistd.h>
 
 namespace {
 
-class interrupted_output : public std::streambuf {
+class interrupted_output : public unbuffered_output {
 public:
     explicit interrupted_output(bool raises_twice) : raises_twice_(raises_twice) {}
 
 protected:
-    int_type overflow(int_type c) override {
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            char const ch = traits_type::to_char_type(c);
-            put(&ch, 1);
-        }
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(char const* s, std::streamsize n) override {
-        put(s, n);
-        return n;
-    }
-
-private:
     // Writes in chunks of 512 bytes, so that a signal can land between two of them.
-    void put(char const* s, std::streamsize n) {
+    void put(char const* s, std::streamsize n) override {
         if (chunks_ == 0 && !raises_twice_)
             wait_for_the_signal();
         while (n > 0) {
@@ -55,6 +43,7 @@ private:
         }
     }
 
+private:
     static void wait_for_the_signal() {
         char const* const scratch = std::getenv("ORVEL_GOLDEN_TMP");
         std::ofstream(std::string(scratch ? scratch : ".") + "/reporting") << "reporting\n";

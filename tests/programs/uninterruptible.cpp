@@ -15,12 +15,13 @@
 #include <orvel/test/unit_test_log.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
+#include "unbuffered_output.hpp"
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <ostream>
-#include <streambuf>
 #include <string>
 #include <thread>
 
@@ -85,22 +86,16 @@ void thread_aborts() {
 }
 
 // The log's stream: writes to the standard output until it is told to hang, then never returns.
-class hanging_output : public std::streambuf {
+class hanging_output : public unbuffered_output {
 public:
     bool hangs = false;
 
 protected:
-    int_type overflow(int_type c) override {
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            char const ch = traits_type::to_char_type(c);
-            xsputn(&ch, 1);
-        }
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(char const* s, std::streamsize n) override {
+    void put(char const* s, std::streamsize n) override {
         if (hangs)
             nap(60);
-        return write(1, s, static_cast<std::size_t>(n));
+        ssize_t const written = write(1, s, static_cast<std::size_t>(n));
+        static_cast<void>(written);
     }
 };
 
