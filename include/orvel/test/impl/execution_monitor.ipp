@@ -315,8 +315,10 @@ std::atomic<bool> s_termination_forwarded(false);
 // once, wherever it lands, for a program that hangs where no call begins.
 void handle_termination(int sig) {
     bool const first = exm_record_ending(sig);
-    pthread_t guarded;
-    bool const known = exm_guarded_thread(guarded);
+    // The scope's thread runs the guarded calls. It stays the same while the scope lives, so that a
+    // handler on another thread (the watchdog's) reads nothing the guarded thread changes meanwhile.
+    bool const known = s_scope.active;
+    pthread_t const guarded = s_scope.owner;
     bool const on_guarded = known && pthread_equal(pthread_self(), guarded);
     bool const sent_on = on_guarded && s_termination_forwarded.exchange(false);
     if (!first && !sent_on) {
