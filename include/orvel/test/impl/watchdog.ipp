@@ -244,6 +244,16 @@ void stop() {
     sem_destroy(&s_wake);
 }
 
+namespace {
+
+// A program that calls exit() during a run (a test body may) stops the thread on its way out, as
+// the scope would have: the process then ends with no thread of the library's left running.
+struct stopped_at_exit {
+    ~stopped_at_exit() { stop(); }
+} s_stopped_at_exit;
+
+} // namespace
+
 void call_begins(long long deadline) {
     s_deadline.store(deadline, std::memory_order_relaxed);
     note_change(change + 1);
