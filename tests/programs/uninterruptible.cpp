@@ -8,10 +8,14 @@
 //          documents and end the process by SIGABRT;
 //   holds_the_log: with a time limit of one second; its message's write to the log never returns,
 //          so that the body holds the log: the process must still end, saying why the documents
-//          are not finished.
+//          are not finished;
+//   runs_a_tree: without a time limit; runs a tree of its own whose second case spins with every
+//          signal blocked, with a time limit of one second: the cases and suites of both runs that
+//          are under way must be finished.
 // The time-limited ones give up after ten seconds, so that a run nothing ends shows as a pass
 // instead of a hang; the waiting one after a minute, longer than its golden cases allow.
 #include <orvel/test.hpp>
+#include <orvel/test/framework.hpp>
 #include <orvel/test/unit_test_log.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
@@ -109,6 +113,14 @@ void holds_the_log() {
 
 void passes() { ORVEL_CHECK(1 + 1 == 2); }
 
+void runs_a_tree() {
+    using namespace orvel::unit_test;
+    test_suite* const nested = new test_suite("nested");
+    nested->add(new test_case("passes", passes));
+    nested->add(new test_case("spins", spins), 0, 1);
+    framework::run(nested);
+}
+
 void never_runs() {}
 
 } // namespace
@@ -120,7 +132,8 @@ orvel::unit_test::test_suite* init_unit_test_suite(int argc, char** argv) {
         void (*run)();
     };
     body const bodies[] = {{"spins", spins}, {"sleeps", sleeps}, {"ignores_alarm", ignores_alarm}, {"waits", waits},
-                          {"thread_aborts", thread_aborts}, {"holds_the_log", holds_the_log}};
+                          {"thread_aborts", thread_aborts}, {"holds_the_log", holds_the_log},
+                          {"runs_a_tree", runs_a_tree}};
     body chosen = bodies[0];
     for (body const& b : bodies)
         if (argc > 1 && std::strcmp(argv[1], b.name) == 0)
@@ -132,7 +145,7 @@ orvel::unit_test::test_suite* init_unit_test_suite(int argc, char** argv) {
     test_suite* const master = new test_suite("Uninterruptible");
     test_suite* const inner = new test_suite("inner");
     inner->add(new test_case("passes", passes));
-    inner->add(new test_case(chosen.name, chosen.run), 0, chosen.run == waits || chosen.run == thread_aborts ? 0 : 1);
+    inner->add(new test_case(chosen.name, chosen.run), 0, chosen.run == waits || chosen.run == thread_aborts || chosen.run == runs_a_tree ? 0 : 1);
     inner->add(new test_case("never_runs", never_runs));
     master->add(inner);
     master->add(new test_case("after", passes));

@@ -227,11 +227,15 @@ private:
 };
 
 // Finishes a case in progress and then the suites it is in, innermost first, up to the root of its run.
-void frk_finish_in_progress(framework_impl& state, unit_id case_id, std::clock_t started, unit_id root) {
+// A case whose body ran the tree of the stuck case is ended by it too, and is aborted first.
+void frk_finish_in_progress(framework_impl& state, unit_id case_id, std::clock_t started, unit_id root,
+                            bool aborted) {
     test_unit const* unit = state.unit_table.find(case_id);
     if (unit == nullptr)
         return;
     state.set_current_case(case_id, started);
+    if (aborted)
+        frk_notify([&](test_observer& o) { o.test_unit_aborted(*unit); });
     unsigned long const elapsed = frk_elapsed_since(started);
     frk_notify([&](test_observer& o) { o.test_unit_finish(*unit, elapsed); });
     while (unit->identifier != root && (unit = state.unit_table.find(unit->parent_id)) != nullptr)
@@ -263,7 +267,7 @@ void frk_finish_stuck_run(execution_exception const& error) {
         unit_id case_id = state.current_case_id;
         std::clock_t started = state.current_case_started;
         for (frk_run_record const* run = state.innermost_run; run != nullptr; run = run->enclosing) {
-            frk_finish_in_progress(state, case_id, started, run->root);
+            frk_finish_in_progress(state, case_id, started, run->root, run != state.innermost_run);
             if (run->frames)
                 frk_notify([](test_observer& o) { o.test_finish(); });
             case_id = run->enclosing_case;
