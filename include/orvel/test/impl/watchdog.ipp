@@ -177,7 +177,8 @@ void* watch(void*) {
         long long const deadline = s_deadline.load(std::memory_order_relaxed);
         // Without a finisher there is nothing to take over with.
         bool const in_call = (calls & depth_mask) != 0 && s_finisher.load() != nullptr;
-        if (ending_since == 0 && s_ending.load())
+        // A request that comes between calls is the next call's to take, at its start.
+        if (ending_since == 0 && in_call && s_ending.load())
             ending_since = now;
         long long next = never;
         if (in_call && ending_since != 0)
