@@ -1,10 +1,10 @@
 // A termination signal arrives while the final report is being written. The report goes to a stream
 // that writes it to the standard error in chunks. With the argument "once" the stream creates the
-// file "reporting" in the scratch directory before its first chunk and then takes two seconds, for
-// the golden driver to send its signal meanwhile: the report must still be completed before the
-// process ends by the signal. With "twice" the program raises SIGTERM itself before the first chunk
+// file "reporting" in the scratch directory before its first chunk and then waits for the golden
+// driver's signal: the report must still be completed before the process ends by the signal. With "twice" the program raises SIGTERM itself before the first chunk
 // and again before the fourth: the second one ends the process at once, after three chunks.
 #include <orvel/test.hpp>
+#include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/results_reporter.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
@@ -44,11 +44,12 @@ protected:
     }
 
 private:
+    // Until the signal has been received, for at most twenty seconds.
     static void wait_for_the_signal() {
         char const* const scratch = std::getenv("ORVEL_GOLDEN_TMP");
         std::ofstream(std::string(scratch ? scratch : ".") + "/reporting") << "reporting\n";
         auto const start = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
+        while (orvel::ending_signal() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
             usleep(10000);
     }
 
