@@ -5,7 +5,7 @@
 // or ignores the signals a time limit and a termination request rely on (or holds its own handler
 // for them) would otherwise keep the process running without an end and without a report. It
 // watches the running guarded call's deadline and the requests to end; when the call has not
-// ended a short margin after either, it takes the call's place: the run's documents are finished
+// ended a second after either, it takes the call's place: the run's documents are finished
 // from this thread and the process ends as the run would have. It keeps SIGTERM, SIGINT and SIGHUP
 // unblocked, so that a request sent to the process reaches it even when the guarded thread blocks
 // it, and blocks every other signal.
@@ -24,8 +24,9 @@ namespace detail {
 namespace watchdog {
 
 // Finishes the run's documents with `error` as the running case's error and ends the process;
-// called on the watchdog thread once the guarded thread is stuck in a call and stays stuck: it
-// stops for good at its next guarded call's beginning or end.
+// called on a thread the watchdog makes for it once the guarded thread is stuck in a call a second
+// past its deadline or a request to end. The guarded thread stops for good at its next guarded
+// call's beginning or end.
 using finisher = void (*)(execution_exception const& error);
 
 // Which finisher takes over; without one the watchdog watches but never takes a call's place.

@@ -249,7 +249,7 @@ void frk_flush_standard_streams() {
     std::fflush(nullptr);
 }
 
-// Called on the watchdog thread when the running case's body cannot be interrupted: the case ends
+// Called on a thread of the watchdog's when the running case's body cannot be interrupted: the case ends
 // with `error` and stops the run as a fatal error does, every unit and run in progress is finished,
 // and the program ends as main ends it. The checks lock is kept to the end, so that checks the stuck
 // body still makes wait instead of changing the records meanwhile.
