@@ -63,6 +63,14 @@ namespace ut_detail {
 // The identifier of the test case whose body is running; invalid_unit_id outside test case bodies.
 unit_id current_case_id();
 
+// The end of a program's run, after the tree has run: the report, then the end by the signal that
+// asked the process to end, if one did; otherwise the exit code.
+int finish_program();
+
+// The exit code after an internal error of the framework, and the message that says so.
+constexpr int internal_error_code = 200;
+int internal_error(char const* reason);
+
 } // namespace ut_detail
 } // namespace unit_test
 } // namespace orvel

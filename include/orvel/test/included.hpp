@@ -46,6 +46,7 @@
 #include <orvel/test/impl/unit_test_monitor.ipp>
 #include <orvel/test/impl/unit_test_parameters.ipp>
 #include <orvel/test/impl/unit_test_suite.ipp>
+#include <orvel/test/impl/watchdog.ipp>
 #include <orvel/test/impl/xml_escape.ipp>
 
 #ifndef ORVEL_TEST_NO_MAIN

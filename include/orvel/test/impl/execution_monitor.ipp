@@ -2,6 +2,7 @@
 #define ORVEL_TEST_IMPL_EXECUTION_MONITOR_IPP
 
 #include <orvel/test/callback.hpp>
+#include <orvel/test/detail/watchdog.hpp>
 #include <orvel/test/execution_monitor.hpp>
 
 #include <atomic>
@@ -52,6 +53,8 @@ public:
     // when its one extra second has been given too.
     bool deadline_passed(long long now) const { return sets_timeout && deadline <= now; }
     bool deadline_passed_for_good(long long now) const { return grace_given && deadline_passed(now); }
+    // The deadline this call runs under, its own or the enclosing call's; 0 for none.
+    long long running_deadline() const;
 
     struct sigaction installed_action;
     struct sigaction saved_actions[6];
@@ -278,6 +281,7 @@ bool exm_guarded_thread(pthread_t& thread) {
 // signal over within five seconds, the signal gets the disposition it had before the monitor.
 void exm_finish_from_other_thread(int sig, pthread_t guarded) {
     if (exm_record_ending(sig | exm_other_thread)) {
+        watchdog::ending_requested();
         s_forwarded = true;
         pthread_kill(guarded, sig);
     }
@@ -340,26 +344,32 @@ void handle_signal(int sig) {
 std::atomic<bool> s_termination_forwarded(false);
 
 // SIGTERM, SIGINT or SIGHUP during a scope that finishes the run: recorded, then the running guarded
-// call ends with a fatal error; between calls the next one does. A second one that cannot end a call
-// ends the process at once, for a program that hangs where no call begins.
+// call ends with a fatal error; between calls the next one does. A second one ends the process at
+// once, wherever it lands, for a program that hangs where no call begins.
 void handle_termination(int sig) {
     bool const first = exm_record_ending(sig);
-    pthread_t guarded;
-    if (!exm_guarded_thread(guarded))
+    // The scope's thread runs the guarded calls. It stays the same while the scope lives, so that a
+    // handler on another thread (the watchdog's) reads nothing the guarded thread changes meanwhile.
+    bool const known = s_scope.active;
+    pthread_t const guarded = s_scope.owner;
+    bool const on_guarded = known && pthread_equal(pthread_self(), guarded);
+    bool const sent_on = on_guarded && s_termination_forwarded.exchange(false);
+    if (!first && !sent_on) {
+        struct sigaction const default_action = exm_monitor_action(SIG_DFL, 0);
+        sigaction(sig, &default_action, nullptr);
+        raise(sig);
         return;
-    if (!pthread_equal(pthread_self(), guarded)) {
+    }
+    if (first)
+        watchdog::ending_requested();
+    if (known && !on_guarded) {
         s_termination_forwarded = true;
         pthread_kill(guarded, sig);
         return;
     }
     // An exception on its way out of a call is not abandoned: the next call ends instead.
-    if (!exm_exception_active())
+    if (on_guarded && !exm_exception_active())
         exm_jump_if_ready(sig);
-    if (!first && !s_termination_forwarded.exchange(false)) {
-        struct sigaction const default_action = exm_monitor_action(SIG_DFL, 0);
-        sigaction(sig, &default_action, nullptr);
-        raise(sig);
-    }
 }
 
 // Puts the handling that the scope keeps in place back after a body, whatever the body did to it:
@@ -431,6 +441,7 @@ signal_handler::~signal_handler() {
         else if (armed_timer)
             restore_program_timer();
     }
+    watchdog::call_ends(previous_handler ? previous_handler->running_deadline() : 0);
     if (mask_saved && (mask_changed || jumped_with != 0)) {
         pthread_sigmask(SIG_SETMASK, &saved_mask, nullptr);
     } else if (jumped_with != 0) {
@@ -507,6 +518,11 @@ void signal_handler::restore_program_timer() const {
     exm_arm_timer(exm_nanoseconds(program_timer.it_value) - elapsed, program_timer.it_interval);
 }
 
+long long signal_handler::running_deadline() const {
+    signal_handler const* const timer = sets_timeout ? this : enclosing_timer();
+    return timer ? timer->deadline : 0;
+}
+
 signal_handler* signal_handler::enclosing_timer() const {
     for (signal_handler* h = previous_handler; h; h = h->previous_handler)
         if (h->sets_timeout)
@@ -552,9 +568,14 @@ std::size_t exm_append(std::size_t length, unit_test::const_string text) {
 
 // Ends the running guarded call with a fatal error once a signal has asked the process to end.
 void exm_end_if_asked() {
+    if (s_ending_signal.load() != 0)
+        watchdog::raise_ending_error();
+}
+
+} // namespace
+
+void watchdog::raise_ending_error() {
     int const recorded = s_ending_signal.load();
-    if (recorded == 0)
-        return;
     s_ending_taken = true;
     int const sig = recorded & ~exm_other_thread;
     if (recorded & exm_other_thread)
@@ -568,6 +589,8 @@ void exm_end_if_asked() {
         raise_execution_error(error_system_fatal, "signal: SIGHUP (hangup)", "");
     }
 }
+
+namespace {
 
 // A guarded call that begins after the deadline of the call it runs in has passed for good ends
 // that call at once, from this safe point, rather than waiting for a time-out signal to find one.
@@ -612,12 +635,15 @@ signal_scope::signal_scope(bool catch_system_errors, bool finish_on_signal) : ac
         if (scope.took_termination[i])
             sigaction(sig, &action, nullptr);
     }
+    detail::watchdog::start();
 }
 
 signal_scope::~signal_scope() {
     if (!active_)
         return;
     detail::scope_state& scope = detail::s_scope;
+    if (scope.finishes_on_signal)
+        detail::watchdog::stop();
     for (std::size_t i = 0; i < 3; ++i)
         if (scope.finishes_on_signal && scope.took_termination[i])
             sigaction(detail::exm_termination_signals[i], &scope.saved_termination[i], nullptr);
@@ -704,6 +730,7 @@ int execution_monitor::catch_signals(unit_test::callback0<int> const& f, bool ca
                                      int timeout) {
     detail::exm_end_expired_enclosing();
     detail::signal_handler local_handler(catch_system_errors, timeout);
+    detail::watchdog::call_begins(local_handler.running_deadline());
     detail::exm_end_if_asked();
     if (local_handler.times_out_at_once)
         throw detail::exm_signal_error(SIGALRM);

@@ -7,6 +7,7 @@
 #include <orvel/test/detail/fast_pass.hpp>
 #include <orvel/test/detail/registered_observers.hpp>
 #include <orvel/test/detail/shared_fixtures.hpp>
+#include <orvel/test/detail/watchdog.hpp>
 
 // The process-wide objects are bound in this order: log, unit test monitor, results collector,
 // progress monitor.
@@ -19,6 +20,7 @@
 
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/registration.hpp>
+#include <orvel/test/report_level.hpp>
 #include <orvel/test/results_reporter.hpp>
 #include <orvel/test/run_control.hpp>
 #include <orvel/test/skip.hpp>
@@ -31,9 +33,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <initializer_list>
+#include <iostream>
 #include <list>
 #include <stdexcept>
 #include <string>
@@ -92,6 +96,17 @@ private:
     std::vector<test_unit*> cases_;
 };
 
+// A run in progress, as the watchdog needs it to finish the run in the place of a case that cannot
+// be interrupted: its root, whether it frames a run of its own, and the case whose body made it
+// (a run made by a body runs inside the run of that case).
+struct frk_run_record {
+    unit_id root;
+    bool frames;
+    unit_id enclosing_case;
+    std::clock_t enclosing_case_started;
+    frk_run_record const* enclosing;
+};
+
 // The framework state: the registry of every test unit, the observers, and the visitor that
 // runs the tree.
 class framework_impl : public test_tree_visitor {
@@ -105,13 +120,17 @@ public:
     bool test_suite_start(test_suite const& ts) override;
     void test_suite_finish(test_suite const& ts) override;
 
-    void set_current_case(unit_id id);
+    void set_current_case(unit_id id, std::clock_t started);
     // Makes (or destroys, in the reverse order) the shared fixtures of ts, with ts as the running unit.
     void set_up_shared_fixtures(test_suite const& ts);
     void tear_down_shared_fixtures(test_suite const& ts);
 
     unit_id master_suite_id = invalid_unit_id;
     unit_id current_case_id = invalid_unit_id;
+    // When the current case began, on the processor clock; and the innermost run in progress.
+    // Both change under the checks lock.
+    std::clock_t current_case_started = 0;
+    frk_run_record const* innermost_run = nullptr;
     frk_unit_table unit_table;
     unit_id next_case_id = frk_first_case_id;
     unit_id next_suite_id = frk_first_suite_id;
@@ -172,18 +191,105 @@ void frk_seed_shuffle() {
 // afterwards, also when an observer's exception leaves the scope.
 class frk_current_case_scope {
 public:
-    frk_current_case_scope(framework_impl& state, unit_id id)
-        : state_(state), enclosing_(state.current_case_id) {
-        state_.set_current_case(id);
+    frk_current_case_scope(framework_impl& state, unit_id id, std::clock_t started)
+        : state_(state), enclosing_(state.current_case_id), enclosing_started_(state.current_case_started) {
+        state_.set_current_case(id, started);
     }
     frk_current_case_scope(frk_current_case_scope const&) = delete;
     frk_current_case_scope& operator=(frk_current_case_scope const&) = delete;
-    ~frk_current_case_scope() { state_.set_current_case(enclosing_); }
+    ~frk_current_case_scope() { state_.set_current_case(enclosing_, enclosing_started_); }
 
 private:
     framework_impl& state_;
     unit_id const enclosing_;
+    std::clock_t const enclosing_started_;
 };
+
+// The processor time since `start`, in microseconds.
+unsigned long frk_elapsed_since(std::clock_t start) {
+    std::clock_t const stop = std::clock();
+    return static_cast<unsigned long>(static_cast<double>(stop - start) / CLOCKS_PER_SEC * 1000000.0);
+}
+
+// Makes a run the innermost one in progress for the scope's lifetime.
+class frk_innermost_run {
+public:
+    frk_innermost_run(framework_impl& state, unit_id root, bool frames)
+        : state_(state), record_{root, frames, state.current_case_id, state.current_case_started,
+                                 state.innermost_run} {
+        ut_detail::checks_locked const locked;
+        state_.innermost_run = &record_;
+    }
+    frk_innermost_run(frk_innermost_run const&) = delete;
+    frk_innermost_run& operator=(frk_innermost_run const&) = delete;
+    ~frk_innermost_run() {
+        ut_detail::checks_locked const locked;
+        state_.innermost_run = record_.enclosing;
+    }
+
+private:
+    framework_impl& state_;
+    frk_run_record const record_;
+};
+
+// Finishes a case in progress and then the suites it is in, innermost first, up to the root of its run.
+// A case whose body ran the tree of the stuck case is ended by it too, and is aborted first.
+void frk_finish_in_progress(framework_impl& state, unit_id case_id, std::clock_t started, unit_id root,
+                            bool aborted) {
+    test_unit const* unit = state.unit_table.find(case_id);
+    if (unit == nullptr)
+        return;
+    state.set_current_case(case_id, started);
+    if (aborted)
+        frk_notify([&](test_observer& o) { o.test_unit_aborted(*unit); });
+    unsigned long const elapsed = frk_elapsed_since(started);
+    frk_notify([&](test_observer& o) { o.test_unit_finish(*unit, elapsed); });
+    while (unit->identifier != root && (unit = state.unit_table.find(unit->parent_id)) != nullptr)
+        frk_notify([&](test_observer& o) { o.test_unit_finish(*unit, 0); });
+}
+
+void frk_flush_standard_streams() {
+    std::cout.flush();
+    std::cerr.flush();
+    std::clog.flush();
+    std::fflush(nullptr);
+}
+
+// Called on a thread of the watchdog's when the running case's body cannot be interrupted: the case ends
+// with `error` and stops the run as a fatal error does, every unit and run in progress is finished,
+// and the program ends as main ends it. The checks lock is kept to the end, so that checks the stuck
+// body still makes wait instead of changing the records meanwhile.
+void frk_finish_stuck_run(execution_exception const& error) {
+    framework_impl& state = s_frk_impl();
+    if (test_unit const* const stuck = state.unit_table.find(state.current_case_id))
+        orvel::detail::watchdog::name_stuck_case(stuck->unit_name);
+    try {
+        ut_detail::checks_locked const locked;
+        if (state.current_case_id != invalid_unit_id) {
+            framework::exception_caught(error);
+            framework::test_unit_aborted();
+        }
+        frk_notify([](test_observer& o) { o.test_aborted(); });
+        unit_id case_id = state.current_case_id;
+        std::clock_t started = state.current_case_started;
+        for (frk_run_record const* run = state.innermost_run; run != nullptr; run = run->enclosing) {
+            frk_finish_in_progress(state, case_id, started, run->root, run != state.innermost_run);
+            if (run->frames)
+                frk_notify([](test_observer& o) { o.test_finish(); });
+            case_id = run->enclosing_case;
+            started = run->enclosing_case_started;
+        }
+        int const code = ut_detail::finish_program();
+        frk_flush_standard_streams();
+        std::_Exit(code);
+    } catch (std::logic_error const& ex) {
+        ut_detail::internal_error(ex.what());
+    } catch (...) {
+        ut_detail::internal_error("unknown reason");
+    }
+    frk_flush_standard_streams();
+    std::_Exit(ut_detail::internal_error_code);
+}
 
 // Marks a run as in progress for the scope's lifetime, so that an exception leaving a run does not
 // leave the framework believing a run is still going on.
@@ -225,7 +331,7 @@ void framework_impl::visit(test_case const& tc) {
     bool fatal = false;
     {
         std::clock_t const start = std::clock();
-        frk_current_case_scope const running(*this, tc.identifier);
+        frk_current_case_scope const running(*this, tc.identifier, start);
 
         run_status const status = unit_test_monitor.execute_and_translate(tc);
         if (ut_detail::skip_request const* const skip = ut_detail::requested_skip()) {
@@ -234,9 +340,7 @@ void framework_impl::visit(test_case const& tc) {
             ut_detail::forget_skip();
         }
 
-        std::clock_t const stop = std::clock();
-        unsigned long const elapsed =
-            static_cast<unsigned long>(static_cast<double>(stop - start) / CLOCKS_PER_SEC * 1000000.0);
+        unsigned long const elapsed = frk_elapsed_since(start);
         fatal = status <= run_fatal_error;
         if (fatal)
             frk_notify([](test_observer& o) { o.test_aborted(); });
@@ -266,7 +370,7 @@ void framework_impl::set_up_shared_fixtures(test_suite const& ts) {
     std::vector<ut_detail::shared_fixture>* const fixtures = ut_detail::shared_fixtures_of(ts.identifier);
     if (!fixtures)
         return;
-    frk_current_case_scope const in_suite(*this, ts.identifier);
+    frk_current_case_scope const in_suite(*this, ts.identifier, std::clock());
     for (ut_detail::shared_fixture& fixture : *fixtures) {
         std::string const what = std::string("set-up of the shared fixture \"") + fixture.type_name + '"';
         unit_test_monitor.execute_step(callback0<int>([&fixture] {
@@ -281,7 +385,7 @@ void framework_impl::tear_down_shared_fixtures(test_suite const& ts) {
     std::vector<ut_detail::shared_fixture>* const fixtures = ut_detail::shared_fixtures_of(ts.identifier);
     if (!fixtures)
         return;
-    frk_current_case_scope const in_suite(*this, ts.identifier);
+    frk_current_case_scope const in_suite(*this, ts.identifier, std::clock());
     for (auto fixture = fixtures->rbegin(); fixture != fixtures->rend(); ++fixture) {
         if (!fixture->made)
             continue;
@@ -297,9 +401,10 @@ void framework_impl::tear_down_shared_fixtures(test_suite const& ts) {
 }
 
 // Under the checks lock: a check on another thread reads the current case under it.
-void framework_impl::set_current_case(unit_id id) {
+void framework_impl::set_current_case(unit_id id, std::clock_t started) {
     ut_detail::checks_locked const locked;
     current_case_id = id;
+    current_case_started = started;
     frk_runs_case = id != invalid_unit_id;
     ut_detail::invalidate_fast_pass();
 }
@@ -437,8 +542,10 @@ void run(unit_id id, bool join_current_run) {
 
     frk_run_scope const in_progress(state.run_in_progress);
     bool const frames_run = !join_current_run || !in_progress.enclosing();
+    frk_innermost_run const innermost(state, id, frames_run);
     // The cases' guarded calls find the signal handling in place, and a signal that asks the process to
-    // end finishes the run first.
+    // end finishes the run first; so does a case that cannot be interrupted, from the watchdog.
+    orvel::detail::watchdog::set_finisher(&frk_finish_stuck_run);
     signal_scope const signals(runtime_config::catch_sys_errors(), true);
 
     if (frames_run)
@@ -479,6 +586,22 @@ namespace ut_detail {
 
 // Invalid as well once the state is gone: a check in a global destructor may come after it.
 unit_id current_case_id() { return s_frk_alive ? s_frk_impl().current_case_id : invalid_unit_id; }
+
+int finish_program() {
+    results_reporter::make_report(report_level_unset, invalid_unit_id);
+    // A signal that asked the process to end has finished the run; now the process ends by it.
+    if (int const sig = orvel::ending_signal())
+        orvel::end_by_signal(sig);
+    run_control::finish();
+    if (runtime_config::no_result_code())
+        return exit_success;
+    return results_collector.results(framework::master_test_suite().identifier).result_code();
+}
+
+int internal_error(char const* reason) {
+    std::cerr << "Orvel.Test internal framework error: " << reason << std::endl;
+    return internal_error_code;
+}
 
 bool on_case_thread() { return frk_runs_case; }
 
