@@ -3,6 +3,7 @@
 #include <orvel/test/framework.hpp>
 #include <orvel/test/junit_log.hpp>
 #include <orvel/test/results_collector.hpp>
+#include <orvel/test/test_observer.hpp>
 #include <orvel/test/test_tools.hpp>
 #include <orvel/test/unit_test_log.hpp>
 
@@ -10,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 
 using namespace orvel::unit_test;
@@ -20,7 +23,12 @@ using test_support::make_suite;
 
 namespace {
 
-// Runs the suite with the results collector and a JUnit log as the only observers.
+// A clock that the test sets: the JUnit log's times are differences of its readings.
+unsigned long s_now = 0;
+unsigned long set_clock() { return s_now; }
+
+// Runs the suite with the results collector and a JUnit log as the only observers; the JUnit log's
+// clock stands still unless a test moves it.
 class JunitLog : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -33,7 +41,7 @@ protected:
     void run(test_suite* ts) { framework::run(ts, false); }
 
     std::ostringstream out;
-    junit_log junit{out};
+    junit_log junit{out, &set_clock};
 };
 
 std::size_t count_of(std::string const& text, std::string const& part) {
@@ -96,24 +104,31 @@ TEST_F(JunitLog, ASkippedSuiteListsEveryCaseBelowItAsSkipped) {
     EXPECT_EQ(count_of(doc, "<skipped message=\"a prerequisite did not pass\"/>"), 2u);
 }
 
-// The JUnit log alone sees the events of a run whose cases took the given times (outside a run,
-// the results collector could not check the cases' expected failures).
-TEST_F(JunitLog, ATestsuitesTimeIsTheSumOfItsCasesTimes) {
+// The JUnit log alone sees the events of a run whose cases took the given wall-clock times
+// (outside a run, the results collector could not check the cases' expected failures). The
+// processor times the events carry are not the cases' times.
+TEST(JunitLogTimes, ATestsuitesTimeIsTheSumOfItsCasesTimes) {
+    std::ostringstream out;
+    junit_log junit(out, &set_clock);
     test_case* const a = make_case("a");
     test_case* const b = make_case("b");
     test_case* const c = make_case("c");
     test_suite* const inner = make_suite("inner", {c});
     test_suite* const top = make_suite("top", {a, b, inner});
+    s_now = 1000;
     junit.test_start(3);
     junit.test_unit_start(*top);
     for (auto const& timed : {std::make_pair(a, 1500000ul), std::make_pair(b, 250001ul)}) {
         junit.test_unit_start(*timed.first);
-        junit.test_unit_finish(*timed.first, timed.second);
+        s_now += timed.second;
+        junit.test_unit_finish(*timed.first, 3);
     }
     junit.test_unit_start(*inner);
     junit.test_unit_start(*c);
-    junit.test_unit_finish(*c, 7);
+    s_now += 7;
+    junit.test_unit_finish(*c, 900000);
     junit.test_unit_finish(*inner, 0);
+    s_now += 5000000;
     junit.test_unit_finish(*top, 0);
     junit.test_finish();
     std::string const doc = out.str();
@@ -125,6 +140,49 @@ TEST_F(JunitLog, ATestsuitesTimeIsTheSumOfItsCasesTimes) {
     EXPECT_NE(suite_line("top").find(" time=\"1.750001\">"), std::string::npos) << doc;
     EXPECT_NE(doc.find("name=\"a\" time=\"1.500000\""), std::string::npos);
     EXPECT_NE(doc.find("name=\"b\" time=\"0.250001\""), std::string::npos);
+}
+
+// A case that is still running when the run ends gets the time it ran until then.
+TEST(JunitLogTimes, ACaseTheRunEndedDuringHasTheTimeItRanSoFar) {
+    std::ostringstream out;
+    junit_log junit(out, &set_clock);
+    test_case* const hangs = make_case("hangs");
+    test_suite* const top = make_suite("top", {hangs});
+    s_now = 10;
+    junit.test_start(1);
+    junit.test_unit_start(*top);
+    junit.test_unit_start(*hangs);
+    s_now += 2000000;
+    junit.test_finish();
+    EXPECT_NE(out.str().find("name=\"hangs\" time=\"2.000000\">"), std::string::npos) << out.str();
+}
+
+// Reads the processor time the run gives the last test case.
+struct processor_time_reader : test_observer {
+    void test_unit_finish(test_unit const& tu, unsigned long elapsed) override {
+        if (tu.unit_type == unit_type_case)
+            microseconds = elapsed;
+    }
+    unsigned long microseconds = 0;
+};
+
+// A case that sleeps has at least its sleep as time, though it hardly used the processor.
+TEST_F(JunitLog, ACaseThatSleepsHasItsWallClockTime) {
+    std::ostringstream timed_out;
+    junit_log timed(timed_out);
+    processor_time_reader processor_time;
+    framework::register_observer(timed);
+    framework::register_observer(processor_time);
+    run(make_suite(
+        "top", {make_case("sleeps", [] { std::this_thread::sleep_for(std::chrono::milliseconds(120)); })}));
+    std::string const doc = timed_out.str();
+    std::string const attribute = "name=\"sleeps\" time=\"";
+    std::size_t const at = doc.find(attribute);
+    ASSERT_NE(at, std::string::npos) << doc;
+    double const seconds = std::stod(doc.substr(at + attribute.size()));
+    EXPECT_GE(seconds, 0.12) << doc;
+    EXPECT_LT(seconds, 10.0) << doc;
+    EXPECT_LT(processor_time.microseconds, 100000ul);
 }
 
 TEST_F(JunitLog, ARunInsideATestCaseBelongsToThatCase) {

@@ -18,8 +18,10 @@ namespace unit_test {
 // <testsuites> holding one <testsuite> for every suite with test cases of its own (written when
 // the suite ends, so the document grows as the run goes on), each <testcase> with a <failure>
 // holding its failed log entries, an <error> for an exception, a fatal signal or a time-out,
-// <skipped/> for a case that did not run, and <system-out> with the case's log. The document is
-// complete once test_finish has been seen, whatever ended the run.
+// <skipped/> for a case that did not run, and <system-out> with the case's log. The times are
+// wall-clock time, read from the clock given to the constructor (the elapsed processor time the
+// run reports is not used); a suite's time is the sum of its cases'. The document is complete
+// once test_finish has been seen, whatever ended the run.
 //
 // The log entries of a case reach it through the formatter that capture() makes, which the log
 // must be using: it passes everything on to the log's own formatter and shows this object the
@@ -27,7 +29,11 @@ namespace unit_test {
 // results collector, whose records it reads when a case ends.
 class junit_log : public test_observer {
 public:
-    explicit junit_log(std::ostream& os);
+    // Microseconds on a clock that only goes forward.
+    using clock_reading = unsigned long (*)();
+
+    // clock: where the cases' times come from; null for the steady clock of the system.
+    explicit junit_log(std::ostream& os, clock_reading clock = nullptr);
     junit_log(junit_log const&) = delete;
     junit_log& operator=(junit_log const&) = delete;
 
@@ -84,8 +90,10 @@ private:
     // The storage of the texts of suites that have ended, and of the element last written.
     std::vector<std::string> spare_texts_;
     std::string element_;
-    // The running test case, when there is one, and what it logged.
+    clock_reading const clock_;
+    // The running test case, when there is one, when it started, and what it logged.
     test_unit const* open_case_ = nullptr;
+    unsigned long case_started_ = 0;
     output::compiler_log_formatter case_formatter_;
     std::ostringstream case_log_;
     // The failed entries and the exception reports again, each written once, by a formatter of

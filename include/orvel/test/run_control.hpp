@@ -16,8 +16,9 @@ void answer_help();
 // Throws setup_error when the selection selects nothing or the JUnit file cannot be written.
 void prepare();
 
-// After a run that ended normally: removes Bazel's premature-exit file and closes the JUnit file.
-// Throws setup_error when a write of the JUnit file failed.
+// After the report of a run that ended normally: lists the slowest test cases for --durations on
+// the standard error, removes Bazel's premature-exit file and closes the JUnit file. Throws
+// setup_error when a write of the JUnit file failed.
 void finish();
 
 } // namespace run_control

@@ -52,6 +52,8 @@ int random_seed();
 
 // The time limit in seconds for every test case without one of its own; 0 for none.
 unsigned int time_limit();
+// How many of the slowest test cases are listed after the report; 0 for none.
+unsigned long durations();
 // The path of the JUnit file to write; empty for none.
 const_string junit_file();
 content_listing list_content();

@@ -3,6 +3,7 @@
 
 #include <orvel/test/junit_log.hpp>
 
+#include <orvel/test/detail/wall_clock.hpp>
 #include <orvel/test/detail/xml_escape_string.hpp>
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/framework.hpp>
@@ -145,7 +146,8 @@ private:
 } // namespace junit_detail
 
 // The case's log keeps to the classic locale, as the log's own stream does for the library's texts.
-junit_log::junit_log(std::ostream& os) : out_(os) {
+junit_log::junit_log(std::ostream& os, clock_reading clock)
+    : out_(os), clock_(clock ? clock : &ut_detail::wall_clock_microseconds) {
     for (std::ostringstream* text : {&case_log_, &failure_log_, &error_log_})
         text->imbue(std::locale::classic());
 }
@@ -205,9 +207,10 @@ void junit_log::test_unit_start(test_unit const& tu) {
     }
     reset_case();
     open_case_ = &tu;
+    case_started_ = clock_();
 }
 
-void junit_log::test_unit_finish(test_unit const& tu, unsigned long elapsed) {
+void junit_log::test_unit_finish(test_unit const& tu, unsigned long) {
     if (finished_)
         return;
     if (nested_units_ > 0) {
@@ -218,7 +221,7 @@ void junit_log::test_unit_finish(test_unit const& tu, unsigned long elapsed) {
         pop_suite();
         return;
     }
-    add_case(tu, elapsed, nullptr);
+    add_case(tu, clock_() - case_started_, nullptr);
     reset_case();
 }
 
@@ -286,10 +289,10 @@ void junit_log::push_suite(test_unit const& ts) {
 }
 
 // Writes the suite's element, in one write, when it holds test cases of its own, and forgets the
-// suite.
+// suite. A case still running (the run ended during it) gets the time it has run so far.
 void junit_log::pop_suite() {
     if (open_case_)
-        add_case(*open_case_, 0, nullptr);
+        add_case(*open_case_, clock_() - case_started_, nullptr);
     reset_case();
     open_suite& s = suites_.back();
     if (s.tests > 0) {

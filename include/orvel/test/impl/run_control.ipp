@@ -3,6 +3,7 @@
 
 #include <orvel/test/run_control.hpp>
 
+#include <orvel/test/detail/wall_clock.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/junit_log.hpp>
 #include <orvel/test/output/compiler_log_formatter.hpp>
@@ -11,17 +12,22 @@
 #include <orvel/test/setup_error.hpp>
 #include <orvel/test/test_listing.hpp>
 #include <orvel/test/test_main.hpp>
+#include <orvel/test/test_observer.hpp>
 #include <orvel/test/test_selection.hpp>
 #include <orvel/test/unit_test_log.hpp>
 #include <orvel/test/unit_test_parameters.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace orvel {
 namespace unit_test {
@@ -29,10 +35,58 @@ namespace run_control {
 
 namespace {
 
+// The wall-clock time of every test case a run finishes, for --durations.
+class rc_case_times : public test_observer {
+public:
+    void test_start(unsigned long) override {
+        if (runs_++ == 0)
+            times_.clear();
+    }
+    void test_finish() override { --runs_; }
+
+    void test_unit_start(test_unit const& tu) override {
+        if (tu.unit_type == unit_type_case)
+            starts_.push_back(ut_detail::wall_clock_microseconds());
+    }
+    void test_unit_finish(test_unit const& tu, unsigned long) override {
+        if (tu.unit_type != unit_type_case || starts_.empty())
+            return;
+        times_.push_back({&tu, ut_detail::wall_clock_microseconds() - starts_.back()});
+        starts_.pop_back();
+    }
+    bool wants_passed_assertions() const override { return false; }
+
+    // The count slowest cases, the slowest first, each with its time in seconds and its path.
+    void write_slowest(std::ostream& os, std::size_t count) {
+        count = std::min(count, times_.size());
+        std::partial_sort(
+            times_.begin(), times_.begin() + static_cast<std::ptrdiff_t>(count), times_.end(),
+            [](case_time const& a, case_time const& b) { return a.microseconds > b.microseconds; });
+        os << "Slowest test cases (wall-clock time):\n";
+        for (std::size_t i = 0; i < count; ++i) {
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%10.3f s  ",
+                          static_cast<double>(times_[i].microseconds) / 1e6);
+            os << seconds << times_[i].unit->full_path() << '\n';
+        }
+        os.flush();
+    }
+
+private:
+    struct case_time {
+        test_unit const* unit;
+        unsigned long microseconds;
+    };
+    unsigned long runs_ = 0;
+    std::vector<unsigned long> starts_;
+    std::vector<case_time> times_;
+};
+
 struct run_control_state {
     std::string junit_path;
     std::ofstream junit_file;
     std::unique_ptr<junit_log> junit;
+    rc_case_times case_times;
 };
 
 run_control_state& s_run_control_impl() {
@@ -105,18 +159,22 @@ void prepare() {
         std::exit(exit_success);
     run_control_state& s = s_run_control_impl();
     rc_start_junit(s);
+    if (runtime_config::durations() > 0)
+        framework::register_observer(s.case_times);
     // Under Bazel: the program can shard, and a premature exit is visible until finish().
     rc_touch(rc_environment("TEST_SHARD_STATUS_FILE"));
     rc_touch(rc_environment("TEST_PREMATURE_EXIT_FILE"));
 }
 
 void finish() {
+    run_control_state& s = s_run_control_impl();
+    if (runtime_config::durations() > 0)
+        s.case_times.write_slowest(std::cerr, runtime_config::durations());
     std::string const premature_exit = rc_environment("TEST_PREMATURE_EXIT_FILE");
     if (!premature_exit.empty())
         std::remove(premature_exit.c_str());
     // A write that failed on the way, or the last one when the file closes, leaves the file
     // incomplete: that is an error, not a run that passed.
-    run_control_state& s = s_run_control_impl();
     if (!s.junit_file.is_open())
         return;
     s.junit_file.close();

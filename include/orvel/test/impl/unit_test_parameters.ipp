@@ -32,6 +32,7 @@ output_format s_report_format;
 output_format s_log_format;
 long s_detect_mem_leaks;
 int s_random_seed;
+unsigned long s_durations;
 unsigned int s_time_limit;
 const_string s_junit_file = const_string();
 content_listing s_list_content;
@@ -74,6 +75,9 @@ parameter_description const rtc_descriptions[] = {
     {"ORVEL_TEST_SHARD", "--shard", "K/N",
      "run only the selected test cases whose position in the run order is K modulo N", "K/N with 0 <= K < N",
      "0/1 (under Bazel: TEST_SHARD_INDEX/TEST_TOTAL_SHARDS)"},
+    {"ORVEL_TEST_DURATIONS", "--durations", "N",
+     "after the report, list the N slowest test cases with their wall-clock time on the standard error",
+     "a whole number, 0 for no list", "0"},
     {"ORVEL_TEST_SHOW_PROGRESS", "--show_progress", "yes", "draw a progress bar", "yes", "no"},
     {"ORVEL_TEST_BUILD_INFO", "--build_info", "yes", "write the build information at the start of the log",
      "yes", "no"},
@@ -155,6 +159,7 @@ const_string retrieve_framework_parameter(const_string parameter_name, int* argc
                                                  {"ORVEL_TEST_RANDOM", "--random"},
                                                  {"ORVEL_TEST_LIST_CONTENT", "--list_content"},
                                                  {"ORVEL_TEST_TIME_LIMIT", "--time_limit"},
+                                                 {"ORVEL_TEST_DURATIONS", "--durations"},
                                                  {"ORVEL_TEST_JUNIT", "--junit"},
                                                  {"ORVEL_TEST_SHARD", "--shard"}});
     const_string const option = parameter_names[parameter_name];
@@ -283,16 +288,19 @@ bool rtc_read_unsigned(const_string text, unsigned long& number) {
     return true;
 }
 
-unsigned int rtc_read_time_limit(rtc_value const& v) {
-    unsigned long seconds = 0;
+// A whole number, 0 when the value is empty or, with a warning, not a whole number.
+unsigned long rtc_read_count(rtc_value const& v) {
+    unsigned long number = 0;
     if (v.text.is_empty())
         return 0;
-    if (!rtc_read_unsigned(v.text, seconds)) {
+    if (!rtc_read_unsigned(v.text, number)) {
         rtc_warn_unknown(v);
         return 0;
     }
-    return static_cast<unsigned int>(seconds);
+    return number;
 }
+
+unsigned int rtc_read_time_limit(rtc_value const& v) { return static_cast<unsigned int>(rtc_read_count(v)); }
 
 // "K/N" with K < N; a shard that cannot be read cannot fall back to running every case, which
 // would run some cases in several shards.
@@ -386,6 +394,7 @@ void init(int* argc, char** argv) {
                          ? content_listing::tree
                          : rtc_read_listing(retrieve_described("ORVEL_TEST_LIST_CONTENT"));
     s_time_limit = rtc_read_time_limit(retrieve_described("ORVEL_TEST_TIME_LIMIT"));
+    s_durations = rtc_read_count(retrieve_described("ORVEL_TEST_DURATIONS"));
     s_junit_file = retrieve("ORVEL_TEST_JUNIT");
     rtc_read_sharding(retrieve_described("ORVEL_TEST_SHARD"));
 }
@@ -403,6 +412,7 @@ output_format log_format() { return s_log_format; }
 long detect_memory_leak() { return s_detect_mem_leaks; }
 int random_seed() { return s_random_seed; }
 unsigned int time_limit() { return s_time_limit; }
+unsigned long durations() { return s_durations; }
 const_string junit_file() { return s_junit_file; }
 content_listing list_content() { return s_list_content; }
 bool show_help() { return s_show_help; }
