@@ -18,7 +18,8 @@ namespace unit_test {
 // <testsuites> holding one <testsuite> for every suite with test cases of its own (written when
 // the suite ends, so the document grows as the run goes on), each <testcase> with a <failure>
 // holding its failed log entries, an <error> for an exception, a fatal signal or a time-out,
-// <skipped/> for a case that did not run, and <system-out> with the case's log. The times are
+// <skipped/> for a case that did not run (also each case that a fatal error, --abort_after or a
+// signal kept from running, with the reason), and <system-out> with the case's log. The times are
 // wall-clock time, read from the clock given to the constructor (the elapsed processor time the
 // run reports is not used); a suite's time is the sum of its cases'. The document is complete
 // once test_finish has been seen, whatever ended the run.
@@ -64,9 +65,12 @@ public:
     void exception_logged(log_checkpoint_data const& checkpoint, const_string reason);
 
 private:
-    // A suite that has started: its dotted path and the test cases written for it so far.
+    // A suite that has started: its dotted path, the members the run reached and the test cases
+    // written for it so far.
     struct open_suite {
+        unit_id id = invalid_unit_id;
         std::string path;
+        std::vector<unit_id> reached;
         unsigned long tests = 0;
         unsigned long failures = 0;
         unsigned long errors = 0;
@@ -76,6 +80,7 @@ private:
     };
 
     void push_suite(test_unit const& ts);
+    void skip_unreached_members();
     void pop_suite();
     void skip_subtree(test_unit const& tu, char const* reason);
     void add_case(test_unit const& tc, unsigned long elapsed, char const* skip_reason);
@@ -87,6 +92,8 @@ private:
     unsigned long nested_runs_ = 0;
     unsigned long nested_units_ = 0;
     std::vector<open_suite> suites_;
+    // Why the run stopped before its end; empty while it has not.
+    std::string stop_reason_;
     // The storage of the texts of suites that have ended, and of the element last written.
     std::vector<std::string> spare_texts_;
     std::string element_;

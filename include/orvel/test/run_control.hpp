@@ -1,6 +1,10 @@
 #ifndef ORVEL_TEST_RUN_CONTROL_HPP
 #define ORVEL_TEST_RUN_CONTROL_HPP
 
+#include <orvel/test/unit_test_suite_fwd.hpp>
+
+#include <string>
+
 namespace orvel {
 namespace unit_test {
 namespace run_control {
@@ -20,6 +24,15 @@ void prepare();
 // the standard error, removes Bazel's premature-exit file and closes the JUnit file. Throws
 // setup_error when a write of the JUnit file failed.
 void finish();
+
+// Said by the library's own init_unit_test_suite when the program has no test_main: the program is
+// made of registered cases only, and the end of its run says on the standard error what the
+// report does not (the cases a stop kept from running).
+void registered_cases_only();
+
+// Why the run stopped before every selected case ran, as the reports of the cases it did not reach
+// give it: a fatal error in running_case (null when no case was running).
+std::string stop_reason(test_unit const* running_case);
 
 } // namespace run_control
 } // namespace unit_test

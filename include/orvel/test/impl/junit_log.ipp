@@ -10,8 +10,10 @@
 #include <orvel/test/log_checkpoint_data.hpp>
 #include <orvel/test/output/xml_log_formatter.hpp>
 #include <orvel/test/results_collector.hpp>
+#include <orvel/test/run_control.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
@@ -166,6 +168,7 @@ void junit_log::test_start(unsigned long) {
     finished_ = false;
     nested_units_ = 0;
     suites_.clear();
+    stop_reason_.clear();
     reset_case();
     out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
     out_.flush();
@@ -184,6 +187,8 @@ void junit_log::test_finish() {
         error_type_ = "interrupted";
         error_message_ = "the run ended while this test case was running";
     }
+    if (!suites_.empty() && stop_reason_.empty())
+        stop_reason_ = "the run ended before this test case ran";
     while (!suites_.empty())
         pop_suite();
     out_ << "</testsuites>\n";
@@ -191,7 +196,12 @@ void junit_log::test_finish() {
     finished_ = true;
 }
 
-void junit_log::test_aborted() {}
+// The run stops: the cases it has not reached are written as skipped when their suites end.
+void junit_log::test_aborted() {
+    if (finished_ || nested_runs_ > 0 || nested_units_ > 0 || !stop_reason_.empty())
+        return;
+    stop_reason_ = run_control::stop_reason(open_case_);
+}
 
 // Once the document is complete, nothing more is added to it.
 void junit_log::test_unit_start(test_unit const& tu) {
@@ -280,6 +290,9 @@ void junit_log::exception_logged(log_checkpoint_data const& checkpoint, const_st
 // every suite.
 void junit_log::push_suite(test_unit const& ts) {
     open_suite suite;
+    suite.id = ts.identifier;
+    if (!suites_.empty())
+        suites_.back().reached.push_back(ts.identifier);
     suite.path = junit_detail::suite_path(ts, suites_.empty() ? std::string() : suites_.back().path);
     if (!spare_texts_.empty()) {
         suite.cases = std::move(spare_texts_.back());
@@ -294,6 +307,8 @@ void junit_log::pop_suite() {
     if (open_case_)
         add_case(*open_case_, clock_() - case_started_, nullptr);
     reset_case();
+    if (!stop_reason_.empty())
+        skip_unreached_members();
     open_suite& s = suites_.back();
     if (s.tests > 0) {
         std::string& element = element_;
@@ -316,6 +331,18 @@ void junit_log::pop_suite() {
     suites_.pop_back();
 }
 
+// After the run stopped: the selected members of the innermost suite that the run did not reach.
+void junit_log::skip_unreached_members() {
+    // Skipping a member suite opens and ends it, which leaves the innermost suite as it was.
+    for (unit_id const id : framework::get<test_suite>(suites_.back().id).children) {
+        std::vector<unit_id> const& reached = suites_.back().reached;
+        test_unit const& member = framework::get<test_unit>(id);
+        if (!member.selected || std::find(reached.begin(), reached.end(), id) != reached.end())
+            continue;
+        skip_subtree(member, member.is_disabled() ? "disabled" : stop_reason_.c_str());
+    }
+}
+
 void junit_log::skip_subtree(test_unit const& tu, char const* reason) {
     if (tu.unit_type != unit_type_suite) {
         add_case(tu, 0, reason);
@@ -336,6 +363,7 @@ void junit_log::add_case(test_unit const& tc, unsigned long elapsed, char const*
     if (suites_.empty())
         return;
     open_suite& suite = suites_.back();
+    suite.reached.push_back(tc.identifier);
     std::string& element = suite.cases;
     element += "    <testcase";
     junit_detail::append_attribute(element, "classname", suite.path);

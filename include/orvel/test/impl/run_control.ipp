@@ -82,11 +82,69 @@ private:
     std::vector<case_time> times_;
 };
 
+// What the run as a whole did that the report does not say: how many of its test cases it reached
+// and why it stopped, if it stopped before its end. Units of runs made inside a test case belong to
+// that case.
+class rc_run_watch : public test_observer {
+public:
+    void test_start(unsigned long case_count) override {
+        if (runs_++ != 0)
+            return;
+        cases_ = case_count;
+        reached_ = 0;
+        running_ = nullptr;
+        reason_.clear();
+    }
+    void test_finish() override { --runs_; }
+    void test_aborted() override {
+        if (open_cases_ == 1 && reason_.empty())
+            reason_ = stop_reason(running_);
+    }
+
+    void test_unit_start(test_unit const& tu) override {
+        if (tu.unit_type != unit_type_case || open_cases_++ != 0)
+            return;
+        ++reached_;
+        running_ = &tu;
+    }
+    void test_unit_finish(test_unit const& tu, unsigned long) override {
+        if (tu.unit_type == unit_type_case && open_cases_ > 0 && --open_cases_ == 0)
+            running_ = nullptr;
+    }
+    void test_unit_skipped(test_unit const& tu) override {
+        if (open_cases_ != 0)
+            return;
+        test_case_counter counter;
+        traverse_test_tree(tu.identifier, counter);
+        reached_ += counter.case_count;
+    }
+    bool wants_passed_assertions() const override { return false; }
+
+    // The line that follows the report when the run stopped before some of its cases.
+    void write_stop(std::ostream& os) const {
+        unsigned long const not_run = cases_ > reached_ ? cases_ - reached_ : 0;
+        if (reason_.empty() || not_run == 0)
+            return;
+        os << "*** " << not_run << (not_run == 1 ? " test case" : " test cases")
+           << " did not run: " << reason_ << std::endl;
+    }
+
+private:
+    unsigned long runs_ = 0;
+    unsigned long cases_ = 0;
+    unsigned long reached_ = 0;
+    unsigned long open_cases_ = 0;
+    test_unit const* running_ = nullptr;
+    std::string reason_;
+};
+
 struct run_control_state {
     std::string junit_path;
     std::ofstream junit_file;
     std::unique_ptr<junit_log> junit;
     rc_case_times case_times;
+    bool registered_cases_only = false;
+    rc_run_watch run_watch;
 };
 
 run_control_state& s_run_control_impl() {
@@ -161,6 +219,8 @@ void prepare() {
     rc_start_junit(s);
     if (runtime_config::durations() > 0)
         framework::register_observer(s.case_times);
+    if (s.registered_cases_only)
+        framework::register_observer(s.run_watch);
     // Under Bazel: the program can shard, and a premature exit is visible until finish().
     rc_touch(rc_environment("TEST_SHARD_STATUS_FILE"));
     rc_touch(rc_environment("TEST_PREMATURE_EXIT_FILE"));
@@ -168,6 +228,8 @@ void prepare() {
 
 void finish() {
     run_control_state& s = s_run_control_impl();
+    if (s.registered_cases_only && runtime_config::report_level() != report_none)
+        s.run_watch.write_stop(std::cerr);
     if (runtime_config::durations() > 0)
         s.case_times.write_slowest(std::cerr, runtime_config::durations());
     std::string const premature_exit = rc_environment("TEST_PREMATURE_EXIT_FILE");
@@ -180,6 +242,14 @@ void finish() {
     s.junit_file.close();
     if (s.junit_file.fail())
         rc_refuse_junit(s);
+}
+
+void registered_cases_only() { s_run_control_impl().registered_cases_only = true; }
+
+std::string stop_reason(test_unit const* running_case) {
+    if (running_case == nullptr)
+        return "the run stopped early";
+    return "the run stopped at a fatal error in " + ut_detail::describe_unit(*running_case);
 }
 
 } // namespace run_control

@@ -3,6 +3,7 @@
 
 #include <orvel/test/callback.hpp>
 #include <orvel/test/registration.hpp>
+#include <orvel/test/run_control.hpp>
 #include <orvel/test/test_tools.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 #include <orvel/test/wrap_stringstream.hpp>
@@ -44,6 +45,8 @@ orvel::unit_test::test_suite* init_unit_test_suite(int argc, char** argv) {
         callback0<ut_detail::unused> const body = test_main_caller(argc, argv);
         std::string const name = ut_detail::normalize_test_case_name("test_main_caller( argc, argv )");
         master->add(new test_case(name, body), 0, 0);
+    } else {
+        run_control::registered_cases_only();
     }
     return master;
 }
