@@ -61,6 +61,9 @@ namespace ut_detail {
 // The identifier of the test case whose body is running; invalid_unit_id outside test case bodies.
 unit_id current_case_id();
 
+// The seed that shuffled the order of the last run that was shuffled; 0 when none was.
+unsigned int shuffle_seed();
+
 } // namespace ut_detail
 } // namespace unit_test
 } // namespace orvel

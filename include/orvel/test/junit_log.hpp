@@ -16,7 +16,8 @@ namespace unit_test {
 
 // Writes the results of a run as a JUnit XML document, in the form that CI servers read:
 // <testsuites> holding one <testsuite> for every suite with test cases of its own (written when
-// the suite ends, so the document grows as the run goes on), each <testcase> with a <failure>
+// the suite ends, so the document grows as the run goes on; with the seed of a shuffled order as
+// the property random_seed), each <testcase> with a <failure>
 // holding its failed log entries, an <error> for an exception, a fatal signal or a time-out,
 // <skipped/> for a case that did not run (also each case that a fatal error, --abort_after or a
 // signal kept from running, with the reason), and <system-out> with the case's log. The times are

@@ -118,6 +118,9 @@ namespace {
 // Whether the calling thread is running a test case's body (and its finish notifications).
 thread_local bool frk_runs_case = false;
 
+// The seed of the last shuffled order, as rand() was seeded with it.
+unsigned int s_frk_shuffle_seed = 0;
+
 framework_impl& s_frk_impl() {
     static framework_impl the_state;
     return the_state;
@@ -155,11 +158,13 @@ void frk_seed_shuffle() {
         unsigned int const now = static_cast<unsigned int>(std::time(nullptr));
         frk_log_seed(now, frk_time_seed_line);
         std::srand(now);
+        s_frk_shuffle_seed = now;
         return;
     }
     // The message shows the value as stored, as random_seed() returns it.
     frk_log_seed(seed, frk_given_seed_line);
     std::srand(static_cast<unsigned int>(seed));
+    s_frk_shuffle_seed = static_cast<unsigned int>(seed);
 }
 
 // Makes id the current test case for the scope's lifetime; the enclosing case is current again
@@ -426,6 +431,8 @@ void test_unit_aborted() {
 namespace ut_detail {
 
 unit_id current_case_id() { return s_frk_impl().current_case_id; }
+
+unsigned int shuffle_seed() { return s_frk_shuffle_seed; }
 
 bool on_case_thread() { return frk_runs_case; }
 

@@ -321,6 +321,12 @@ void junit_log::pop_suite() {
         element += " time=\"";
         junit_detail::append_seconds(element, s.microseconds);
         element += "\">\n";
+        // The seed of a shuffled order, so that the order can be had again.
+        if (unsigned int const seed = ut_detail::shuffle_seed()) {
+            element += "    <properties>\n      <property name=\"random_seed\" value=\"";
+            element += std::to_string(seed);
+            element += "\"/>\n    </properties>\n";
+        }
         element += s.cases;
         element += "  </testsuite>\n";
         out_.write(element.data(), static_cast<std::streamsize>(element.size()));

@@ -9,6 +9,7 @@
 #include <orvel/test/output/compiler_log_formatter.hpp>
 #include <orvel/test/output/xml_log_formatter.hpp>
 #include <orvel/test/parameter_help.hpp>
+#include <orvel/test/results_collector.hpp>
 #include <orvel/test/setup_error.hpp>
 #include <orvel/test/test_listing.hpp>
 #include <orvel/test/test_main.hpp>
@@ -34,6 +35,17 @@ namespace unit_test {
 namespace run_control {
 
 namespace {
+
+// Seconds with three decimals, right-aligned in ten places and followed by " s"; composed without
+// the stream, whose locale the program may have changed.
+std::string rc_seconds(unsigned long microseconds) {
+    unsigned long const milliseconds = (microseconds + 500) / 1000;
+    std::string const fraction = std::to_string(1000 + milliseconds % 1000).substr(1);
+    std::string text = std::to_string(milliseconds / 1000) + '.' + fraction;
+    if (text.size() < 10)
+        text.insert(0, 10 - text.size(), ' ');
+    return text + " s";
+}
 
 // The wall-clock time of every test case a run finishes, for --durations.
 class rc_case_times : public test_observer {
@@ -64,10 +76,7 @@ public:
             [](case_time const& a, case_time const& b) { return a.microseconds > b.microseconds; });
         os << "Slowest test cases (wall-clock time):\n";
         for (std::size_t i = 0; i < count; ++i) {
-            char seconds[32];
-            std::snprintf(seconds, sizeof seconds, "%10.3f s  ",
-                          static_cast<double>(times_[i].microseconds) / 1e6);
-            os << seconds << times_[i].unit->full_path() << '\n';
+            os << rc_seconds(times_[i].microseconds) + "  " + times_[i].unit->full_path() + '\n';
         }
         os.flush();
     }
@@ -125,8 +134,9 @@ public:
         unsigned long const not_run = cases_ > reached_ ? cases_ - reached_ : 0;
         if (reason_.empty() || not_run == 0)
             return;
-        os << "*** " << not_run << (not_run == 1 ? " test case" : " test cases")
-           << " did not run: " << reason_ << std::endl;
+        os << "*** " + std::to_string(not_run) + (not_run == 1 ? " test case" : " test cases") +
+                  " did not run: " + reason_
+           << std::endl;
     }
 
 private:
@@ -137,6 +147,16 @@ private:
     test_unit const* running_ = nullptr;
     std::string reason_;
 };
+
+// After a shuffled run that failed: the option that runs the cases in the same order again.
+void rc_write_reproduction(std::ostream& os) {
+    unsigned int const seed = ut_detail::shuffle_seed();
+    if (seed == 0 || results_collector.results(framework::master_test_suite().identifier).passed())
+        return;
+    os << "*** the cases ran in a shuffled order; --random=" + std::to_string(seed) +
+              " runs them in this order again"
+       << std::endl;
+}
 
 struct run_control_state {
     std::string junit_path;
@@ -228,8 +248,10 @@ void prepare() {
 
 void finish() {
     run_control_state& s = s_run_control_impl();
-    if (s.registered_cases_only && runtime_config::report_level() != report_none)
+    if (s.registered_cases_only && runtime_config::report_level() != report_none) {
         s.run_watch.write_stop(std::cerr);
+        rc_write_reproduction(std::cerr);
+    }
     if (runtime_config::durations() > 0)
         s.case_times.write_slowest(std::cerr, runtime_config::durations());
     std::string const premature_exit = rc_environment("TEST_PREMATURE_EXIT_FILE");
