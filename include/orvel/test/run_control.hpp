@@ -34,6 +34,18 @@ void registered_cases_only();
 // give it: a fatal error in running_case (null when no case was running).
 std::string stop_reason(test_unit const* running_case);
 
+// Whether the failed assertions and errors of the run have reached --abort_after: the run then
+// stops at the end of the running test case.
+bool failure_limit_reached();
+
+// For --repeat: whether the run of root walks its tree for the iteration-th time (the first time
+// always), announced on the standard output when the tree is walked several times and the log is
+// text. Only the outermost run, the one no other run is in progress around, is repeated.
+bool next_iteration(unsigned long iteration, unit_id root, bool outermost);
+
+// The iteration that the repeated run is in: 1 for the first, and for a run that is not repeated.
+unsigned long iteration();
+
 } // namespace run_control
 } // namespace unit_test
 } // namespace orvel

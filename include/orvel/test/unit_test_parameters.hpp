@@ -54,6 +54,12 @@ int random_seed();
 unsigned int time_limit();
 // How many of the slowest test cases are listed after the report; 0 for none.
 unsigned long durations();
+// The number of failed assertions and errors after which the run stops; 0 for never.
+unsigned long abort_after();
+// How many times the selected test cases run (1 unless --repeat says otherwise), and whether they
+// run again until an iteration fails.
+unsigned long repeat();
+bool repeat_until_failure();
 // The path of the JUnit file to write; empty for none.
 const_string junit_file();
 content_listing list_content();

@@ -221,7 +221,7 @@ void framework_impl::visit(test_case const& tc) {
     }
     frk_notify([&](test_observer& o) { o.test_unit_start(tc); });
 
-    bool fatal = false;
+    bool stops = false;
     {
         std::clock_t const start = std::clock();
         frk_current_case_scope const running(*this, tc.identifier);
@@ -231,12 +231,13 @@ void framework_impl::visit(test_case const& tc) {
         std::clock_t const stop = std::clock();
         unsigned long const elapsed =
             static_cast<unsigned long>(static_cast<double>(stop - start) / CLOCKS_PER_SEC * 1000000.0);
-        fatal = status <= run_fatal_error;
-        if (fatal)
+        // A fatal error stops the run, and so does the failure that --abort_after stops at.
+        stops = status <= run_fatal_error || run_control::failure_limit_reached();
+        if (stops)
             frk_notify([](test_observer& o) { o.test_aborted(); });
         frk_notify([&](test_observer& o) { o.test_unit_finish(tc, elapsed); });
     }
-    if (fatal)
+    if (stops)
         throw test_aborted();
 }
 
@@ -400,9 +401,12 @@ void run(unit_id id, bool join_current_run) {
     frk_seed_shuffle();
 
     try {
-        traverse_test_tree(id, state);
+        // --repeat walks the tree again within the same run.
+        for (unsigned long iteration = 1;
+             run_control::next_iteration(iteration, id, !in_progress.enclosing()); ++iteration)
+            traverse_test_tree(id, state);
     } catch (test_aborted const&) {
-        // A fatal error ended the run; every unit it reached has been finished.
+        // A fatal error or --abort_after ended the run; every unit it reached has been finished.
     }
 
     if (frames_run)

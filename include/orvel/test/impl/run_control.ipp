@@ -4,6 +4,7 @@
 #include <orvel/test/run_control.hpp>
 
 #include <orvel/test/detail/wall_clock.hpp>
+#include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/junit_log.hpp>
 #include <orvel/test/output/compiler_log_formatter.hpp>
@@ -20,6 +21,7 @@
 #include <orvel/test/unit_test_suite.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -100,11 +102,22 @@ public:
         if (runs_++ != 0)
             return;
         cases_ = case_count;
+        failures_.store(0, std::memory_order_relaxed);
         reached_ = 0;
         running_ = nullptr;
         reason_.clear();
     }
     void test_finish() override { --runs_; }
+
+    void assertion_result(bool passed) override {
+        if (!passed)
+            failures_.fetch_add(1, std::memory_order_relaxed);
+    }
+    void exception_caught(execution_exception const&) override {
+        failures_.fetch_add(1, std::memory_order_relaxed);
+    }
+    unsigned long failures() const { return failures_.load(std::memory_order_relaxed); }
+
     void test_aborted() override {
         if (open_cases_ == 1 && reason_.empty())
             reason_ = stop_reason(running_);
@@ -142,6 +155,8 @@ public:
 private:
     unsigned long runs_ = 0;
     unsigned long cases_ = 0;
+    // Counted also by checks on other threads than the case's.
+    std::atomic<unsigned long> failures_{0};
     unsigned long reached_ = 0;
     unsigned long open_cases_ = 0;
     test_unit const* running_ = nullptr;
@@ -165,6 +180,7 @@ struct run_control_state {
     rc_case_times case_times;
     bool registered_cases_only = false;
     rc_run_watch run_watch;
+    unsigned long iteration = 1;
 };
 
 run_control_state& s_run_control_impl() {
@@ -239,7 +255,7 @@ void prepare() {
     rc_start_junit(s);
     if (runtime_config::durations() > 0)
         framework::register_observer(s.case_times);
-    if (s.registered_cases_only)
+    if (s.registered_cases_only || runtime_config::abort_after() > 0)
         framework::register_observer(s.run_watch);
     // Under Bazel: the program can shard, and a premature exit is visible until finish().
     rc_touch(rc_environment("TEST_SHARD_STATUS_FILE"));
@@ -269,10 +285,41 @@ void finish() {
 void registered_cases_only() { s_run_control_impl().registered_cases_only = true; }
 
 std::string stop_reason(test_unit const* running_case) {
+    if (failure_limit_reached()) {
+        std::string const limit = std::to_string(runtime_config::abort_after());
+        return "the run stopped after " + limit + " failed assertions and errors (--abort_after=" + limit +
+               ")";
+    }
     if (running_case == nullptr)
         return "the run stopped early";
     return "the run stopped at a fatal error in " + ut_detail::describe_unit(*running_case);
 }
+
+bool failure_limit_reached() {
+    unsigned long const limit = runtime_config::abort_after();
+    return limit > 0 && s_run_control_impl().run_watch.failures() >= limit;
+}
+
+bool next_iteration(unsigned long iteration, unit_id root, bool outermost) {
+    if (!outermost)
+        return iteration == 1;
+    run_control_state& s = s_run_control_impl();
+    bool const until_failure = runtime_config::repeat_until_failure();
+    unsigned long const iterations = runtime_config::repeat();
+    bool const repeats = until_failure || iterations > 1;
+    if (iteration > 1 &&
+        (!repeats || (until_failure ? !results_collector.results(root).passed() : iteration > iterations)))
+        return false;
+    s.iteration = iteration;
+    if (repeats && runtime_config::log_format() == output_plain)
+        std::cout << "Iteration " + std::to_string(iteration) +
+                         (until_failure ? " (until an iteration fails)\n"
+                                        : " of " + std::to_string(iterations) + "\n")
+                  << std::flush;
+    return true;
+}
+
+unsigned long iteration() { return s_run_control_impl().iteration; }
 
 } // namespace run_control
 } // namespace unit_test

@@ -33,6 +33,9 @@ output_format s_log_format;
 long s_detect_mem_leaks;
 int s_random_seed;
 unsigned long s_durations;
+unsigned long s_abort_after;
+unsigned long s_repeat;
+bool s_repeat_until_failure;
 unsigned int s_time_limit;
 const_string s_junit_file = const_string();
 content_listing s_list_content;
@@ -78,6 +81,12 @@ parameter_description const rtc_descriptions[] = {
     {"ORVEL_TEST_DURATIONS", "--durations", "N",
      "after the report, list the N slowest test cases with their wall-clock time on the standard error",
      "a whole number, 0 for no list", "0"},
+    {"ORVEL_TEST_ABORT_AFTER", "--abort_after", "N",
+     "stop the run at the end of the test case in which the N-th assertion failed or an error happened",
+     "a whole number, 0 for never", "0"},
+    {"ORVEL_TEST_REPEAT", "--repeat", "N",
+     "run the selected test cases N times in this process, or until an iteration fails",
+     "a whole number from 1, until_failure (any letter case)", "1"},
     {"ORVEL_TEST_SHOW_PROGRESS", "--show_progress", "yes", "draw a progress bar", "yes", "no"},
     {"ORVEL_TEST_BUILD_INFO", "--build_info", "yes", "write the build information at the start of the log",
      "yes", "no"},
@@ -160,6 +169,8 @@ const_string retrieve_framework_parameter(const_string parameter_name, int* argc
                                                  {"ORVEL_TEST_LIST_CONTENT", "--list_content"},
                                                  {"ORVEL_TEST_TIME_LIMIT", "--time_limit"},
                                                  {"ORVEL_TEST_DURATIONS", "--durations"},
+                                                 {"ORVEL_TEST_ABORT_AFTER", "--abort_after"},
+                                                 {"ORVEL_TEST_REPEAT", "--repeat"},
                                                  {"ORVEL_TEST_JUNIT", "--junit"},
                                                  {"ORVEL_TEST_SHARD", "--shard"}});
     const_string const option = parameter_names[parameter_name];
@@ -300,6 +311,21 @@ unsigned long rtc_read_count(rtc_value const& v) {
     return number;
 }
 
+// A number of iterations from 1, or until_failure; 1 when the value is empty or, with a warning,
+// neither.
+void rtc_read_repeat(rtc_value const& v) {
+    s_repeat = 1;
+    s_repeat_until_failure = rtc_names_one_of(v.text, {"until_failure"});
+    unsigned long iterations = 0;
+    if (v.text.is_empty() || s_repeat_until_failure)
+        return;
+    if (!rtc_read_unsigned(v.text, iterations) || iterations == 0) {
+        rtc_warn_unknown(v);
+        return;
+    }
+    s_repeat = iterations;
+}
+
 unsigned int rtc_read_time_limit(rtc_value const& v) { return static_cast<unsigned int>(rtc_read_count(v)); }
 
 // "K/N" with K < N; a shard that cannot be read cannot fall back to running every case, which
@@ -395,6 +421,8 @@ void init(int* argc, char** argv) {
                          : rtc_read_listing(retrieve_described("ORVEL_TEST_LIST_CONTENT"));
     s_time_limit = rtc_read_time_limit(retrieve_described("ORVEL_TEST_TIME_LIMIT"));
     s_durations = rtc_read_count(retrieve_described("ORVEL_TEST_DURATIONS"));
+    s_abort_after = rtc_read_count(retrieve_described("ORVEL_TEST_ABORT_AFTER"));
+    rtc_read_repeat(retrieve_described("ORVEL_TEST_REPEAT"));
     s_junit_file = retrieve("ORVEL_TEST_JUNIT");
     rtc_read_sharding(retrieve_described("ORVEL_TEST_SHARD"));
 }
@@ -413,6 +441,9 @@ long detect_memory_leak() { return s_detect_mem_leaks; }
 int random_seed() { return s_random_seed; }
 unsigned int time_limit() { return s_time_limit; }
 unsigned long durations() { return s_durations; }
+unsigned long abort_after() { return s_abort_after; }
+unsigned long repeat() { return s_repeat; }
+bool repeat_until_failure() { return s_repeat_until_failure; }
 const_string junit_file() { return s_junit_file; }
 content_listing list_content() { return s_list_content; }
 bool show_help() { return s_show_help; }
