@@ -40,7 +40,8 @@ enum decoration_kind {
     decoration_expected_failures,
     decoration_prerequisite,
     decoration_label,
-    decoration_disabled
+    decoration_disabled,
+    decoration_place
 };
 
 // One decorator of a case or suite; a list of them ends with decorations_end.
@@ -51,6 +52,11 @@ struct decoration {
 };
 
 constexpr decoration decorations_end = {decoration_end, 0, nullptr};
+
+// Where a unit is declared; the macros add it after the decorators.
+constexpr decoration declared_at(char const* file, unsigned long line) {
+    return {decoration_place, line, file};
+}
 
 } // namespace ut_detail
 
@@ -145,8 +151,9 @@ void run_template_case() {
 template <template <typename> class Case, typename... Types>
 class template_case_registration final : public registration {
 public:
-    template_case_registration(char const* unit_name, registration const* enclosing)
-        : registration(unit_name, enclosing, &decorations_end) {}
+    template_case_registration(char const* unit_name, registration const* enclosing,
+                               decoration const* unit_decorations)
+        : registration(unit_name, enclosing, unit_decorations) {}
     void make_units(unit_maker& maker) const override {
         int const made[] = {
             0, (maker.add_type_case(typeid(Types).name(), &run_template_case<Case, Types>), 0)...};
@@ -348,6 +355,10 @@ struct program_name {
 // The master suite's name: the one ORVEL_TEST_PROGRAM gave, otherwise "Test Program".
 char const* master_suite_name();
 
+// The file and line of the macro that declared a registered unit; false for a unit made
+// otherwise (by test_main's adapter or a tree of the program's own).
+bool declaration_of(unit_id id, char const*& file, std::size_t& line);
+
 // The enclosing suite of a case written outside every suite: the master suite.
 struct no_fixture {};
 
@@ -378,7 +389,8 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
 #define ORVEL_TEST_FIRST_(first, ...) first
 #define ORVEL_TEST_REST_(first, ...) __VA_ARGS__
 #define ORVEL_TEST_DECORATIONS_(...)                                                                         \
-    ORVEL_TEST_REST_(__VA_ARGS__, ::orvel::unit_test::ut_detail::decorations_end)
+    ORVEL_TEST_REST_(__VA_ARGS__, ::orvel::unit_test::ut_detail::declared_at(__FILE__, __LINE__),            \
+                     ::orvel::unit_test::ut_detail::decorations_end)
 
 #define ORVEL_TEST_CASE_DEFINE_(name, fixture_type, macro, ...)                                              \
     namespace {                                                                                              \
@@ -450,8 +462,12 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
     struct orvel_test_case_##name : orvel_test_suite_scope::fixture {                                        \
         void orvel_test_body();                                                                              \
     };                                                                                                       \
+    static ::orvel::unit_test::ut_detail::decoration const orvel_test_decorations_##name[] = {               \
+        ::orvel::unit_test::ut_detail::declared_at(__FILE__, __LINE__),                                      \
+        ::orvel::unit_test::ut_detail::decorations_end};                                                     \
     static ::orvel::unit_test::ut_detail::template_case_registration<orvel_test_case_##name, __VA_ARGS__>    \
-        orvel_test_registration_##name(#name, orvel_test_suite_scope::opening);                              \
+        orvel_test_registration_##name(#name, orvel_test_suite_scope::opening,                               \
+                                       orvel_test_decorations_##name);                                       \
     }                                                                                                        \
     template <typename T>                                                                                    \
     void orvel_test_case_##name<T>::orvel_test_body()
@@ -460,8 +476,8 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
 // body, sample is the element. Decorators may follow the data set.
 #define ORVEL_TEST_CASE_DATA(name, sample, ...)                                                              \
     namespace {                                                                                              \
-    static auto const orvel_test_samples_##name =                                                            \
-        ::orvel::unit_test::ut_detail::make_sample_set(__VA_ARGS__);                                         \
+    static auto const orvel_test_samples_##name = ::orvel::unit_test::ut_detail::make_sample_set(            \
+        __VA_ARGS__, ::orvel::unit_test::ut_detail::declared_at(__FILE__, __LINE__));                        \
     using orvel_test_samples_type_##name = ::std::decay_t<decltype(orvel_test_samples_##name)>;              \
     struct orvel_test_case_##name : orvel_test_suite_scope::fixture {                                        \
         void orvel_test_body(orvel_test_samples_type_##name::value_type const& sample);                      \

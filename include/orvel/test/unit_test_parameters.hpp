@@ -12,8 +12,9 @@ namespace orvel {
 namespace unit_test {
 namespace runtime_config {
 
-// What --list_content asks for: nothing, the tree of units, or the path of every test case.
-enum class content_listing { none, tree, paths };
+// What --list_content asks for: nothing, the tree of units, the path of every test case, or every
+// test case with its details as JSON.
+enum class content_listing { none, tree, paths, json };
 
 // One run-time parameter as --help describes it.
 struct parameter_description {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,16 @@ registration* s_first = nullptr;
 registration** s_last = &s_first;
 char const* s_program_name = nullptr;
 bool s_built = false;
+
+// Where each registered unit is declared.
+struct place {
+    char const* file;
+    std::size_t line;
+};
+std::unordered_map<unit_id, place>& s_declarations() {
+    static std::unordered_map<unit_id, place> declarations;
+    return declarations;
+}
 
 void replace_all(std::string& text, std::string const& from, std::string const& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -152,6 +163,10 @@ private:
             case decoration_disabled:
                 tu.disabled = true;
                 break;
+            case decoration_place:
+                // A suite opened again keeps the place of its first opening.
+                s_declarations().emplace(tu.identifier, place{d->text, d->number});
+                break;
             case decoration_end:
                 break;
             }
@@ -251,6 +266,15 @@ sample_watch::~sample_watch() {
 }
 
 program_name::program_name(char const* name) { registry::s_program_name = name; }
+
+bool declaration_of(unit_id id, char const*& file, std::size_t& line) {
+    auto const found = registry::s_declarations().find(id);
+    if (found == registry::s_declarations().end())
+        return false;
+    file = found->second.file;
+    line = found->second.line;
+    return true;
+}
 
 char const* master_suite_name() {
     return registry::s_program_name ? registry::s_program_name : "Test Program";

@@ -231,6 +231,9 @@ bool rc_list_if_asked() {
     case runtime_config::content_listing::paths:
         list_test_paths(std::cout, framework::master_test_suite());
         return true;
+    case runtime_config::content_listing::json:
+        list_test_json(std::cout, framework::master_test_suite(), runtime_config::time_limit());
+        return true;
     default:
         return false;
     }

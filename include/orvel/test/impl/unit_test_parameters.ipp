@@ -48,7 +48,7 @@ char const rtc_log_levels[] =
     "nothing (any letter case)";
 char const rtc_report_levels[] = "confirm, short, detailed, no (any letter case)";
 char const rtc_formats[] = "HRF, CLF, XML (any letter case)";
-char const rtc_listings[] = "tree (also when the option has no value), paths (any letter case)";
+char const rtc_listings[] = "tree (also when the option has no value), paths, json (any letter case)";
 
 parameter_description const rtc_descriptions[] = {
     {"ORVEL_TEST_LOG_LEVEL", "--log_level", "LEVEL", "the lowest level of the entries the log writes",
@@ -281,6 +281,8 @@ content_listing rtc_read_listing(rtc_value const& v) {
         return content_listing::none;
     if (rtc_names_one_of(v.text, {"paths"}))
         return content_listing::paths;
+    if (rtc_names_one_of(v.text, {"json"}))
+        return content_listing::json;
     if (!rtc_names_one_of(v.text, {"tree"}))
         rtc_warn_unknown(v);
     return content_listing::tree;
