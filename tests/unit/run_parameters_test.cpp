@@ -141,6 +141,10 @@ TEST_F(RunParameters, RunControlsAreOffUnlessGiven) {
     init_with({});
     EXPECT_EQ(rtc::repeat(), 1u);
     EXPECT_TRUE(rtc::repeat_until_failure());
+    // A run that other tests of this program make must not repeat.
+    unsetenv("ORVEL_TEST_REPEAT");
+    init_with({});
+    EXPECT_FALSE(rtc::repeat_until_failure());
 }
 
 TEST_F(RunParameters, BazelShardVariablesApplyWhenNoShardIsGiven) {
