@@ -108,6 +108,8 @@ public:
         reason_.clear();
     }
     void test_finish() override { --runs_; }
+    // Each walk of a repeated run reaches the cases anew.
+    void next_iteration() { reached_ = 0; }
 
     void assertion_result(bool passed) override {
         if (!passed)
@@ -289,9 +291,11 @@ void registered_cases_only() { s_run_control_impl().registered_cases_only = true
 
 std::string stop_reason(test_unit const* running_case) {
     if (failure_limit_reached()) {
-        std::string const limit = std::to_string(runtime_config::abort_after());
-        return "the run stopped after " + limit + " failed assertions and errors (--abort_after=" + limit +
-               ")";
+        unsigned long const limit = runtime_config::abort_after();
+        std::string const count = std::to_string(limit);
+        return "the run stopped after " + count +
+               (limit == 1 ? " failed assertion or error" : " failed assertions and errors") +
+               " (--abort_after=" + count + ")";
     }
     if (running_case == nullptr)
         return "the run stopped early";
@@ -314,6 +318,7 @@ bool next_iteration(unsigned long iteration, unit_id root, bool outermost) {
         (!repeats || (until_failure ? !results_collector.results(root).passed() : iteration > iterations)))
         return false;
     s.iteration = iteration;
+    s.run_watch.next_iteration();
     if (repeats && runtime_config::log_format() == output_plain)
         std::cout << "Iteration " + std::to_string(iteration) +
                          (until_failure ? " (until an iteration fails)\n"
