@@ -34,6 +34,9 @@ char const* const run_variables[] = {
     "TEST_TOTAL_SHARDS",
     "ORVEL_TEST_COLOR",
     "NO_COLOR",
+    "ORVEL_TEST_DURATIONS",
+    "ORVEL_TEST_ABORT_AFTER",
+    "ORVEL_TEST_REPEAT",
 };
 
 // Clears the variables for each test and puts the developer's values back afterwards.
@@ -234,6 +237,7 @@ TEST_F(RunParameters, ListContentAloneOrWithAValue) {
         {"--list_content", rtc::content_listing::tree},
         {"--list_content=tree", rtc::content_listing::tree},
         {"--list_content=paths", rtc::content_listing::paths},
+        {"--list_content=JSON", rtc::content_listing::json},
         {"--list_content=", rtc::content_listing::none},
     };
     for (row const& r : rows) {
@@ -246,6 +250,28 @@ TEST_F(RunParameters, ListContentAloneOrWithAValue) {
               (std::vector<std::string>{"--list_contents", "-help", "--help=x"}));
     EXPECT_EQ(rtc::list_content(), rtc::content_listing::none);
     EXPECT_FALSE(rtc::show_help());
+}
+
+TEST_F(RunParameters, RunControlsAreOffUnlessGiven) {
+    init_with({});
+    EXPECT_EQ(rtc::durations(), 0u);
+    EXPECT_EQ(rtc::abort_after(), 0u);
+    EXPECT_EQ(rtc::repeat(), 1u);
+    EXPECT_FALSE(rtc::repeat_until_failure());
+    setenv("ORVEL_TEST_REPEAT", "Until_Failure", 1);
+    setenv("ORVEL_TEST_DURATIONS", "4", 1);
+    EXPECT_EQ(init_with({"--abort_after=2", "--repeat=12"}), std::vector<std::string>());
+    EXPECT_EQ(rtc::durations(), 4u);
+    EXPECT_EQ(rtc::abort_after(), 2u);
+    EXPECT_EQ(rtc::repeat(), 12u);
+    EXPECT_FALSE(rtc::repeat_until_failure());
+    init_with({});
+    EXPECT_EQ(rtc::repeat(), 1u);
+    EXPECT_TRUE(rtc::repeat_until_failure());
+    // A run that other tests of this program make must not repeat.
+    unsetenv("ORVEL_TEST_REPEAT");
+    init_with({});
+    EXPECT_FALSE(rtc::repeat_until_failure());
 }
 
 TEST_F(RunParameters, BazelShardVariablesApplyWhenNoShardIsGiven) {
@@ -303,10 +329,22 @@ TEST_F(RunParameters, AnUnknownValueWarnsOnceAndFallsBackToTheDefault) {
          "Orvel.Test warning: unknown value in --time_limit=5s, the default applies; accepted values: a "
          "whole "
          "number of seconds, 0 for none\n"},
+        {"--durations=3x", nullptr,
+         "Orvel.Test warning: unknown value in --durations=3x, the default applies; accepted values: a whole "
+         "number, 0 for no list\n"},
+        {nullptr, "ORVEL_TEST_ABORT_AFTER=-1",
+         "Orvel.Test warning: unknown value in ORVEL_TEST_ABORT_AFTER=-1, the default applies; accepted "
+         "values: a whole number, 0 for never\n"},
+        {"--repeat=0", nullptr,
+         "Orvel.Test warning: unknown value in --repeat=0, the default applies; accepted values: a whole "
+         "number from 1, until_failure (any letter case)\n"},
+        {"--repeat=forever", nullptr,
+         "Orvel.Test warning: unknown value in --repeat=forever, the default applies; accepted values: a "
+         "whole number from 1, until_failure (any letter case)\n"},
         {"--list_content=names", nullptr,
          "Orvel.Test warning: unknown value in --list_content=names, the default applies; accepted values: "
          "tree "
-         "(also when the option has no value), paths (any letter case)\n"},
+         "(also when the option has no value), paths, json (any letter case)\n"},
     };
     for (row const& r : rows) {
         SCOPED_TRACE(r.warning);

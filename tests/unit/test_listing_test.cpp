@@ -37,3 +37,36 @@ TEST(TestListing, PathsEscapeSuiteNamesAsCaseNames) {
             EXPECT_EQ(other->selected, other == listed) << other->unit_name;
     }
 }
+
+// Names become JSON strings with quotes, backslashes and control characters escaped; a label that a
+// suite and its case both carry is listed once; a case in a disabled suite is disabled; a case made
+// without a registration macro has no file and line.
+TEST(TestListing, JsonEscapesNamesAndInheritsFromSuites) {
+    test_case* const odd = make_case("say \"hi\"\\\t\x01");
+    odd->labels = {"net", "fast"};
+    test_suite* const off = make_suite("off", {make_case("inner")});
+    off->disabled = true;
+    test_suite* const net = make_suite("net", {odd, off});
+    net->labels = {"net"};
+    test_suite* const root = make_suite("root \"r\"", {net});
+    std::ostringstream listing;
+    list_test_json(listing, *root, 9);
+    std::string const text = listing.str();
+    EXPECT_EQ(text.rfind("{\n  \"program\": \"root \\\"r\\\"\",\n  \"cases\": [\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\"name\": \"say \\\"hi\\\"\\\\\\t\\u0001\", \"file\": null, \"line\": null, "
+                        "\"labels\": [\"net\", \"fast\"], \"time_limit\": 9, \"expected_failures\": 0, "
+                        "\"disabled\": false}"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("{\"path\": \"net/off/inner\", \"name\": \"inner\", \"file\": null, \"line\": null, "
+                        "\"labels\": [\"net\"], \"time_limit\": 9, \"expected_failures\": 0, \"disabled\": "
+                        "true}\n  ]\n}\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST(TestListing, JsonOfATreeWithoutCasesHasAnEmptyArray) {
+    std::ostringstream listing;
+    list_test_json(listing, *make_suite("empty", {}), 0);
+    EXPECT_EQ(listing.str(), "{\n  \"program\": \"empty\",\n  \"cases\": []\n}\n");
+}

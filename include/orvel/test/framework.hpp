@@ -71,6 +71,9 @@ int finish_program();
 constexpr int internal_error_code = 200;
 int internal_error(char const* reason);
 
+// The seed that shuffled the order of the last run that was shuffled; 0 when none was.
+unsigned int shuffle_seed();
+
 } // namespace ut_detail
 } // namespace unit_test
 } // namespace orvel

@@ -16,10 +16,14 @@ namespace unit_test {
 
 // Writes the results of a run as a JUnit XML document, in the form that CI servers read:
 // <testsuites> holding one <testsuite> for every suite with test cases of its own (written when
-// the suite ends, so the document grows as the run goes on), each <testcase> with a <failure>
+// the suite ends, so the document grows as the run goes on; with the seed of a shuffled order as
+// the property random_seed), each <testcase> with a <failure>
 // holding its failed log entries, an <error> for an exception, a fatal signal or a time-out,
-// <skipped/> for a case that did not run or skipped itself, and <system-out> with the case's log. The
-// document is complete once test_finish has been seen, whatever ended the run.
+// <skipped/> for a case that did not run or skipped itself (also each case that a fatal error, --abort_after or a
+// signal kept from running, with the reason), and <system-out> with the case's log. The times are
+// wall-clock time, read from the clock given to the constructor (the elapsed processor time the
+// run reports is not used); a suite's time is the sum of its cases'. The document is complete
+// once test_finish has been seen, whatever ended the run.
 //
 // The log entries of a case reach it through the formatter that capture() makes, which the log
 // must be using: it passes everything on to the log's own formatter and shows this object the
@@ -27,7 +31,11 @@ namespace unit_test {
 // results collector, whose records it reads when a case ends.
 class junit_log : public test_observer {
 public:
-    explicit junit_log(std::ostream& os);
+    // Microseconds on a clock that only goes forward.
+    using clock_reading = unsigned long (*)();
+
+    // clock: where the cases' times come from; null for the steady clock of the system.
+    explicit junit_log(std::ostream& os, clock_reading clock = nullptr);
     junit_log(junit_log const&) = delete;
     junit_log& operator=(junit_log const&) = delete;
 
@@ -60,9 +68,12 @@ public:
     void exception_logged(log_checkpoint_data const& checkpoint, const_string reason);
 
 private:
-    // A suite that has started: its dotted path and the test cases written for it so far.
+    // A suite that has started: its dotted path, the members the run reached and the test cases
+    // written for it so far.
     struct open_suite {
+        unit_id id = invalid_unit_id;
         std::string path;
+        std::vector<unit_id> reached;
         unsigned long tests = 0;
         unsigned long failures = 0;
         unsigned long errors = 0;
@@ -77,6 +88,7 @@ private:
     };
 
     void push_suite(test_unit const& ts);
+    void skip_unreached_members();
     void pop_suite();
     void skip_subtree(test_unit const& tu, char const* reason);
     void add_case(test_unit const& tc, unsigned long elapsed, char const* skip_reason);
@@ -91,11 +103,15 @@ private:
     unsigned long nested_runs_ = 0;
     unsigned long nested_units_ = 0;
     std::vector<open_suite> suites_;
+    // Why the run stopped before its end; empty while it has not.
+    std::string stop_reason_;
     // The storage of the texts of suites that have ended, and of the element last written.
     std::vector<std::string> spare_texts_;
     std::string element_;
-    // The running test case, when there is one, and what it logged.
+    clock_reading const clock_;
+    // The running test case, when there is one, when it started, and what it logged.
     test_unit const* open_case_ = nullptr;
+    unsigned long case_started_ = 0;
     output::compiler_log_formatter case_formatter_;
     std::ostringstream case_log_;
     // The failed entries and the exception reports again, each written once, by a formatter of

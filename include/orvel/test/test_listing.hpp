@@ -14,6 +14,12 @@ class test_suite;
 // The paths form writes the full path of every selected test case, as --run_test accepts it.
 void list_test_tree(std::ostream& os, test_suite const& root);
 void list_test_paths(std::ostream& os, test_suite const& root);
+// One JSON document (schema: docs/list-content.schema.json) with the master suite's name and every
+// selected test case in declared order: its path, name, the file and line of its declaration (null
+// for a case made otherwise than by the registration macros), its labels and those of its suites,
+// its time limit in seconds (its own, or else default_time_limit; 0 for none), its expected
+// failures, and whether it is disabled, itself or by a suite.
+void list_test_json(std::ostream& os, test_suite const& root, unsigned int default_time_limit);
 
 } // namespace unit_test
 } // namespace orvel

@@ -12,8 +12,9 @@ namespace orvel {
 namespace unit_test {
 namespace runtime_config {
 
-// What --list_content asks for: nothing, the tree of units, or the path of every test case.
-enum class content_listing { none, tree, paths };
+// What --list_content asks for: nothing, the tree of units, the path of every test case, or every
+// test case with its details as JSON.
+enum class content_listing { none, tree, paths, json };
 
 // What --color asks for: colour on a terminal (unless NO_COLOR is set), always, or never.
 enum class color_choice { automatic, always, never };
@@ -65,6 +66,14 @@ int random_seed();
 
 // The time limit in seconds for every test case without one of its own; 0 for none.
 unsigned int time_limit();
+// How many of the slowest test cases are listed after the report; 0 for none.
+unsigned long durations();
+// The number of failed assertions and errors after which the run stops; 0 for never.
+unsigned long abort_after();
+// How many times the selected test cases run (1 unless --repeat says otherwise), and whether they
+// run again until an iteration fails.
+unsigned long repeat();
+bool repeat_until_failure();
 // The path of the JUnit file to write; empty for none.
 const_string junit_file();
 content_listing list_content();

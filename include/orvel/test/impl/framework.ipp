@@ -143,6 +143,9 @@ namespace {
 // Whether the calling thread is running a test case's body (and its finish notifications).
 thread_local bool frk_runs_case = false;
 
+// The seed of the last shuffled order, as rand() was seeded with it.
+unsigned int s_frk_shuffle_seed = 0;
+
 framework_impl& s_frk_impl() {
     static framework_impl the_state;
     return the_state;
@@ -180,11 +183,13 @@ void frk_seed_shuffle() {
         unsigned int const now = static_cast<unsigned int>(std::time(nullptr));
         frk_log_seed(now, frk_time_seed_line);
         std::srand(now);
+        s_frk_shuffle_seed = now;
         return;
     }
     // The message shows the value as stored, as random_seed() returns it.
     frk_log_seed(seed, frk_given_seed_line);
     std::srand(static_cast<unsigned int>(seed));
+    s_frk_shuffle_seed = static_cast<unsigned int>(seed);
 }
 
 // Makes id the current test case for the scope's lifetime; the enclosing case is current again
@@ -328,7 +333,7 @@ void framework_impl::visit(test_case const& tc) {
     }
     frk_notify([&](test_observer& o) { o.test_unit_start(tc); });
 
-    bool fatal = false;
+    bool stops = false;
     {
         std::clock_t const start = std::clock();
         frk_current_case_scope const running(*this, tc.identifier, start);
@@ -341,12 +346,13 @@ void framework_impl::visit(test_case const& tc) {
         }
 
         unsigned long const elapsed = frk_elapsed_since(start);
-        fatal = status <= run_fatal_error;
-        if (fatal)
+        // A fatal error stops the run, and so does the failure that --abort_after stops at.
+        stops = status <= run_fatal_error || run_control::failure_limit_reached();
+        if (stops)
             frk_notify([](test_observer& o) { o.test_aborted(); });
         frk_notify([&](test_observer& o) { o.test_unit_finish(tc, elapsed); });
     }
-    if (fatal)
+    if (stops)
         throw test_aborted();
 }
 
@@ -554,9 +560,12 @@ void run(unit_id id, bool join_current_run) {
     frk_seed_shuffle();
 
     try {
-        traverse_test_tree(id, state);
+        // --repeat walks the tree again within the same run.
+        for (unsigned long iteration = 1;
+             run_control::next_iteration(iteration, id, !in_progress.enclosing()); ++iteration)
+            traverse_test_tree(id, state);
     } catch (test_aborted const&) {
-        // A fatal error ended the run; every unit it reached has been finished.
+        // A fatal error or --abort_after ended the run; every unit it reached has been finished.
     }
 
     if (frames_run)
@@ -602,6 +611,8 @@ int internal_error(char const* reason) {
     std::cerr << "Orvel.Test internal framework error: " << reason << std::endl;
     return internal_error_code;
 }
+
+unsigned int shuffle_seed() { return s_frk_shuffle_seed; }
 
 bool on_case_thread() { return frk_runs_case; }
 

@@ -3,14 +3,17 @@
 
 #include <orvel/test/junit_log.hpp>
 
+#include <orvel/test/detail/wall_clock.hpp>
 #include <orvel/test/detail/xml_escape_string.hpp>
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/log_checkpoint_data.hpp>
 #include <orvel/test/output/xml_log_formatter.hpp>
 #include <orvel/test/results_collector.hpp>
+#include <orvel/test/run_control.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
@@ -149,7 +152,8 @@ private:
 } // namespace junit_detail
 
 // The case's log keeps to the classic locale, as the log's own stream does for the library's texts.
-junit_log::junit_log(std::ostream& os) : out_(os) {
+junit_log::junit_log(std::ostream& os, clock_reading clock)
+    : out_(os), clock_(clock ? clock : &ut_detail::wall_clock_microseconds) {
     for (std::ostringstream* text : {&case_log_, &failure_log_, &error_log_})
         text->imbue(std::locale::classic());
 }
@@ -168,6 +172,7 @@ void junit_log::test_start(unsigned long) {
     finished_ = false;
     nested_units_ = 0;
     suites_.clear();
+    stop_reason_.clear();
     reset_case();
     out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
     out_.flush();
@@ -186,6 +191,8 @@ void junit_log::test_finish() {
         error_type_ = "interrupted";
         error_message_ = "the run ended while this test case was running";
     }
+    if (!suites_.empty() && stop_reason_.empty())
+        stop_reason_ = "the run ended before this test case ran";
     while (!suites_.empty())
         pop_suite();
     out_ << "</testsuites>\n";
@@ -193,7 +200,12 @@ void junit_log::test_finish() {
     finished_ = true;
 }
 
-void junit_log::test_aborted() {}
+// The run stops: the cases it has not reached are written as skipped when their suites end.
+void junit_log::test_aborted() {
+    if (finished_ || nested_runs_ > 0 || nested_units_ > 0 || !stop_reason_.empty())
+        return;
+    stop_reason_ = run_control::stop_reason(open_case_);
+}
 
 // Once the document is complete, nothing more is added to it.
 void junit_log::test_unit_start(test_unit const& tu) {
@@ -209,9 +221,10 @@ void junit_log::test_unit_start(test_unit const& tu) {
     }
     reset_case();
     open_case_ = &tu;
+    case_started_ = clock_();
 }
 
-void junit_log::test_unit_finish(test_unit const& tu, unsigned long elapsed) {
+void junit_log::test_unit_finish(test_unit const& tu, unsigned long) {
     if (finished_)
         return;
     if (nested_units_ > 0) {
@@ -222,7 +235,7 @@ void junit_log::test_unit_finish(test_unit const& tu, unsigned long elapsed) {
         pop_suite();
         return;
     }
-    add_case(tu, elapsed, skip_reason_.empty() ? nullptr : skip_reason_.c_str());
+    add_case(tu, clock_() - case_started_, skip_reason_.empty() ? nullptr : skip_reason_.c_str());
     reset_case();
 }
 
@@ -346,6 +359,9 @@ void junit_log::add_step_case(open_suite& suite) {
 // every suite.
 void junit_log::push_suite(test_unit const& ts) {
     open_suite suite;
+    suite.id = ts.identifier;
+    if (!suites_.empty())
+        suites_.back().reached.push_back(ts.identifier);
     suite.path = junit_detail::suite_path(ts, suites_.empty() ? std::string() : suites_.back().path);
     if (!spare_texts_.empty()) {
         suite.cases = std::move(spare_texts_.back());
@@ -355,11 +371,13 @@ void junit_log::push_suite(test_unit const& ts) {
 }
 
 // Writes the suite's element, in one write, when it holds test cases of its own, and forgets the
-// suite.
+// suite. A case still running (the run ended during it) gets the time it has run so far.
 void junit_log::pop_suite() {
     if (open_case_)
-        add_case(*open_case_, 0, nullptr);
+        add_case(*open_case_, clock_() - case_started_, nullptr);
     reset_case();
+    if (!stop_reason_.empty())
+        skip_unreached_members();
     open_suite& s = suites_.back();
     if (!s.step_log.empty())
         add_step_case(s);
@@ -374,6 +392,12 @@ void junit_log::pop_suite() {
         element += " time=\"";
         junit_detail::append_seconds(element, s.microseconds);
         element += "\">\n";
+        // The seed of a shuffled order, so that the order can be had again.
+        if (unsigned int const seed = ut_detail::shuffle_seed()) {
+            element += "    <properties>\n      <property name=\"random_seed\" value=\"";
+            element += std::to_string(seed);
+            element += "\"/>\n    </properties>\n";
+        }
         element += s.cases;
         element += "  </testsuite>\n";
         out_.write(element.data(), static_cast<std::streamsize>(element.size()));
@@ -382,6 +406,18 @@ void junit_log::pop_suite() {
     s.cases.clear();
     spare_texts_.push_back(std::move(s.cases));
     suites_.pop_back();
+}
+
+// After the run stopped: the selected members of the innermost suite that the run did not reach.
+void junit_log::skip_unreached_members() {
+    // Skipping a member suite opens and ends it, which leaves the innermost suite as it was.
+    for (unit_id const id : framework::get<test_suite>(suites_.back().id).children) {
+        std::vector<unit_id> const& reached = suites_.back().reached;
+        test_unit const& member = framework::get<test_unit>(id);
+        if (!member.selected || std::find(reached.begin(), reached.end(), id) != reached.end())
+            continue;
+        skip_subtree(member, member.is_disabled() ? "disabled" : stop_reason_.c_str());
+    }
 }
 
 void junit_log::skip_subtree(test_unit const& tu, char const* reason) {
@@ -404,6 +440,7 @@ void junit_log::add_case(test_unit const& tc, unsigned long elapsed, char const*
     if (suites_.empty())
         return;
     open_suite& suite = suites_.back();
+    suite.reached.push_back(tc.identifier);
     std::string& element = suite.cases;
     element += "    <testcase";
     junit_detail::append_attribute(element, "classname", suite.path);

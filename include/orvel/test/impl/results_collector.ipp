@@ -5,6 +5,7 @@
 #include <orvel/test/detail/fixed_places.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/results_collector.hpp>
+#include <orvel/test/run_control.hpp>
 #include <orvel/test/test_tools.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 #include <orvel/test/wrap_stringstream.hpp>
@@ -169,6 +170,12 @@ void results_collector_t::test_unit_start(test_unit const& tu) {
     if (tu.unit_type == unit_type_case)
         s_rc_passed_elsewhere.store(0, std::memory_order_relaxed);
     test_results& record = s_rc_impl()[tu.identifier];
+    // A case that --repeat runs again adds what it does to what it did in the earlier iterations.
+    if (tu.unit_type == unit_type_case && run_control::iteration() > 1) {
+        record.expected_failures += tu.expected_failures;
+        record.skipped = false;
+        return;
+    }
     record.clear();
     record.expected_failures = tu.expected_failures;
     record.skipped = false;

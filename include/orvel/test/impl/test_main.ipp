@@ -3,6 +3,7 @@
 
 #include <orvel/test/callback.hpp>
 #include <orvel/test/registration.hpp>
+#include <orvel/test/run_control.hpp>
 #include <orvel/test/test_tools.hpp>
 #include <orvel/test/unit_test_parameters.hpp>
 #include <orvel/test/unit_test_suite.hpp>
@@ -47,6 +48,7 @@ orvel::unit_test::test_suite* init_unit_test_suite(int argc, char** argv) {
         master->add(new test_case(name, body), 0, 0);
     } else {
         runtime_config::arguments_unread();
+        run_control::registered_cases_only();
     }
     return master;
 }

@@ -34,6 +34,10 @@ output_format s_report_format;
 output_format s_log_format;
 long s_detect_mem_leaks;
 int s_random_seed;
+unsigned long s_durations;
+unsigned long s_abort_after;
+unsigned long s_repeat;
+bool s_repeat_until_failure;
 unsigned int s_time_limit;
 const_string s_junit_file = const_string();
 const_string s_list_file = const_string();
@@ -49,7 +53,7 @@ char const rtc_log_levels[] =
     "nothing (any letter case)";
 char const rtc_report_levels[] = "confirm, short, detailed, no (any letter case)";
 char const rtc_formats[] = "HRF, CLF, XML (any letter case)";
-char const rtc_listings[] = "tree (also when the option has no value), paths (any letter case)";
+char const rtc_listings[] = "tree (also when the option has no value), paths, json (any letter case)";
 char const rtc_colors[] = "auto (on a terminal, unless NO_COLOR is set), always, never (any letter case)";
 
 parameter_description const rtc_descriptions[] = {
@@ -83,6 +87,15 @@ parameter_description const rtc_descriptions[] = {
     {"ORVEL_TEST_SHARD", "--shard", "K/N",
      "run only the selected test cases whose position in the run order is K modulo N", "K/N with 0 <= K < N",
      "0/1 (under Bazel: TEST_SHARD_INDEX/TEST_TOTAL_SHARDS)"},
+    {"ORVEL_TEST_DURATIONS", "--durations", "N",
+     "after the report, list the N slowest test cases with their wall-clock time on the standard error",
+     "a whole number, 0 for no list", "0"},
+    {"ORVEL_TEST_ABORT_AFTER", "--abort_after", "N",
+     "stop the run at the end of the test case in which the N-th assertion failed or an error happened",
+     "a whole number, 0 for never", "0"},
+    {"ORVEL_TEST_REPEAT", "--repeat", "N",
+     "run the selected test cases N times in this process, or until an iteration fails",
+     "a whole number from 1, until_failure (any letter case)", "1"},
     {"ORVEL_TEST_SHOW_PROGRESS", "--show_progress", "yes", "draw a progress bar", "yes", "no"},
     {"ORVEL_TEST_BUILD_INFO", "--build_info", "yes", "write the build information at the start of the log",
      "yes", "no"},
@@ -168,6 +181,9 @@ const_string retrieve_framework_parameter(const_string parameter_name, int* argc
                                                  {"ORVEL_TEST_RANDOM", "--random"},
                                                  {"ORVEL_TEST_LIST_CONTENT", "--list_content"},
                                                  {"ORVEL_TEST_TIME_LIMIT", "--time_limit"},
+                                                 {"ORVEL_TEST_DURATIONS", "--durations"},
+                                                 {"ORVEL_TEST_ABORT_AFTER", "--abort_after"},
+                                                 {"ORVEL_TEST_REPEAT", "--repeat"},
                                                  {"ORVEL_TEST_JUNIT", "--junit"},
                                                  {"ORVEL_TEST_SHARD", "--shard"},
                                                  {"ORVEL_TEST_COLOR", "--color"},
@@ -317,6 +333,8 @@ content_listing rtc_read_listing(rtc_value const& v) {
         return content_listing::none;
     if (rtc_names_one_of(v.text, {"paths"}))
         return content_listing::paths;
+    if (rtc_names_one_of(v.text, {"json"}))
+        return content_listing::json;
     if (!rtc_names_one_of(v.text, {"tree"}))
         rtc_warn_unknown(v);
     return content_listing::tree;
@@ -335,16 +353,34 @@ bool rtc_read_unsigned(const_string text, unsigned long& number) {
     return true;
 }
 
-unsigned int rtc_read_time_limit(rtc_value const& v) {
-    unsigned long seconds = 0;
+// A whole number, 0 when the value is empty or, with a warning, not a whole number.
+unsigned long rtc_read_count(rtc_value const& v) {
+    unsigned long number = 0;
     if (v.text.is_empty())
         return 0;
-    if (!rtc_read_unsigned(v.text, seconds)) {
+    if (!rtc_read_unsigned(v.text, number)) {
         rtc_warn_unknown(v);
         return 0;
     }
-    return static_cast<unsigned int>(seconds);
+    return number;
 }
+
+// A number of iterations from 1, or until_failure; 1 when the value is empty or, with a warning,
+// neither.
+void rtc_read_repeat(rtc_value const& v) {
+    s_repeat = 1;
+    s_repeat_until_failure = rtc_names_one_of(v.text, {"until_failure"});
+    unsigned long iterations = 0;
+    if (v.text.is_empty() || s_repeat_until_failure)
+        return;
+    if (!rtc_read_unsigned(v.text, iterations) || iterations == 0) {
+        rtc_warn_unknown(v);
+        return;
+    }
+    s_repeat = iterations;
+}
+
+unsigned int rtc_read_time_limit(rtc_value const& v) { return static_cast<unsigned int>(rtc_read_count(v)); }
 
 // "K/N" with K < N; a shard that cannot be read cannot fall back to running every case, which
 // would run some cases in several shards.
@@ -555,6 +591,9 @@ void init(int* argc, char** argv) {
                          ? content_listing::tree
                          : rtc_read_listing(retrieve_described("ORVEL_TEST_LIST_CONTENT"));
     s_time_limit = rtc_read_time_limit(retrieve_described("ORVEL_TEST_TIME_LIMIT"));
+    s_durations = rtc_read_count(retrieve_described("ORVEL_TEST_DURATIONS"));
+    s_abort_after = rtc_read_count(retrieve_described("ORVEL_TEST_ABORT_AFTER"));
+    rtc_read_repeat(retrieve_described("ORVEL_TEST_REPEAT"));
     s_junit_file = retrieve("ORVEL_TEST_JUNIT");
     s_list_file = retrieve("ORVEL_TEST_LIST_FILE");
     rtc_read_sharding(retrieve_described("ORVEL_TEST_SHARD"));
@@ -592,6 +631,10 @@ output_format log_format() { return s_log_format; }
 long detect_memory_leak() { return s_detect_mem_leaks; }
 int random_seed() { return s_random_seed; }
 unsigned int time_limit() { return s_time_limit; }
+unsigned long durations() { return s_durations; }
+unsigned long abort_after() { return s_abort_after; }
+unsigned long repeat() { return s_repeat; }
+bool repeat_until_failure() { return s_repeat_until_failure; }
 const_string junit_file() { return s_junit_file; }
 content_listing list_content() { return s_list_content; }
 const_string list_file() { return s_list_file; }
