@@ -5,8 +5,13 @@
 #include <stdexcept>
 
 namespace {
-int volatile* volatile s_null = nullptr;
+// The write is the fault under test, so the undefined-behaviour sanitizer is told to let it reach
+// the processor.
+__attribute__((no_sanitize("null"))) void write_through_null() {
+    int volatile* volatile p = nullptr;
+    *p = 1;
 }
+} // namespace
 
 ORVEL_TEST_SUITE(storage)
 ORVEL_TEST_CASE(throws) { throw std::runtime_error("disk full"); }
@@ -23,5 +28,5 @@ ORVEL_TEST_CASE_DATA(sampled, n, {1, 2}) {
         throw std::out_of_range("two");
 }
 
-ORVEL_TEST_CASE(writes_through_null) { *s_null = 1; }
+ORVEL_TEST_CASE(writes_through_null) { write_through_null(); }
 ORVEL_TEST_CASE(never_runs) {}

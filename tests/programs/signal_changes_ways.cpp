@@ -102,7 +102,8 @@ void stack_by_sigstack() {
     f(&small, nullptr);
 }
 
-void writes_through_null() {
+// The write is the fault under test: the undefined-behaviour sanitizer lets it reach the processor.
+__attribute__((no_sanitize("null"))) void writes_through_null() {
     int volatile* volatile p = nullptr;
     *p = 1;
 }
