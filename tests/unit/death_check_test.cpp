@@ -36,10 +36,11 @@ int status_of(void (*end)()) {
     return status;
 }
 
-bool has_default_action(int sig) {
-    struct sigaction action = {};
-    sigaction(sig, nullptr, &action);
-    return action.sa_handler == SIG_DFL;
+// A pipe that a statement writes into when it runs.
+int ran[2];
+void say_it_ran() {
+    ssize_t const written = write(ran[1], "x", 1);
+    (void)written;
 }
 
 TEST(death_check_predicates, accept_exactly_the_end_they_name) {
@@ -69,28 +70,57 @@ TEST(death_check_predicates, accept_exactly_the_end_they_name) {
     }
 }
 
+int const monitored_signals[] = {SIGFPE, SIGTRAP, SIGSEGV, SIGBUS, SIGABRT, SIGALRM, SIGTERM, SIGINT, SIGHUP};
+
+// The actions of the signals the monitor takes, and the alternate stack: each handler's address.
+struct signal_state {
+    void (*handlers[sizeof monitored_signals / sizeof monitored_signals[0]])(int);
+    void* alt_stack;
+    int alt_stack_flags;
+
+    static signal_state now() {
+        signal_state state = {};
+        for (std::size_t i = 0; i < sizeof monitored_signals / sizeof monitored_signals[0]; ++i) {
+            struct sigaction action = {};
+            sigaction(monitored_signals[i], nullptr, &action);
+            state.handlers[i] = action.sa_handler;
+        }
+        stack_t alt = {};
+        sigaltstack(nullptr, &alt);
+        state.alt_stack = alt.ss_sp;
+        state.alt_stack_flags = alt.ss_flags;
+        return state;
+    }
+
+    bool operator==(signal_state const& other) const {
+        for (std::size_t i = 0; i < sizeof handlers / sizeof handlers[0]; ++i)
+            if (handlers[i] != other.handlers[i])
+                return false;
+        return alt_stack == other.alt_stack && alt_stack_flags == other.alt_stack_flags;
+    }
+};
+
 // Inside a guarded call of a run's signal scope, whose handlers, alternate stack and timer are all
-// in place, a forked child that leaves the monitor finds the actions the process had before it.
+// in place, a forked child that leaves the monitor finds the actions and the alternate stack the
+// process had before the monitor (the system's defaults, or a sanitizer's).
 TEST(death_check_child, leaves_the_monitor_as_the_process_had_it_before) {
-    ASSERT_TRUE(has_default_action(SIGSEGV) && has_default_action(SIGABRT) && has_default_action(SIGALRM));
+    signal_state const before = signal_state::now();
     orvel::signal_scope const scope(true, true);
     int status = -1;
+    bool monitored = false;
     orvel::execution_monitor().execute(
-        [&status]() {
+        [&]() {
+            monitored = !(signal_state::now() == before);
             pid_t const child = fork();
             if (child == 0) {
                 orvel::leave_monitor_in_child();
-                stack_t alt = {};
-                sigaltstack(nullptr, &alt);
-                bool const left = has_default_action(SIGSEGV) && has_default_action(SIGABRT) &&
-                                  has_default_action(SIGFPE) && has_default_action(SIGALRM) &&
-                                  has_default_action(SIGTERM) && (alt.ss_flags & SS_DISABLE) != 0;
-                _exit(left ? 0 : 1);
+                _exit(signal_state::now() == before ? 0 : 1);
             }
             waitpid(child, &status, 0);
             return 0;
         },
         true, 30);
+    EXPECT_TRUE(monitored);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
@@ -98,9 +128,8 @@ TEST(death_check_child, leaves_the_monitor_as_the_process_had_it_before) {
 using death_fixture = tools_fixture;
 
 TEST_F(death_fixture, an_invalid_pattern_fails_the_check_without_running_the_statement) {
-    static int ran[2];
     ASSERT_EQ(pipe(ran), 0);
-    run_case([] { ORVEL_CHECK_DEATH(ssize_t(write(ran[1], "x", 1)), "(unclosed"); });
+    run_case([] { ORVEL_CHECK_DEATH(say_it_ran(), "(unclosed"); });
     close(ran[1]);
     char byte;
     EXPECT_EQ(read(ran[0], &byte, 1), 0);
@@ -108,7 +137,7 @@ TEST_F(death_fixture, an_invalid_pattern_fails_the_check_without_running_the_sta
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].level, level_error);
     std::string const expected =
-        "check |ssize_t(write(ran[1], \"x\", 1)) dies| failed|. |[invalid regular expression \"(unclosed\": ";
+        "check |say_it_ran() dies| failed|. |[invalid regular expression \"(unclosed\": ";
     EXPECT_EQ(entries[0].values.substr(0, expected.size()), expected);
     EXPECT_EQ(observer.failed, 1);
 }
