@@ -85,18 +85,20 @@ private:
 } // namespace orvel
 
 // The statement runs in a lambda, so that a return, break or continue in it cannot leave the
-// child running the rest of the test case.
+// child running the rest of the test case; the child ends after the handler of an exception it
+// threw, which frees the exception first.
 #define ORVEL_TT_DEATH(L, S, P, R, TEXT)                                                                     \
     do {                                                                                                     \
         ORVEL_TT_SITE(L);                                                                                    \
         ORVEL_TT_NS::death_child orvel_tt_child_(R);                                                         \
         if (orvel_tt_child_.in_child()) {                                                                    \
+            ORVEL_TT_NS::death_child::statement_end orvel_tt_end_ = ORVEL_TT_NS::death_child::returned;      \
             try {                                                                                            \
                 [&]() { S; }();                                                                              \
             } catch (...) {                                                                                  \
-                orvel_tt_child_.end_child(ORVEL_TT_NS::death_child::threw);                                  \
+                orvel_tt_end_ = ORVEL_TT_NS::death_child::threw;                                             \
             }                                                                                                \
-            orvel_tt_child_.end_child(ORVEL_TT_NS::death_child::returned);                                   \
+            orvel_tt_child_.end_child(orvel_tt_end_);                                                        \
         }                                                                                                    \
         ORVEL_TT_NS::check_condition(orvel_tt_site_, orvel_tt_child_.outcome(P), TEXT);                      \
     } while (false)
