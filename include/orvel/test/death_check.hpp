@@ -10,25 +10,24 @@
 
 namespace orvel {
 
-// The ends that ORVEL_CHECK_EXIT accepts. Each is called with the child's wait status, as any
-// predicate of that check is.
-class exited_with {
+// An end of a child process that ORVEL_CHECK_EXIT accepts: exited_with(code) a normal exit with that
+// status, killed_by(signal) an end by that signal. It is called with the child's wait status, as
+// any predicate of that check is.
+class process_end {
 public:
-    explicit exited_with(int code) : code_(code) {}
     bool operator()(int wait_status) const;
 
 private:
-    int code_;
+    friend process_end exited_with(int code);
+    friend process_end killed_by(int signal);
+    process_end(bool by_signal, int value) : by_signal_(by_signal), value_(value) {}
+
+    bool by_signal_;
+    int value_;
 };
 
-class killed_by {
-public:
-    explicit killed_by(int signal) : signal_(signal) {}
-    bool operator()(int wait_status) const;
-
-private:
-    int signal_;
-};
+process_end exited_with(int code);
+process_end killed_by(int signal);
 
 namespace test_tools {
 namespace tt_detail {

@@ -23,13 +23,15 @@
 
 namespace orvel {
 
-bool exited_with::operator()(int wait_status) const {
-    return WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == code_;
+bool process_end::operator()(int wait_status) const {
+    if (by_signal_)
+        return WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == value_;
+    return WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == value_;
 }
 
-bool killed_by::operator()(int wait_status) const {
-    return WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == signal_;
-}
+process_end exited_with(int code) { return process_end(false, code); }
+
+process_end killed_by(int signal) { return process_end(true, signal); }
 
 namespace test_tools {
 namespace tt_detail {
