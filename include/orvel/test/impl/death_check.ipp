@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <iostream>
 #include <ostream>
 #include <regex>
@@ -178,33 +179,28 @@ death_child::death_child(std::string pattern) : pattern_(std::move(pattern)) {
         problem_ = "invalid regular expression \"" + pattern_ + "\": " + e.what();
         return;
     }
-    int error_ends[2];
-    int end_ends[2];
-    if (!open_pipe(error_ends)) {
+    int error_ends[2] = {-1, -1};
+    int end_ends[2] = {-1, -1};
+    if (open_pipe(error_ends) && open_pipe(end_ends)) {
+        flush_standard_streams();
+        child_ = ::fork();
+    }
+    if (child_ < 0) {
         problem_ = std::string("no child process: ") + std::strerror(errno);
+        for (int* fd : {&error_ends[0], &error_ends[1], &end_ends[0], &end_ends[1]})
+            close_fd(*fd);
         return;
     }
-    if (!open_pipe(end_ends)) {
-        problem_ = std::string("no child process: ") + std::strerror(errno);
-        ::close(error_ends[0]);
-        ::close(error_ends[1]);
-        return;
-    }
-    flush_standard_streams();
-    child_ = ::fork();
-    if (child_ < 0)
-        problem_ = std::string("no child process: ") + std::strerror(errno);
     in_child_ = child_ == 0;
     if (in_child_)
         enter_child(error_ends[1]);
+    // Each side keeps the ends it uses: the parent reads both pipes, the child writes its end.
     error_pipe_ = in_child_ ? -1 : error_ends[0];
     end_pipe_ = in_child_ ? end_ends[1] : end_ends[0];
     ::close(error_ends[in_child_ ? 0 : 1]);
     ::close(end_ends[in_child_ ? 0 : 1]);
-    if (child_ < 0) {
-        death_check_impl::close_fd(error_pipe_);
-        death_check_impl::close_fd(end_pipe_);
-    }
+    if (in_child_ && error_ends[1] != STDERR_FILENO)
+        ::close(error_ends[1]);
 }
 
 // Only a parent whose wait did not finish (the test case ended meanwhile) still has a child here.
