@@ -83,6 +83,18 @@ ORVEL_TEST_CASE(no_child_left) {
     ORVEL_CHECK(errno == ECHILD);
 }
 
+// Run only when named: the golden driver sends SIGTERM as soon as the file "waiting" exists, while
+// the parent waits for a child that hangs. The run ends by that signal with its documents
+// complete, and the child is killed with it (else the driver, which reads the program's output
+// to its end, would wait for the child that holds it open).
+ORVEL_TEST_CASE(terminated_while_waiting, orvel::unit_test::disabled()) {
+    char const* const scratch = std::getenv("ORVEL_GOLDEN_TMP");
+    std::FILE* const flag = std::fopen((std::string(scratch ? scratch : ".") + "/waiting").c_str(), "w");
+    ORVEL_REQUIRE(flag != nullptr);
+    std::fclose(flag);
+    ORVEL_CHECK_DEATH(hang(), "");
+}
+
 ORVEL_TEST_CASE(require_ends_the_case) {
     ORVEL_REQUIRE_DEATH(std::fputs("returns\n", stderr), "");
     ORVEL_ERROR("not reached");

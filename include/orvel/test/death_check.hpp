@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include <signal.h>
+
 namespace orvel {
 
 // An end of a child process that ORVEL_CHECK_EXIT accepts: exited_with(code) a normal exit with that
@@ -66,8 +68,13 @@ private:
     // Collects the child's standard error and its end; false when no child ran. A guarded call
     // ended meanwhile (a time-out) kills the child and reaps it before it goes on.
     bool wait();
+    void release_mask();
     predicate_result judge(bool accepted);
 
+    // The signal mask before the check: a time-out or a request to end the run is held back from
+    // the fork until the wait has begun, where it can end the wait and the child with it.
+    sigset_t saved_mask_;
+    bool mask_held_ = false;
     std::string pattern_;
     std::string problem_;
     std::string error_output_;

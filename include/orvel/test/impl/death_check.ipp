@@ -18,6 +18,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -149,6 +150,16 @@ int reap(int child) {
     return status;
 }
 
+// Blocks the signals that end a guarded call from outside (the time limit's, the run's ending
+// ones), keeping the mask before.
+void hold_ending_signals(sigset_t& saved) {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int sig : {SIGALRM, SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&ending, sig);
+    pthread_sigmask(SIG_BLOCK, &ending, &saved);
+}
+
 // Text written before the fork would otherwise be written again by a child that calls exit.
 void flush_standard_streams() {
     std::cout.flush();
@@ -183,8 +194,12 @@ death_child::death_child(std::string pattern) : pattern_(std::move(pattern)) {
     int end_ends[2] = {-1, -1};
     if (open_pipe(error_ends) && open_pipe(end_ends)) {
         flush_standard_streams();
+        hold_ending_signals(saved_mask_);
+        mask_held_ = true;
         child_ = ::fork();
     }
+    if (child_ <= 0)
+        release_mask();
     if (child_ < 0) {
         problem_ = std::string("no child process: ") + std::strerror(errno);
         for (int* fd : {&error_ends[0], &error_ends[1], &end_ends[0], &end_ends[1]})
@@ -205,12 +220,19 @@ death_child::death_child(std::string pattern) : pattern_(std::move(pattern)) {
 
 // Only a parent whose wait did not finish (the test case ended meanwhile) still has a child here.
 death_child::~death_child() {
+    release_mask();
     if (child_ > 0) {
         ::kill(child_, SIGKILL);
         death_check_impl::reap(child_);
     }
     death_check_impl::close_fd(error_pipe_);
     death_check_impl::close_fd(end_pipe_);
+}
+
+void death_child::release_mask() {
+    if (mask_held_)
+        pthread_sigmask(SIG_SETMASK, &saved_mask_, nullptr);
+    mask_held_ = false;
 }
 
 void death_child::end_child(statement_end end) {
@@ -228,6 +250,7 @@ bool death_child::wait() {
     if (child_ <= 0)
         return false;
     auto const collect = [this]() {
+        release_mask();
         read_all(error_pipe_, error_output_);
         std::string end;
         read_all(end_pipe_, end);
