@@ -69,6 +69,12 @@ private:
 // The signal that asked the process to end while a scope finishing on signals was in place, or 0.
 int ending_signal();
 
+// For a child process made by fork, in a guarded call or not: puts back the signal actions and the
+// alternate stack that the monitor's live calls and scope took, as they were before the monitor,
+// and forgets those calls, the scope and any signal that asked the process to end, so that the
+// child runs unmonitored (a fault in it ends it as it would end a program without the monitor).
+void leave_monitor_in_child();
+
 // Flushes the standard streams and ends the process by sig, with its default action.
 [[noreturn]] void end_by_signal(int sig);
 

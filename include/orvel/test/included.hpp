@@ -15,12 +15,14 @@
 #if ORVEL_TEST_LANGUAGE_SUPPORTED
 
 #include <orvel/test.hpp>
+#include <orvel/test/death_check.hpp>
 #include <orvel/test/output_test_stream.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 #include <orvel/test/wrap_stringstream.hpp>
 
 #include <orvel/test/impl/basic_cstring.ipp>
 #include <orvel/test/impl/color.ipp>
+#include <orvel/test/impl/death_check.ipp>
 #include <orvel/test/impl/execution_monitor.ipp>
 #include <orvel/test/impl/fast_pass.ipp>
 #include <orvel/test/impl/framework.ipp>

@@ -49,6 +49,8 @@ public:
 
     // Remembers the signal that ended the guarded call.
     void note_signal(int sig);
+    // In a child made by fork: puts back what this call took, as its end would, re-arming nothing.
+    void put_back_in_child();
     // Whether this call has a deadline and it has passed at `now` (monotonic nanoseconds); for good
     // when its one extra second has been given too.
     bool deadline_passed(long long now) const { return sets_timeout && deadline <= now; }
@@ -452,6 +454,18 @@ signal_handler::~signal_handler() {
     }
 }
 
+void signal_handler::put_back_in_child() {
+    jump_ready = 0;
+    if (sets_timeout && !times_out_at_once)
+        sigaction(SIGALRM, &saved_actions[exm_alarm_slot], nullptr);
+    if (installs_actions) {
+        for (std::size_t i = 0; i < caught_signal_count; ++i)
+            sigaction(caught_signals[i], &saved_actions[i], nullptr);
+        if (owns_alt_stack)
+            exm_put_back_alt_stack(saved_alt_stack);
+    }
+}
+
 void signal_handler::note_signal(int sig) {
     jumped_with = sig;
     alarm_expired = sig == SIGALRM;
@@ -638,22 +652,48 @@ signal_scope::signal_scope(bool catch_system_errors, bool finish_on_signal) : ac
     detail::watchdog::start();
 }
 
+namespace detail {
+namespace {
+
+// Puts back what the scope took and forgets it.
+void exm_end_scope() {
+    scope_state& scope = s_scope;
+    for (std::size_t i = 0; i < 3; ++i)
+        if (scope.finishes_on_signal && scope.took_termination[i])
+            sigaction(exm_termination_signals[i], &scope.saved_termination[i], nullptr);
+    if (scope.catches_signals) {
+        for (std::size_t i = 0; i < caught_signal_count; ++i)
+            sigaction(caught_signals[i], &scope.saved_actions[i], nullptr);
+        if (scope.owns_alt_stack)
+            exm_put_back_alt_stack(scope.saved_alt_stack);
+    }
+    scope = scope_state();
+}
+
+} // namespace
+} // namespace detail
+
 signal_scope::~signal_scope() {
     if (!active_)
         return;
-    detail::scope_state& scope = detail::s_scope;
-    if (scope.finishes_on_signal)
+    if (detail::s_scope.finishes_on_signal)
         detail::watchdog::stop();
-    for (std::size_t i = 0; i < 3; ++i)
-        if (scope.finishes_on_signal && scope.took_termination[i])
-            sigaction(detail::exm_termination_signals[i], &scope.saved_termination[i], nullptr);
-    if (scope.catches_signals) {
-        for (std::size_t i = 0; i < detail::caught_signal_count; ++i)
-            sigaction(detail::caught_signals[i], &scope.saved_actions[i], nullptr);
-        if (scope.owns_alt_stack)
-            detail::exm_put_back_alt_stack(scope.saved_alt_stack);
-    }
-    scope = detail::scope_state();
+    detail::exm_end_scope();
+}
+
+// Innermost call first, the scope last: each puts back what it found, so the state before the
+// monitor is what remains.
+void leave_monitor_in_child() {
+    using detail::signal_handler;
+    for (signal_handler* h = signal_handler::s_active_handler; h; h = h->previous_handler)
+        h->put_back_in_child();
+    signal_handler::s_active_handler = nullptr;
+    if (detail::s_scope.active)
+        detail::exm_end_scope();
+    detail::s_ending_signal = 0;
+    detail::s_ending_taken = false;
+    detail::s_forwarded = false;
+    detail::s_termination_forwarded = false;
 }
 
 int ending_signal() {
