@@ -5,6 +5,7 @@
 #include <orvel/test/framework.hpp>
 
 #include <orvel/test/detail/fast_pass.hpp>
+#include <orvel/test/detail/parallel_run.hpp>
 #include <orvel/test/detail/registered_observers.hpp>
 
 // The process-wide objects are bound in this order: log, unit test monitor, results collector,
@@ -103,6 +104,7 @@ public:
     void test_suite_finish(test_suite const& ts) override;
 
     void set_current_case(unit_id id);
+    bool run_case(test_case const& tc);
 
     unit_id master_suite_id = invalid_unit_id;
     unit_id current_case_id = invalid_unit_id;
@@ -214,6 +216,11 @@ void framework_impl::visit(test_case const& tc) {
         frk_notify([&](test_observer& o) { o.test_unit_skipped(tc); });
         return;
     }
+    if (run_case(tc))
+        throw test_aborted();
+}
+
+bool framework_impl::run_case(test_case const& tc) {
     frk_notify([&](test_observer& o) { o.test_unit_start(tc); });
 
     bool fatal = false;
@@ -231,8 +238,7 @@ void framework_impl::visit(test_case const& tc) {
             frk_notify([](test_observer& o) { o.test_aborted(); });
         frk_notify([&](test_observer& o) { o.test_unit_finish(tc, elapsed); });
     }
-    if (fatal)
-        throw test_aborted();
+    return fatal;
 }
 
 bool framework_impl::test_suite_start(test_suite const& ts) {
@@ -396,7 +402,10 @@ void run(unit_id id, bool join_current_run) {
     frk_seed_shuffle();
 
     try {
-        traverse_test_tree(id, state);
+        if (ut_detail::runs_in_workers(id))
+            ut_detail::run_in_workers(id, state);
+        else
+            traverse_test_tree(id, state);
     } catch (test_aborted const&) {
         // A fatal error ended the run; every unit it reached has been finished.
     }
@@ -429,6 +438,10 @@ namespace ut_detail {
 unit_id current_case_id() { return s_frk_impl().current_case_id; }
 
 bool on_case_thread() { return frk_runs_case; }
+
+bool run_case_here(test_case const& tc) { return s_frk_impl().run_case(tc); }
+
+void make_current_case(unit_id id) { s_frk_impl().set_current_case(id); }
 
 std::list<test_observer*> const& registered_observers() { return s_frk_impl().observer_list; }
 
