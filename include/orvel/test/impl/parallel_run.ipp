@@ -80,7 +80,8 @@ private:
 
 class message_reader {
 public:
-    explicit message_reader(std::string const& bytes) : at_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+    explicit message_reader(std::string const& bytes)
+        : at_(bytes.data()), end_(bytes.data() + bytes.size()) {}
     bool done() const { return at_ >= end_; }
     std::uint64_t number() {
         std::uint64_t n = 0;
@@ -148,8 +149,11 @@ public:
     void test_unit_finish(std::ostream& os, test_unit const& tu, unsigned long duration) override {
         inner_->test_unit_finish(os, tu, duration);
     }
-    void test_unit_skipped(std::ostream& os, test_unit const& tu) override { inner_->test_unit_skipped(os, tu); }
-    void log_exception(std::ostream& os, log_checkpoint_data const& checkpoint, const_string reason) override {
+    void test_unit_skipped(std::ostream& os, test_unit const& tu) override {
+        inner_->test_unit_skipped(os, tu);
+    }
+    void log_exception(std::ostream& os, log_checkpoint_data const& checkpoint,
+                       const_string reason) override {
         out_.kind(rec_log_exception);
         out_.text(checkpoint.file_name);
         out_.number(checkpoint.line_number);

@@ -87,11 +87,11 @@ parameter_description const rtc_descriptions[] = {
     {"ORVEL_TEST_SHARD", "--shard", "K/N",
      "run only the selected test cases whose position in the run order is K modulo N", "K/N with 0 <= K < N",
      "0/1 (under Bazel: TEST_SHARD_INDEX/TEST_TOTAL_SHARDS)"},
-    {"ORVEL_TEST_JOBS", "--jobs", "N",
-     "run the test cases in N worker processes and merge what they report",
+    {"ORVEL_TEST_JOBS", "--jobs", "N", "run the test cases in N worker processes and merge what they report",
      "a whole number of workers, auto for the number of processors", "none: the cases run in this process"},
-    {"ORVEL_TEST_ISOLATE", "--isolate", "yes", "run every test case in a worker process of its own", "yes",
-     "no"},
+    {"ORVEL_TEST_ISOLATE", "--isolate", "yes",
+     "run the test cases one at a time in a worker process: a case that ends its process ends only itself",
+     "yes", "no"},
     {"ORVEL_TEST_SHOW_PROGRESS", "--show_progress", "yes", "draw a progress bar", "yes", "no"},
     {"ORVEL_TEST_BUILD_INFO", "--build_info", "yes", "write the build information at the start of the log",
      "yes", "no"},
@@ -402,7 +402,8 @@ unsigned long rtc_read_jobs(rtc_value const& v) {
     }
     unsigned long jobs = 0;
     if (!rtc_read_unsigned(v.text, jobs) || jobs == 0)
-        throw setup_error("the number of workers in " + v.as_given() + " is not a whole number above 0 or auto");
+        throw setup_error("the number of workers in " + v.as_given() +
+                          " is not a whole number above 0 or auto");
     return jobs;
 }
 
