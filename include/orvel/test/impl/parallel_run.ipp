@@ -345,6 +345,8 @@ struct worker {
     std::chrono::steady_clock::time_point deadline;
     bool has_deadline = false;
     bool killed_at_deadline = false;
+    // Why the supervisor ends the worker at its deadline.
+    std::string deadline_cause;
 };
 
 // What came back of a case: the worker's message, or how the worker ended.
@@ -437,6 +439,8 @@ private:
     void serve();
     void take_from(worker& w);
     void lose_case(worker& w, std::string const& cause);
+    void pass_on_ending();
+    bool is_running(unit_id id) const;
     void merge(test_case const& tc, outcome const& o);
     void merge_lost(test_case const& tc, outcome const& o);
     void replay(message_reader& in);
@@ -453,6 +457,8 @@ private:
     std::map<unit_id, std::size_t> queue_place_;
     std::vector<worker> workers_;
     std::map<unit_id, outcome> arrived_;
+    // The signal that asked the run to end; 0 while none did.
+    int ending_ = 0;
 };
 
 // A case waits for the walk when it or a suite above it has prerequisites.
@@ -518,6 +524,8 @@ void supervisor::stop_workers() {
 
 // Hands the next cases to free workers, as far as the walk allows.
 void supervisor::dispatch() {
+    if (ending_ != 0)
+        return;
     for (worker& w : workers_) {
         if (w.running != invalid_unit_id)
             continue;
@@ -537,6 +545,8 @@ void supervisor::dispatch() {
         unsigned int const limit = tc.time_limit != 0 ? tc.time_limit : runtime_config::time_limit();
         w.has_deadline = limit != 0;
         w.killed_at_deadline = false;
+        w.deadline_cause = "the worker process was ended by the supervisor " +
+                           std::to_string(deadline_margin_seconds) + " s after the time limit of the test case";
         w.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit + deadline_margin_seconds);
         if (!send_all(w.channel, reinterpret_cast<char const*>(&wire), sizeof wire))
             lose_case(w, "");
@@ -566,10 +576,7 @@ void supervisor::lose_case(worker& w, std::string const& cause) {
 void supervisor::take_from(worker& w) {
     outcome o;
     if (!receive_message(w.channel, o.message)) {
-        lose_case(w, w.killed_at_deadline ? "the worker process was ended by the supervisor " +
-                                                std::to_string(deadline_margin_seconds) +
-                                                " s after the time limit of the test case"
-                                          : "");
+        lose_case(w, w.killed_at_deadline ? w.deadline_cause : std::string());
         return;
     }
     message_reader in(o.message);
@@ -608,11 +615,39 @@ void supervisor::serve() {
     if (polled.empty())
         return;
     int const ready = ::poll(polled.data(), polled.size(), timeout);
+    if (ending_ == 0 && (ending_ = ending_signal()) != 0)
+        pass_on_ending();
     if (ready <= 0)
         return;
     for (std::size_t i = 0; i < polled.size(); ++i)
         if (polled[i].revents != 0)
             take_from(*owners[i]);
+}
+
+// A signal asked the run to end: the running cases get it too, so that each ends as a case the
+// signal ended does in a serial run, and no case starts any more. A worker that does not end its
+// case within the margin is ended.
+void supervisor::pass_on_ending() {
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadline_margin_seconds);
+    for (worker& w : workers_) {
+        if (w.running == invalid_unit_id)
+            continue;
+        ::kill(w.pid, ending_);
+        if (!w.killed_at_deadline && (!w.has_deadline || deadline < w.deadline)) {
+            w.has_deadline = true;
+            w.deadline = deadline;
+            w.deadline_cause = "the worker process was ended by the supervisor " +
+                               std::to_string(deadline_margin_seconds) + " s after " + signal_name(ending_) +
+                               " asked the run to end";
+        }
+    }
+}
+
+bool supervisor::is_running(unit_id id) const {
+    for (worker const& w : workers_)
+        if (w.running == id)
+            return true;
+    return false;
 }
 
 void supervisor::replay(message_reader& in) {
@@ -755,6 +790,9 @@ void supervisor::run_case(test_case const& tc) {
     dispatch();
     auto found = arrived_.find(tc.identifier);
     while (found == arrived_.end()) {
+        // Once the run is ending, a case that never started is not reached, as in a serial run.
+        if (ending_ != 0 && !is_running(tc.identifier))
+            return;
         serve();
         dispatch();
         found = arrived_.find(tc.identifier);
