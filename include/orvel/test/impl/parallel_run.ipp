@@ -396,6 +396,9 @@ public:
 // own monitor reports the time-out within that margin unless the case keeps it from doing so.
 constexpr int deadline_margin_seconds = 2;
 
+// How often, in milliseconds, a supervisor waiting for its workers looks for an ending signal.
+constexpr int ending_check_ms = 100;
+
 class supervisor {
 public:
     supervisor(unit_id root, test_tree_visitor& walk) : root_(root), walk_(walk) {}
@@ -439,6 +442,7 @@ private:
     void serve();
     void take_from(worker& w);
     void lose_case(worker& w, std::string const& cause);
+    void note_ending();
     void pass_on_ending();
     bool is_running(unit_id id) const;
     void merge(test_case const& tc, outcome const& o);
@@ -546,7 +550,8 @@ void supervisor::dispatch() {
         w.has_deadline = limit != 0;
         w.killed_at_deadline = false;
         w.deadline_cause = "the worker process was ended by the supervisor " +
-                           std::to_string(deadline_margin_seconds) + " s after the time limit of the test case";
+                           std::to_string(deadline_margin_seconds) +
+                           " s after the time limit of the test case";
         w.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit + deadline_margin_seconds);
         if (!send_all(w.channel, reinterpret_cast<char const*>(&wire), sizeof wire))
             lose_case(w, "");
@@ -591,6 +596,7 @@ void supervisor::take_from(worker& w) {
 
 // Waits for a message or the end of a busy worker, or for a deadline to pass.
 void supervisor::serve() {
+    note_ending();
     std::vector<pollfd> polled;
     std::vector<worker*> owners;
     auto const now = std::chrono::steady_clock::now();
@@ -614,9 +620,11 @@ void supervisor::serve() {
     }
     if (polled.empty())
         return;
+    // The wait is short enough to see soon an ending signal that came just before it.
+    if (timeout < 0 || timeout > ending_check_ms)
+        timeout = ending_check_ms;
     int const ready = ::poll(polled.data(), polled.size(), timeout);
-    if (ending_ == 0 && (ending_ = ending_signal()) != 0)
-        pass_on_ending();
+    note_ending();
     if (ready <= 0)
         return;
     for (std::size_t i = 0; i < polled.size(); ++i)
@@ -627,6 +635,11 @@ void supervisor::serve() {
 // A signal asked the run to end: the running cases get it too, so that each ends as a case the
 // signal ended does in a serial run, and no case starts any more. A worker that does not end its
 // case within the margin is ended.
+void supervisor::note_ending() {
+    if (ending_ == 0 && (ending_ = ending_signal()) != 0)
+        pass_on_ending();
+}
+
 void supervisor::pass_on_ending() {
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadline_margin_seconds);
     for (worker& w : workers_) {
