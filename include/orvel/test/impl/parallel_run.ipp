@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <iostream>
 #include <list>
 #include <map>
@@ -218,10 +219,11 @@ bool receive_all(int fd, char* bytes, std::size_t size) {
     return true;
 }
 
-bool send_message(int fd, std::string const& payload) {
-    std::uint64_t const size = payload.size();
-    return send_all(fd, reinterpret_cast<char const*>(&size), sizeof size) &&
-           send_all(fd, payload.data(), payload.size());
+// Sends a message whose first 8 bytes are kept for its length, in one piece.
+bool send_message(int fd, std::string& framed) {
+    std::uint64_t const size = framed.size() - sizeof size;
+    std::memcpy(&framed[0], &size, sizeof size);
+    return send_all(fd, framed.data(), framed.size());
 }
 
 bool receive_message(int fd, std::string& payload) {
@@ -267,10 +269,15 @@ void flush_standard_streams() {
     std::fflush(nullptr);
 }
 
-// Empties a worker's output file for the next case.
-void restart_file(int fd) {
+// What a worker wrote to its output file for the running case, and the file emptied for the next
+// one. The worker's writes are the only ones, so the file's offset is its size.
+std::string take_output(int fd) {
+    if (::lseek(fd, 0, SEEK_CUR) <= 0)
+        return std::string();
+    std::string text = file_contents(fd);
     if (::ftruncate(fd, 0) == 0)
         ::lseek(fd, 0, SEEK_SET);
+    return text;
 }
 
 struct results_fields {
@@ -323,14 +330,13 @@ struct results_fields {
         bool const fatal = run_case_here(tc);
         flush_standard_streams();
         message_writer message;
+        message.number(0);
         message.number(id);
         message.number(fatal ? 1 : 0);
         results_fields::write(message, results_collector.results(tc.identifier));
-        message.text(file_contents(out_fd));
-        message.text(file_contents(err_fd));
+        message.text(take_output(out_fd));
+        message.text(take_output(err_fd));
         message.bytes().append(records.bytes());
-        restart_file(out_fd);
-        restart_file(err_fd);
         if (!send_message(channel, message.bytes()) || fatal)
             ::_exit(0);
     }
@@ -341,7 +347,9 @@ struct worker {
     int channel = -1;
     int out_fd = -1;
     int err_fd = -1;
-    unit_id running = invalid_unit_id;
+    // The cases handed to the worker, the one it is running first.
+    std::deque<unit_id> cases;
+    // The deadline of the first case, from when the supervisor learnt that it started.
     std::chrono::steady_clock::time_point deadline;
     bool has_deadline = false;
     bool killed_at_deadline = false;
@@ -396,6 +404,9 @@ public:
 // own monitor reports the time-out within that margin unless the case keeps it from doing so.
 constexpr int deadline_margin_seconds = 2;
 
+// How many cases a worker is handed before it has finished the first.
+constexpr std::size_t cases_ahead = 4;
+
 // How often, in milliseconds, a supervisor waiting for its workers looks for an ending signal.
 constexpr int ending_check_ms = 100;
 
@@ -438,6 +449,8 @@ private:
     void start_worker(worker& w);
     void end_worker(worker& w);
     void stop_workers();
+    unit_id next_case();
+    void start_deadline(worker& w);
     void dispatch();
     void serve();
     void take_from(worker& w);
@@ -461,6 +474,7 @@ private:
     std::map<unit_id, std::size_t> queue_place_;
     std::vector<worker> workers_;
     std::map<unit_id, outcome> arrived_;
+    std::deque<unit_id> retry_;
     // The signal that asked the run to end; 0 while none did.
     int ending_ = 0;
 };
@@ -503,12 +517,15 @@ void supervisor::start_worker(worker& w) {
     ::close(pair[1]);
     w.pid = pid;
     w.channel = pair[0];
-    w.running = invalid_unit_id;
 }
 
+// The worker's connection closes, which ends it; the cases it had not started go back to be handed
+// out again.
 void supervisor::end_worker(worker& w) {
     if (w.channel < 0)
         return;
+    retry_.insert(retry_.begin(), w.cases.begin(), w.cases.end());
+    w.cases.clear();
     ::close(w.channel);
     ::close(w.out_fd);
     ::close(w.err_fd);
@@ -520,41 +537,70 @@ void supervisor::end_worker(worker& w) {
 
 void supervisor::stop_workers() {
     for (worker& w : workers_) {
-        if (w.running != invalid_unit_id && w.pid > 0)
+        if (!w.cases.empty() && w.pid > 0)
             ::kill(w.pid, SIGKILL);
         end_worker(w);
     }
 }
 
-// Hands the next cases to free workers, as far as the walk allows.
+// The next case to hand out, if the walk allows one: first those a worker that ended had not
+// started, then the queue.
+unit_id supervisor::next_case() {
+    if (!retry_.empty())
+        return retry_.front();
+    while (next_ < queue_.size() && dropped_[next_])
+        ++next_;
+    if (next_ == queue_.size())
+        return invalid_unit_id;
+    unit_id const id = queue_[next_];
+    return gated(id) && id != reached_ ? invalid_unit_id : id;
+}
+
+// The deadline of a worker's first case starts now.
+void supervisor::start_deadline(worker& w) {
+    w.killed_at_deadline = false;
+    w.has_deadline = false;
+    if (w.cases.empty())
+        return;
+    test_case const& tc = framework::get<test_case>(w.cases.front());
+    unsigned int const limit = tc.time_limit != 0 ? tc.time_limit : runtime_config::time_limit();
+    w.has_deadline = limit != 0;
+    w.deadline_cause = "the worker process was ended by the supervisor " +
+                       std::to_string(deadline_margin_seconds) + " s after the time limit of the test case";
+    w.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit + deadline_margin_seconds);
+}
+
+// Hands the next cases to the workers, as far as the walk allows, each worker a few ahead so that
+// it never waits for the supervisor between two cases. A gated case goes to a worker alone.
 void supervisor::dispatch() {
     if (ending_ != 0)
         return;
-    for (worker& w : workers_) {
-        if (w.running != invalid_unit_id)
-            continue;
-        while (next_ < queue_.size() && dropped_[next_])
-            ++next_;
-        if (next_ == queue_.size())
-            return;
-        unit_id const id = queue_[next_];
-        if (gated(id) && id != reached_)
-            return;
-        ++next_;
-        if (w.channel < 0)
-            start_worker(w);
-        std::uint64_t const wire = id;
-        w.running = id;
-        test_case const& tc = framework::get<test_case>(id);
-        unsigned int const limit = tc.time_limit != 0 ? tc.time_limit : runtime_config::time_limit();
-        w.has_deadline = limit != 0;
-        w.killed_at_deadline = false;
-        w.deadline_cause = "the worker process was ended by the supervisor " +
-                           std::to_string(deadline_margin_seconds) +
-                           " s after the time limit of the test case";
-        w.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit + deadline_margin_seconds);
-        if (!send_all(w.channel, reinterpret_cast<char const*>(&wire), sizeof wire))
-            lose_case(w, "");
+    for (bool handed = true; handed;) {
+        handed = false;
+        for (worker& w : workers_) {
+            if (w.cases.size() >= cases_ahead || (!w.cases.empty() && gated(w.cases.back())))
+                continue;
+            unit_id const id = next_case();
+            if (id == invalid_unit_id)
+                return;
+            if (!w.cases.empty() && gated(id))
+                continue;
+            if (!retry_.empty())
+                retry_.pop_front();
+            else
+                ++next_;
+            if (w.channel < 0)
+                start_worker(w);
+            std::uint64_t const wire = id;
+            w.cases.push_back(id);
+            if (w.cases.size() == 1)
+                start_deadline(w);
+            handed = true;
+            if (!send_all(w.channel, reinterpret_cast<char const*>(&wire), sizeof wire)) {
+                lose_case(w, "");
+                return;
+            }
+        }
     }
 }
 
@@ -564,7 +610,8 @@ void supervisor::lose_case(worker& w, std::string const& cause) {
     o.lost = true;
     o.out_text = file_contents(w.out_fd);
     o.err_text = file_contents(w.err_fd);
-    unit_id const id = w.running;
+    unit_id const id = w.cases.front();
+    w.cases.pop_front();
     pid_t const pid = w.pid;
     ::close(w.channel);
     ::close(w.out_fd);
@@ -574,7 +621,8 @@ void supervisor::lose_case(worker& w, std::string const& cause) {
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     o.cause = cause.empty() ? "the worker process ended " + ending_of(status) : cause;
-    w.running = invalid_unit_id;
+    retry_.insert(retry_.begin(), w.cases.begin(), w.cases.end());
+    w.cases.clear();
     arrived_[id] = std::move(o);
 }
 
@@ -587,11 +635,16 @@ void supervisor::take_from(worker& w) {
     message_reader in(o.message);
     unit_id const id = static_cast<unit_id>(in.number());
     bool const fatal = in.number() != 0;
-    w.running = invalid_unit_id;
+    w.cases.pop_front();
     arrived_[id] = std::move(o);
-    if (fatal) {
+    // After a fatal error the worker has ended; once the run is ending, it must start nothing more.
+    if (fatal || (ending_ != 0 && !w.cases.empty())) {
+        if (!fatal)
+            ::kill(w.pid, SIGKILL);
         end_worker(w);
+        return;
     }
+    start_deadline(w);
 }
 
 // Waits for a message or the end of a busy worker, or for a deadline to pass.
@@ -602,7 +655,7 @@ void supervisor::serve() {
     auto const now = std::chrono::steady_clock::now();
     int timeout = -1;
     for (worker& w : workers_) {
-        if (w.running == invalid_unit_id)
+        if (w.cases.empty())
             continue;
         if (w.has_deadline && !w.killed_at_deadline) {
             if (w.deadline <= now) {
@@ -643,7 +696,7 @@ void supervisor::note_ending() {
 void supervisor::pass_on_ending() {
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadline_margin_seconds);
     for (worker& w : workers_) {
-        if (w.running == invalid_unit_id)
+        if (w.cases.empty())
             continue;
         ::kill(w.pid, ending_);
         if (!w.killed_at_deadline && (!w.has_deadline || deadline < w.deadline)) {
@@ -658,8 +711,9 @@ void supervisor::pass_on_ending() {
 
 bool supervisor::is_running(unit_id id) const {
     for (worker const& w : workers_)
-        if (w.running == id)
-            return true;
+        for (unit_id const handed : w.cases)
+            if (handed == id)
+                return true;
     return false;
 }
 
