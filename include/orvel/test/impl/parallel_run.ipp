@@ -353,6 +353,8 @@ struct worker {
     std::chrono::steady_clock::time_point deadline;
     bool has_deadline = false;
     bool killed_at_deadline = false;
+    // Set when a case could not be sent: the worker has ended.
+    bool ended = false;
     // Why the supervisor ends the worker at its deadline.
     std::string deadline_cause;
 };
@@ -420,29 +422,28 @@ public:
     void run();
 
 private:
-    struct step {
-        enum kind_t : unsigned char { suite_start, suite_finish, one_case } kind;
-        unit_id id;
-    };
+    // The walk as a list of steps: a case's identifier, a suite's for its start, and a suite's with
+    // finish_mark for its finish; 8 bytes a step, as the list is as long as the tree.
+    static constexpr unit_id finish_mark = ~(~unit_id(0) >> 1);
 
     class planner : public test_tree_visitor {
     public:
-        explicit planner(std::vector<step>& steps) : steps_(steps) {}
-        void visit(test_case const& tc) override { steps_.push_back({step::one_case, tc.identifier}); }
+        explicit planner(std::vector<unit_id>& steps) : steps_(steps) {}
+        void visit(test_case const& tc) override { steps_.push_back(tc.identifier); }
         // A disabled suite is skipped whole: its finish step follows at once.
         bool test_suite_start(test_suite const& ts) override {
-            steps_.push_back({step::suite_start, ts.identifier});
+            steps_.push_back(ts.identifier);
             if (!ts.is_disabled())
                 return true;
-            steps_.push_back({step::suite_finish, ts.identifier});
+            steps_.push_back(ts.identifier | finish_mark);
             return false;
         }
         void test_suite_finish(test_suite const& ts) override {
-            steps_.push_back({step::suite_finish, ts.identifier});
+            steps_.push_back(ts.identifier | finish_mark);
         }
 
     private:
-        std::vector<step>& steps_;
+        std::vector<unit_id>& steps_;
     };
 
     bool gated(unit_id id) const;
@@ -463,15 +464,14 @@ private:
     void replay(message_reader& in);
     void run_case(test_case const& tc);
     std::size_t skip_suite(std::size_t at);
+    void pass_over(std::size_t at);
 
     unit_id root_;
     test_tree_visitor& walk_;
-    std::vector<step> steps_;
-    std::vector<unit_id> queue_;
+    std::vector<unit_id> steps_;
+    // The step of the next case to hand out.
     std::size_t next_ = 0;
     unit_id reached_ = invalid_unit_id;
-    std::vector<bool> dropped_;
-    std::map<unit_id, std::size_t> queue_place_;
     std::vector<worker> workers_;
     std::map<unit_id, outcome> arrived_;
     std::deque<unit_id> retry_;
@@ -517,6 +517,7 @@ void supervisor::start_worker(worker& w) {
     ::close(pair[1]);
     w.pid = pid;
     w.channel = pair[0];
+    w.ended = false;
 }
 
 // The worker's connection closes, which ends it; the cases it had not started go back to be handed
@@ -526,6 +527,7 @@ void supervisor::end_worker(worker& w) {
         return;
     retry_.insert(retry_.begin(), w.cases.begin(), w.cases.end());
     w.cases.clear();
+    w.ended = false;
     ::close(w.channel);
     ::close(w.out_fd);
     ::close(w.err_fd);
@@ -548,11 +550,12 @@ void supervisor::stop_workers() {
 unit_id supervisor::next_case() {
     if (!retry_.empty())
         return retry_.front();
-    while (next_ < queue_.size() && dropped_[next_])
+    while (next_ < steps_.size() &&
+           (!is_test_case_id(steps_[next_]) || framework::get<test_case>(steps_[next_]).is_disabled()))
         ++next_;
-    if (next_ == queue_.size())
+    if (next_ == steps_.size())
         return invalid_unit_id;
-    unit_id const id = queue_[next_];
+    unit_id const id = steps_[next_];
     return gated(id) && id != reached_ ? invalid_unit_id : id;
 }
 
@@ -578,7 +581,7 @@ void supervisor::dispatch() {
     for (bool handed = true; handed;) {
         handed = false;
         for (worker& w : workers_) {
-            if (w.cases.size() >= cases_ahead || (!w.cases.empty() && gated(w.cases.back())))
+            if (w.ended || w.cases.size() >= cases_ahead || (!w.cases.empty() && gated(w.cases.back())))
                 continue;
             unit_id const id = next_case();
             if (id == invalid_unit_id)
@@ -596,9 +599,11 @@ void supervisor::dispatch() {
             if (w.cases.size() == 1)
                 start_deadline(w);
             handed = true;
+            // A worker that has ended may still have messages to read; its end is found there.
             if (!send_all(w.channel, reinterpret_cast<char const*>(&wire), sizeof wire)) {
-                lose_case(w, "");
-                return;
+                w.cases.pop_back();
+                retry_.push_front(id);
+                w.ended = true;
             }
         }
     }
@@ -621,6 +626,7 @@ void supervisor::lose_case(worker& w, std::string const& cause) {
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     o.cause = cause.empty() ? "the worker process ended " + ending_of(status) : cause;
+    w.ended = false;
     retry_.insert(retry_.begin(), w.cases.begin(), w.cases.end());
     w.cases.clear();
     arrived_[id] = std::move(o);
@@ -638,7 +644,7 @@ void supervisor::take_from(worker& w) {
     w.cases.pop_front();
     arrived_[id] = std::move(o);
     // After a fatal error the worker has ended; once the run is ending, it must start nothing more.
-    if (fatal || (ending_ != 0 && !w.cases.empty())) {
+    if (fatal || (ending_ != 0 && !w.cases.empty()) || (w.ended && w.cases.empty())) {
         if (!fatal)
             ::kill(w.pid, SIGKILL);
         end_worker(w);
@@ -877,50 +883,43 @@ void supervisor::run_case(test_case const& tc) {
 // Past the steps of a suite the walk skips; its cases are never handed out. Returns the place of
 // the suite's finish step.
 std::size_t supervisor::skip_suite(std::size_t at) {
-    int depth = 0;
-    for (;; ++at) {
-        step const& s = steps_[at];
-        if (s.kind == step::suite_start)
-            ++depth;
-        else if (s.kind == step::suite_finish && --depth == 0)
-            return at;
-        else if (s.kind == step::one_case) {
-            auto const place = queue_place_.find(s.id);
-            if (place != queue_place_.end())
-                dropped_[place->second] = true;
-        }
-    }
+    unit_id const finish = steps_[at] | finish_mark;
+    while (steps_[at] != finish)
+        ++at;
+    pass_over(at);
+    return at;
+}
+
+// The walk has passed the step at `at` without running it: what is handed out starts after it.
+// Nothing after the walk's place was handed out yet, as the steps it skips are gated.
+void supervisor::pass_over(std::size_t at) {
+    if (next_ <= at)
+        next_ = at + 1;
 }
 
 void supervisor::run() {
     planner plan(steps_);
     traverse_test_tree(root_, plan);
-    for (step const& s : steps_)
-        if (s.kind == step::one_case && !framework::get<test_case>(s.id).is_disabled()) {
-            queue_place_[s.id] = queue_.size();
-            queue_.push_back(s.id);
-        }
-    dropped_.assign(queue_.size(), false);
+    test_case_counter counter;
+    traverse_test_tree(root_, counter);
     unsigned long const jobs = runtime_config::jobs();
-    workers_.resize(jobs < queue_.size() ? jobs : queue_.size());
+    workers_.resize(jobs < counter.case_count ? jobs : counter.case_count);
     dispatch();
     for (std::size_t at = 0; at < steps_.size(); ++at) {
-        step const& s = steps_[at];
-        if (s.kind == step::suite_start) {
-            if (!walk_.test_suite_start(framework::get<test_suite>(s.id)))
-                at = skip_suite(at);
-        } else if (s.kind == step::suite_finish) {
-            walk_.test_suite_finish(framework::get<test_suite>(s.id));
-        } else {
-            test_case const& tc = framework::get<test_case>(s.id);
+        unit_id const id = steps_[at];
+        if (is_test_case_id(id) && (id & finish_mark) == 0) {
+            test_case const& tc = framework::get<test_case>(id);
             if (tc.is_disabled() || !tc.check_dependencies()) {
-                auto const place = queue_place_.find(s.id);
-                if (place != queue_place_.end())
-                    dropped_[place->second] = true;
+                pass_over(at);
                 walk_.visit(tc);
             } else {
                 run_case(tc);
             }
+        } else if ((id & finish_mark) == 0) {
+            if (!walk_.test_suite_start(framework::get<test_suite>(id)))
+                at = skip_suite(at);
+        } else {
+            walk_.test_suite_finish(framework::get<test_suite>(id & ~finish_mark));
         }
     }
 }
