@@ -587,7 +587,9 @@ void init(int* argc, char** argv) {
     rtc_read_sharding(retrieve_described("ORVEL_TEST_SHARD"));
     s_color = rtc_read_color(retrieve_described("ORVEL_TEST_COLOR"));
     s_isolate = rtc_take_flag("--isolate", argc, argv) || retrieve("ORVEL_TEST_ISOLATE") == "yes";
-    s_jobs = s_isolate ? 1 : rtc_read_jobs(retrieve_described("ORVEL_TEST_JOBS"));
+    s_jobs = rtc_read_jobs(retrieve_described("ORVEL_TEST_JOBS"));
+    if (s_isolate)
+        s_jobs = 1;
     s_arguments_unread = false;
 }
 
