@@ -34,7 +34,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -448,7 +447,7 @@ private:
 
     bool gated(unit_id id) const;
     void start_worker(worker& w);
-    void end_worker(worker& w);
+    int end_worker(worker& w);
     void stop_workers();
     unit_id next_case();
     void start_deadline(worker& w);
@@ -521,10 +520,10 @@ void supervisor::start_worker(worker& w) {
 }
 
 // The worker's connection closes, which ends it; the cases it had not started go back to be handed
-// out again.
-void supervisor::end_worker(worker& w) {
+// out again. Returns how the worker ended, as waitpid tells it.
+int supervisor::end_worker(worker& w) {
     if (w.channel < 0)
-        return;
+        return 0;
     retry_.insert(retry_.begin(), w.cases.begin(), w.cases.end());
     w.cases.clear();
     w.ended = false;
@@ -535,6 +534,7 @@ void supervisor::end_worker(worker& w) {
     int status = 0;
     while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
     }
+    return status;
 }
 
 void supervisor::stop_workers() {
@@ -617,18 +617,8 @@ void supervisor::lose_case(worker& w, std::string const& cause) {
     o.err_text = file_contents(w.err_fd);
     unit_id const id = w.cases.front();
     w.cases.pop_front();
-    pid_t const pid = w.pid;
-    ::close(w.channel);
-    ::close(w.out_fd);
-    ::close(w.err_fd);
-    w.channel = w.out_fd = w.err_fd = -1;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    int const status = end_worker(w);
     o.cause = cause.empty() ? "the worker process ended " + ending_of(status) : cause;
-    w.ended = false;
-    retry_.insert(retry_.begin(), w.cases.begin(), w.cases.end());
-    w.cases.clear();
     arrived_[id] = std::move(o);
 }
 
