@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 namespace rtc = orvel::unit_test::runtime_config;
 
 namespace {
@@ -37,6 +39,8 @@ char const* const run_variables[] = {
     "ORVEL_TEST_DURATIONS",
     "ORVEL_TEST_ABORT_AFTER",
     "ORVEL_TEST_REPEAT",
+    "ORVEL_TEST_JOBS",
+    "ORVEL_TEST_ISOLATE",
 };
 
 // Clears the variables for each test and puts the developer's values back afterwards.
@@ -392,4 +396,33 @@ TEST_F(RunParameters, HelpNamesEveryParameterWithItsVariableAndDefault) {
         options.push_back(std::string(d.option) + (*d.value_form ? "=" : ""));
     }
     EXPECT_EQ(init_with(options), std::vector<std::string>());
+}
+
+TEST_F(RunParameters, JobsAreAWholeNumberAutoOrOneWorkerForIsolate) {
+    struct {
+        std::vector<std::string> given;
+        unsigned long jobs;
+        bool isolate;
+    } const cases[] = {
+        {{}, 0, false},
+        {{"--jobs=3"}, 3, false},
+        {{"--jobs="}, 0, false},
+        {{"--jobs=AUTO"}, static_cast<unsigned long>(sysconf(_SC_NPROCESSORS_ONLN)), false},
+        {{"--isolate"}, 1, true},
+        {{"--isolate=yes", "--jobs=5"}, 1, true},
+        {{"--isolate=no", "--jobs=5"}, 5, false},
+    };
+    for (auto const& c : cases) {
+        EXPECT_EQ(init_with(c.given), std::vector<std::string>());
+        EXPECT_EQ(rtc::jobs(), c.jobs) << c.given.size();
+        EXPECT_EQ(rtc::isolate(), c.isolate);
+    }
+    setenv("ORVEL_TEST_JOBS", "2", 1);
+    init_with({});
+    EXPECT_EQ(rtc::jobs(), 2u);
+}
+
+TEST_F(RunParameters, JobsThatAreNotANumberAboveZeroAreASetupError) {
+    for (char const* given : {"--jobs=0", "--jobs=two", "--jobs=-1", "--jobs=3x"})
+        EXPECT_THROW(init_with({given}), orvel::unit_test::setup_error) << given;
 }

@@ -33,6 +33,7 @@
 #include <orvel/test/impl/output/xml_log_formatter.ipp>
 #include <orvel/test/impl/output/xml_report_formatter.ipp>
 #include <orvel/test/impl/output_test_stream.ipp>
+#include <orvel/test/impl/parallel_run.ipp>
 #include <orvel/test/impl/parameter_help.ipp>
 #include <orvel/test/impl/progress_monitor.ipp>
 #include <orvel/test/impl/registration.ipp>

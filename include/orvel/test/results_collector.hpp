@@ -58,6 +58,9 @@ public:
     // invalidates the fast path.
     unsigned long* passed_assertion_counter(unit_id id);
 
+    // Makes record the record of test case id, as a case run in another process left it.
+    void restore_results(unit_id id, test_results const& record);
+
 private:
     friend class singleton<results_collector_t>;
     results_collector_t() = default;

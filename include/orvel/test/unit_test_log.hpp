@@ -89,6 +89,8 @@ public:
     void set_threshold_level(log_level l);
     void set_format(output_format f);
     void set_formatter(unit_test_log_formatter* formatter);
+    // The formatter in use; valid until the next set_formatter.
+    unit_test_log_formatter* current_formatter() const;
 
     log_level threshold_level() const;
 

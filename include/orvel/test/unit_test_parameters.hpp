@@ -86,6 +86,11 @@ color_choice color();
 unsigned long shard_index();
 unsigned long shard_count();
 
+// The number of worker processes that run the test cases; 0 when they run in this process.
+// isolate(): one worker, each case in a worker of its own.
+unsigned long jobs();
+bool isolate();
+
 } // namespace runtime_config
 } // namespace unit_test
 } // namespace orvel

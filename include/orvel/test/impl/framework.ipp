@@ -5,6 +5,7 @@
 #include <orvel/test/framework.hpp>
 
 #include <orvel/test/detail/fast_pass.hpp>
+#include <orvel/test/detail/parallel_run.hpp>
 #include <orvel/test/detail/registered_observers.hpp>
 #include <orvel/test/detail/shared_fixtures.hpp>
 #include <orvel/test/detail/watchdog.hpp>
@@ -124,6 +125,7 @@ public:
     // Makes (or destroys, in the reverse order) the shared fixtures of ts, with ts as the running unit.
     void set_up_shared_fixtures(test_suite const& ts);
     void tear_down_shared_fixtures(test_suite const& ts);
+    bool run_case(test_case const& tc);
 
     unit_id master_suite_id = invalid_unit_id;
     unit_id current_case_id = invalid_unit_id;
@@ -331,6 +333,11 @@ void framework_impl::visit(test_case const& tc) {
         frk_notify([&](test_observer& o) { o.test_unit_skipped(tc); });
         return;
     }
+    if (run_case(tc))
+        throw test_aborted();
+}
+
+bool framework_impl::run_case(test_case const& tc) {
     frk_notify([&](test_observer& o) { o.test_unit_start(tc); });
 
     bool stops = false;
@@ -352,8 +359,7 @@ void framework_impl::visit(test_case const& tc) {
             frk_notify([](test_observer& o) { o.test_aborted(); });
         frk_notify([&](test_observer& o) { o.test_unit_finish(tc, elapsed); });
     }
-    if (stops)
-        throw test_aborted();
+    return stops;
 }
 
 bool framework_impl::test_suite_start(test_suite const& ts) {
@@ -560,10 +566,13 @@ void run(unit_id id, bool join_current_run) {
     frk_seed_shuffle();
 
     try {
-        // --repeat walks the tree again within the same run.
-        for (unsigned long iteration = 1;
-             run_control::next_iteration(iteration, id, !in_progress.enclosing()); ++iteration)
-            traverse_test_tree(id, state);
+        if (ut_detail::runs_in_workers(id))
+            ut_detail::run_in_workers(id, state);
+        else
+            // --repeat walks the tree again within the same run.
+            for (unsigned long iteration = 1;
+                 run_control::next_iteration(iteration, id, !in_progress.enclosing()); ++iteration)
+                traverse_test_tree(id, state);
     } catch (test_aborted const&) {
         // A fatal error or --abort_after ended the run; every unit it reached has been finished.
     }
@@ -615,6 +624,10 @@ int internal_error(char const* reason) {
 unsigned int shuffle_seed() { return s_frk_shuffle_seed; }
 
 bool on_case_thread() { return frk_runs_case; }
+
+bool run_case_here(test_case const& tc) { return s_frk_impl().run_case(tc); }
+
+void make_current_case(unit_id id) { s_frk_impl().set_current_case(id, std::clock()); }
 
 std::list<test_observer*> const& registered_observers() { return s_frk_impl().observer_list; }
 

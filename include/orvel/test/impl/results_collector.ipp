@@ -263,6 +263,10 @@ unsigned long* results_collector_t::passed_assertion_counter(unit_id id) {
     return &s_rc_impl()[id].assertions_passed;
 }
 
+void results_collector_t::restore_results(unit_id id, test_results const& record) {
+    s_rc_impl()[id] = record;
+}
+
 } // namespace unit_test
 } // namespace orvel
 

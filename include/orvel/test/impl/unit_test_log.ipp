@@ -614,6 +614,10 @@ void unit_test_log_t::set_formatter(unit_test_log_formatter* formatter) {
     s.formatter.reset(formatter);
 }
 
+unit_test_log_formatter* unit_test_log_t::current_formatter() const {
+    return log_detail::s_log_impl().formatter.get();
+}
+
 log_level unit_test_log_t::threshold_level() const { return log_detail::s_log_impl().threshold; }
 
 unit_test_log_t& unit_test_log_t::operator<<(log::begin const&) {

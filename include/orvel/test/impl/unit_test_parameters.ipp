@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace orvel {
 namespace unit_test {
 namespace runtime_config {
@@ -46,6 +48,8 @@ bool s_show_help;
 unsigned long s_shard_index;
 unsigned long s_shard_count;
 color_choice s_color;
+unsigned long s_jobs;
+bool s_isolate;
 bool s_arguments_unread;
 
 char const rtc_log_levels[] =
@@ -96,6 +100,11 @@ parameter_description const rtc_descriptions[] = {
     {"ORVEL_TEST_REPEAT", "--repeat", "N",
      "run the selected test cases N times in this process, or until an iteration fails",
      "a whole number from 1, until_failure (any letter case)", "1"},
+    {"ORVEL_TEST_JOBS", "--jobs", "N", "run the test cases in N worker processes and merge what they report",
+     "a whole number of workers, auto for the number of processors", "none: the cases run in this process"},
+    {"ORVEL_TEST_ISOLATE", "--isolate", "yes",
+     "run the test cases one at a time in a worker process: a case that ends its process ends only itself",
+     "yes", "no"},
     {"ORVEL_TEST_SHOW_PROGRESS", "--show_progress", "yes", "draw a progress bar", "yes", "no"},
     {"ORVEL_TEST_BUILD_INFO", "--build_info", "yes", "write the build information at the start of the log",
      "yes", "no"},
@@ -187,6 +196,8 @@ const_string retrieve_framework_parameter(const_string parameter_name, int* argc
                                                  {"ORVEL_TEST_JUNIT", "--junit"},
                                                  {"ORVEL_TEST_SHARD", "--shard"},
                                                  {"ORVEL_TEST_COLOR", "--color"},
+                                                 {"ORVEL_TEST_JOBS", "--jobs"},
+                                                 {"ORVEL_TEST_ISOLATE", "--isolate"},
                                                  {"ORVEL_TEST_LIST_FILE", "--list_file"}});
     const_string const option = parameter_names[parameter_name];
 
@@ -417,6 +428,21 @@ void rtc_read_sharding(rtc_value const& v) {
                                             " TEST_TOTAL_SHARDS=" + total.to_string<std::string>());
 }
 
+// A number of workers, or "auto" for the processors this process may run on; none when empty.
+unsigned long rtc_read_jobs(rtc_value const& v) {
+    if (v.text.is_empty())
+        return 0;
+    if (rtc_names_one_of(v.text, {"auto"})) {
+        long const processors = sysconf(_SC_NPROCESSORS_ONLN);
+        return processors > 0 ? static_cast<unsigned long>(processors) : 1;
+    }
+    unsigned long jobs = 0;
+    if (!rtc_read_unsigned(v.text, jobs) || jobs == 0)
+        throw setup_error("the number of workers in " + v.as_given() +
+                          " is not a whole number above 0 or auto");
+    return jobs;
+}
+
 // A name as compared for the nearest option: lower case, '-' read as '_'.
 std::string rtc_comparable(const_string name) {
     std::string out(name.begin(), name.end());
@@ -454,7 +480,8 @@ struct rtc_left_argument {
 
 // Whether the option is also read alone, without "=value".
 bool rtc_is_flag(parameter_description const& d) {
-    return *d.value_form == '\0' || const_string(d.option) == "--list_content";
+    return *d.value_form == '\0' || const_string(d.option) == "--list_content" ||
+           const_string(d.option) == "--isolate";
 }
 
 // "did you mean OPTION?", or "did you mean OPTION=VALUE?" when a value is given.
@@ -598,6 +625,10 @@ void init(int* argc, char** argv) {
     s_list_file = retrieve("ORVEL_TEST_LIST_FILE");
     rtc_read_sharding(retrieve_described("ORVEL_TEST_SHARD"));
     s_color = rtc_read_color(retrieve_described("ORVEL_TEST_COLOR"));
+    s_isolate = rtc_take_flag("--isolate", argc, argv) || retrieve("ORVEL_TEST_ISOLATE") == "yes";
+    s_jobs = rtc_read_jobs(retrieve_described("ORVEL_TEST_JOBS"));
+    if (s_isolate)
+        s_jobs = 1;
     s_arguments_unread = false;
 }
 
@@ -642,6 +673,8 @@ bool show_help() { return s_show_help; }
 unsigned long shard_index() { return s_shard_index; }
 unsigned long shard_count() { return s_shard_count; }
 color_choice color() { return s_color; }
+unsigned long jobs() { return s_jobs; }
+bool isolate() { return s_isolate; }
 
 } // namespace runtime_config
 } // namespace unit_test
