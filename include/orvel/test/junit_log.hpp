@@ -17,13 +17,13 @@ namespace unit_test {
 // Writes the results of a run as a JUnit XML document, in the form that CI servers read:
 // <testsuites> holding one <testsuite> for every suite with test cases of its own (written when
 // the suite ends, so the document grows as the run goes on; with the seed of a shuffled order as
-// the property random_seed), each <testcase> with a <failure>
-// holding its failed log entries, an <error> for an exception, a fatal signal or a time-out,
-// <skipped/> for a case that did not run or skipped itself (also each case that a fatal error, --abort_after or a
-// signal kept from running, with the reason), and <system-out> with the case's log. The times are
-// wall-clock time, read from the clock given to the constructor (the elapsed processor time the
-// run reports is not used); a suite's time is the sum of its cases'. The document is complete
-// once test_finish has been seen, whatever ended the run.
+// the property random_seed), each <testcase> with a <failure> holding its failed log entries, an
+// <error> for an exception, a fatal signal or a time-out, <skipped/> for a case that did not run
+// or skipped itself (also each case that a fatal error, --abort_after or a signal kept from
+// running, with the reason), and <system-out> with the case's log. The times are wall-clock time,
+// read from the clock given to the constructor (the elapsed processor time the run reports is not
+// used); a suite's time is the sum of its cases'. The document is complete once test_finish has
+// been seen, whatever ended the run.
 //
 // The log entries of a case reach it through the formatter that capture() makes, which the log
 // must be using: it passes everything on to the log's own formatter and shows this object the
