@@ -4,6 +4,7 @@
 #include <orvel/test/basic_cstring.hpp>
 #include <orvel/test/context.hpp>
 #include <orvel/test/detail/fast_pass.hpp>
+#include <orvel/test/detail/unique_name.hpp>
 
 #include <cstddef>
 #include <iosfwd>
@@ -129,6 +130,33 @@ bool is_defined_impl(unit_test::const_string name, unit_test::const_string expan
         CHECK;                                                                                               \
     } while (false)
 
+// A check that takes a message streamed after it, `ORVEL_CHECK_EQUAL(a, b) << "row " << i;`: one
+// statement, whose site is declared by the switch, whose outcome is decided by the if, and whose
+// else branch, reached only when the check failed, streams the message into a builder and writes
+// the entry. The switch also keeps an else written after the check from pairing with the check's
+// own if.
+#define ORVEL_TT_AT_SITE_SWITCH(L)                                                                           \
+    switch (ORVEL_TT_SITE(L); 0)                                                                             \
+    case 0:                                                                                                  \
+    default:
+#define ORVEL_TT_MESSAGE_TAIL orvel_tt_outcome_ = ORVEL_TT_NS::message_builder()
+#define ORVEL_TT_CHECKED(L, CHECK)                                                                           \
+    ORVEL_TT_AT_SITE_SWITCH(L)                                                                               \
+    if (ORVEL_TT_NS::check_outcome orvel_tt_outcome_{CHECK}) {                                               \
+    } else                                                                                                   \
+        ORVEL_TT_MESSAGE_TAIL
+// The same for a check whose statement must run first (the throw checks): the block runs it and
+// decides the outcome, and a failure jumps to FAILED, the message of the else branch.
+#define ORVEL_TT_CHECKED_BLOCK(L, FAILED, ...)                                                               \
+    ORVEL_TT_AT_SITE_SWITCH(L)                                                                               \
+    if (ORVEL_TT_NS::check_outcome orvel_tt_outcome_{}; true) {                                              \
+        __VA_ARGS__                                                                                          \
+        if (!orvel_tt_outcome_)                                                                              \
+            goto FAILED;                                                                                     \
+    } else                                                                                                   \
+    FAILED:                                                                                                  \
+        ORVEL_TT_MESSAGE_TAIL
+
 // The texts of the operands are made by the public macros, before their arguments are expanded.
 // With ORVEL_TEST_DECOMPOSE defined before this header, a condition that compares two values shows
 // them when it fails, as ORVEL_CHECK_EQUAL and its siblings do.
@@ -136,87 +164,79 @@ bool is_defined_impl(unit_test::const_string name, unit_test::const_string expan
 // decomposition relies on.
 #if defined(ORVEL_TEST_DECOMPOSE)
 #define ORVEL_TT_CHECK(L, TEXT, ...)                                                                         \
-    do {                                                                                                     \
-        ORVEL_TT_SITE(L);                                                                                    \
-        _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wparentheses\"")                   \
-            ORVEL_TT_NS::check_decomposed(orvel_tt_site_, (ORVEL_TT_NS::decomposer() <= __VA_ARGS__), TEXT); \
-        _Pragma("GCC diagnostic pop")                                                                        \
-    } while (false)
+    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wparentheses\"")                       \
+        ORVEL_TT_AT_SITE_SWITCH(                                                                             \
+            L) if (ORVEL_TT_NS::check_outcome orvel_tt_outcome_{                                             \
+                       ORVEL_TT_NS::check_decomposed(orvel_tt_site_,                                         \
+                                                     (ORVEL_TT_NS::decomposer() <= __VA_ARGS__), TEXT)})     \
+            _Pragma("GCC diagnostic pop") {}                                                                 \
+    else ORVEL_TT_MESSAGE_TAIL
 #else
 #define ORVEL_TT_CHECK(L, TEXT, ...)                                                                         \
-    ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::check_condition(orvel_tt_site_, (__VA_ARGS__), TEXT))
+    ORVEL_TT_CHECKED(L, ORVEL_TT_NS::check_condition(orvel_tt_site_, (__VA_ARGS__), TEXT))
 #endif
 
+// The condition is evaluated once, kept for the report, and its message streamed only when the
+// fast path does not take it.
 #define ORVEL_TT_CHECK_MESSAGE(L, P, M)                                                                      \
-    do {                                                                                                     \
-        ORVEL_TT_SITE(L);                                                                                    \
-        auto const& orvel_tt_outcome_ = (P);                                                                 \
-        if (!ORVEL_TT_NS::check_passes_fast(orvel_tt_site_, orvel_tt_outcome_))                              \
-            ORVEL_TT_NS::report_message_check(                                                               \
-                orvel_tt_site_, orvel_tt_outcome_,                                                           \
-                ORVEL_TT_NS::message_builder(orvel_tt_site_, ORVEL_TT_NS::holds(orvel_tt_outcome_)) << M);   \
-    } while (false)
+    ORVEL_TT_AT_SITE_SWITCH(L)                                                                               \
+    if (auto const& orvel_tt_condition_ = (P);                                                               \
+        ORVEL_TT_NS::check_passes_fast(orvel_tt_site_, orvel_tt_condition_)) {                               \
+    } else if (ORVEL_TT_NS::check_outcome orvel_tt_outcome_{ORVEL_TT_NS::report_message_check(               \
+                   orvel_tt_site_, orvel_tt_condition_,                                                      \
+                   ORVEL_TT_NS::message_builder(orvel_tt_site_, ORVEL_TT_NS::holds(orvel_tt_condition_))     \
+                       << M)}) {                                                                             \
+    } else                                                                                                   \
+        ORVEL_TT_MESSAGE_TAIL
 
 // BUILDER: the message_builder of a failed check, or of an entry that is never counted.
 #define ORVEL_TT_MESSAGE_ENTRY(L, FORM, BUILDER, M)                                                          \
     ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::report_message(false, orvel_tt_site_, ORVEL_TT_NS::FORM, BUILDER << M))
 
 #define ORVEL_TT_EQUAL(L, A, B, TA, TB)                                                                      \
-    ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::check_equal(orvel_tt_site_, (A), (B), TA, TB))
+    ORVEL_TT_CHECKED(L, ORVEL_TT_NS::check_equal(orvel_tt_site_, (A), (B), TA, TB))
 #define ORVEL_TT_COMPARE(L, C, A, B, TEXT)                                                                   \
-    ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::check_compare<ORVEL_TT_NS::C>(orvel_tt_site_, (A), (B), TEXT))
+    ORVEL_TT_CHECKED(L, ORVEL_TT_NS::check_compare<ORVEL_TT_NS::C>(orvel_tt_site_, (A), (B), TEXT))
 #define ORVEL_TT_CLOSE(L, A, B, T, TA, TB, TT)                                                               \
-    ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::check_close(orvel_tt_site_, (A), (B), (T), TA, TB, TT))
+    ORVEL_TT_CHECKED(L, ORVEL_TT_NS::check_close(orvel_tt_site_, (A), (B), (T), TA, TB, TT))
 #define ORVEL_TT_SMALL(L, V, T, TV, TT)                                                                      \
-    ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::check_small(orvel_tt_site_, (V), (T), TV, TT))
+    ORVEL_TT_CHECKED(L, ORVEL_TT_NS::check_small(orvel_tt_site_, (V), (T), TV, TT))
 #define ORVEL_TT_BITWISE_EQUAL(L, A, B, TA, TB)                                                              \
-    ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::check_bitwise(orvel_tt_site_, (A), (B), TA, TB))
+    ORVEL_TT_CHECKED(L, ORVEL_TT_NS::check_bitwise(orvel_tt_site_, (A), (B), TA, TB))
 #define ORVEL_TT_PREDICATE(L, TEXT, ...)                                                                     \
-    ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::check_predicate(orvel_tt_site_, TEXT, __VA_ARGS__))
+    ORVEL_TT_CHECKED(L, ORVEL_TT_NS::check_predicate(orvel_tt_site_, TEXT, __VA_ARGS__))
 #define ORVEL_TT_EQUAL_COLLECTIONS(L, B1, E1, B2, E2, T1, T2, T3, T4)                                        \
-    ORVEL_TT_AT_SITE(L,                                                                                      \
+    ORVEL_TT_CHECKED(L,                                                                                      \
                      ORVEL_TT_NS::check_collections(orvel_tt_site_, (B1), (E1), (B2), (E2), T1, T2, T3, T4))
 
-#define ORVEL_TT_THROW(L, S, E, TS, TE)                                                                      \
-    do {                                                                                                     \
-        ORVEL_TT_NS::throw_outcome orvel_tt_outcome_ = ORVEL_TT_NS::to_nothing_thrown;                       \
-        try {                                                                                                \
-            S;                                                                                               \
-        } catch (E const&) {                                                                                 \
-            orvel_tt_outcome_ = ORVEL_TT_NS::to_thrown;                                                      \
-        }                                                                                                    \
-        ORVEL_TT_SITE(L);                                                                                    \
-        ORVEL_TT_NS::check_throw(orvel_tt_site_, orvel_tt_outcome_, TS, TE, nullptr);                        \
-    } while (false)
+#define ORVEL_TT_THROW(L, S, E, TS, TE) ORVEL_TT_THROW_(L, S, E, TS, TE, ORVEL_TEST_UNIQUE_(orvel_tt_failed_))
+#define ORVEL_TT_THROW_(L, S, E, TS, TE, FAILED)                                                             \
+    ORVEL_TT_CHECKED_BLOCK(                                                                                  \
+        L, FAILED, ORVEL_TT_NS::throw_outcome orvel_tt_thrown_ = ORVEL_TT_NS::to_nothing_thrown;             \
+        try { S; } catch (E const&) { orvel_tt_thrown_ = ORVEL_TT_NS::to_thrown; } orvel_tt_outcome_.hold(   \
+            ORVEL_TT_NS::check_throw(orvel_tt_site_, orvel_tt_thrown_, TS, TE, nullptr));)
 
 #define ORVEL_TT_EXCEPTION(L, S, E, P, TS, TE, TP)                                                           \
-    do {                                                                                                     \
-        ORVEL_TT_NS::throw_outcome orvel_tt_outcome_ = ORVEL_TT_NS::to_nothing_thrown;                       \
-        try {                                                                                                \
-            S;                                                                                               \
-        } catch (E const& orvel_tt_exception_) {                                                             \
-            orvel_tt_outcome_ = ORVEL_TT_NS::holds(P(orvel_tt_exception_))                                   \
-                                    ? ORVEL_TT_NS::to_thrown                                                 \
-                                    : ORVEL_TT_NS::to_thrown_predicate_failed;                               \
-        }                                                                                                    \
-        ORVEL_TT_SITE(L);                                                                                    \
-        ORVEL_TT_NS::check_throw(orvel_tt_site_, orvel_tt_outcome_, TS, TE, TP);                             \
-    } while (false)
+    ORVEL_TT_EXCEPTION_(L, S, E, P, TS, TE, TP, ORVEL_TEST_UNIQUE_(orvel_tt_failed_))
+#define ORVEL_TT_EXCEPTION_(L, S, E, P, TS, TE, TP, FAILED)                                                  \
+    ORVEL_TT_CHECKED_BLOCK(                                                                                  \
+        L, FAILED, ORVEL_TT_NS::throw_outcome orvel_tt_thrown_ = ORVEL_TT_NS::to_nothing_thrown;             \
+        try { S; } catch (E const& orvel_tt_exception_) {                                                    \
+            orvel_tt_thrown_ = ORVEL_TT_NS::holds(P(orvel_tt_exception_))                                    \
+                                   ? ORVEL_TT_NS::to_thrown                                                  \
+                                   : ORVEL_TT_NS::to_thrown_predicate_failed;                                \
+        } orvel_tt_outcome_.hold(ORVEL_TT_NS::check_throw(orvel_tt_site_, orvel_tt_thrown_, TS, TE, TP));)
 
-#define ORVEL_TT_NO_THROW(L, S, TS)                                                                          \
-    do {                                                                                                     \
-        bool orvel_tt_thrown_ = false;                                                                       \
-        try {                                                                                                \
-            S;                                                                                               \
-        } catch (...) {                                                                                      \
+#define ORVEL_TT_NO_THROW(L, S, TS) ORVEL_TT_NO_THROW_(L, S, TS, ORVEL_TEST_UNIQUE_(orvel_tt_failed_))
+#define ORVEL_TT_NO_THROW_(L, S, TS, FAILED)                                                                 \
+    ORVEL_TT_CHECKED_BLOCK(                                                                                  \
+        L, FAILED, bool orvel_tt_thrown_ = false;                                                            \
+        try { S; } catch (...) {                                                                             \
             orvel_tt_thrown_ = true;                                                                         \
-            ORVEL_TT_SITE(L);                                                                                \
-            ORVEL_TT_NS::report_unexpected_exception(orvel_tt_site_, TS);                                    \
-        }                                                                                                    \
-        if (!orvel_tt_thrown_)                                                                               \
-            ORVEL_TT_AT_SITE(L, ORVEL_TT_NS::check_throw(orvel_tt_site_, ORVEL_TT_NS::to_no_throw_expected,  \
-                                                         TS, nullptr, nullptr));                             \
-    } while (false)
+            orvel_tt_outcome_.hold(ORVEL_TT_NS::report_unexpected_exception(orvel_tt_site_, TS));            \
+        } if (!orvel_tt_thrown_)                                                                             \
+            orvel_tt_outcome_.hold(ORVEL_TT_NS::check_throw(                                                 \
+                orvel_tt_site_, ORVEL_TT_NS::to_no_throw_expected, TS, nullptr, nullptr));)
 
 #define ORVEL_WARN(...) ORVEL_TT_CHECK(tl_warning, #__VA_ARGS__, __VA_ARGS__)
 #define ORVEL_CHECK(...) ORVEL_TT_CHECK(tl_check, #__VA_ARGS__, __VA_ARGS__)

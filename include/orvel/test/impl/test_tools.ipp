@@ -54,6 +54,8 @@ struct check_entry {
     unit_test::const_string const* texts;
     std::size_t text_count;
     unit_test::const_string const* message;
+    // The message streamed after the check's macro, written after everything else; null when none.
+    unit_test::const_string const* note = nullptr;
 };
 
 // A piece of an entry's wording: a fixed text, the frame's prefix or suffix, the description, one
@@ -282,6 +284,8 @@ void write_entry(entry_frame const& frame, unit_test::const_string source_file, 
     }
     if (entry.message)
         unit_test_log << const_string(". ", 2) << *entry.message;
+    if (entry.note)
+        unit_test_log << const_string(". ", 2) << *entry.note;
     unit_test_log << log::end();
 }
 
