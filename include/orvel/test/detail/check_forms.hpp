@@ -233,7 +233,7 @@ void print_first_difference(std::ostream& out, void const* operands) {
     if (found && left == pair.left.end() && right == pair.right.end()) {
         typename range_element<L>::type const& l = *left_difference;
         typename range_element<R>::type const& r = *right_difference;
-        print_difference(out, difference, log_value_of(l), log_value_of(r));
+        print_difference(out, difference, element_value_of(l), element_value_of(r));
     }
 }
 
@@ -255,8 +255,8 @@ report_equal_of(bool passed, check_site const& site, char const* left_expression
 }
 
 template <typename L, typename R>
-inline pending_entry* check_equal(check_site const& site, L const& left, R const& right, char const* left_expression,
-                           char const* right_expression) {
+inline pending_entry* check_equal(check_site const& site, L const& left, R const& right,
+                                  char const* left_expression, char const* right_expression) {
     bool const passed = values_equal(left, right);
     if (passed && pass_fast(site))
         return nullptr;
@@ -271,7 +271,8 @@ template <comparison C, typename L, typename R>
 }
 
 template <comparison C, typename L, typename R>
-inline pending_entry* check_compare(check_site const& site, L const& left, R const& right, char const* description) {
+inline pending_entry* check_compare(check_site const& site, L const& left, R const& right,
+                                    char const* description) {
     bool const passed = values_compare<C>(left, right);
     if (passed && pass_fast(site))
         return nullptr;
@@ -289,8 +290,8 @@ report_close_of(bool passed, check_site const& site, char const* left_expression
 
 template <typename L, typename R, typename T>
 inline pending_entry* check_close(check_site const& site, L const& left, R const& right, T const& tolerance,
-                           char const* left_expression, char const* right_expression,
-                           char const* tolerance_expression) {
+                                  char const* left_expression, char const* right_expression,
+                                  char const* tolerance_expression) {
     static_assert(std::is_arithmetic_v<L> && std::is_arithmetic_v<R> && std::is_arithmetic_v<T>,
                   "ORVEL_CHECK_CLOSE compares arithmetic values with an arithmetic tolerance");
     bool const passed = is_close(static_cast<long double>(left), static_cast<long double>(right),
@@ -310,8 +311,8 @@ report_small_of(bool passed, check_site const& site, char const* expression, cha
 }
 
 template <typename V, typename T>
-inline pending_entry* check_small(check_site const& site, V const& value, T const& tolerance, char const* expression,
-                           char const* tolerance_expression) {
+inline pending_entry* check_small(check_site const& site, V const& value, T const& tolerance,
+                                  char const* expression, char const* tolerance_expression) {
     static_assert(std::is_arithmetic_v<V> && std::is_arithmetic_v<T>,
                   "ORVEL_CHECK_SMALL checks an arithmetic value with an arithmetic tolerance");
     bool const passed = is_small(static_cast<long double>(value), static_cast<long double>(tolerance));
@@ -322,7 +323,7 @@ inline pending_entry* check_small(check_site const& site, V const& value, T cons
 
 template <typename L, typename R>
 inline pending_entry* check_bitwise(check_site const& site, L const& left, R const& right,
-                             char const* left_expression, char const* right_expression) {
+                                    char const* left_expression, char const* right_expression) {
     static_assert((std::is_integral_v<L> || std::is_enum_v<L>)&&(
                       std::is_integral_v<R> || std::is_enum_v<R>)&&sizeof(L) <= sizeof(unsigned long long) &&
                       sizeof(R) <= sizeof(unsigned long long),
@@ -337,7 +338,8 @@ inline pending_entry* check_bitwise(check_site const& site, L const& left, R con
 }
 
 template <typename P, typename... A>
-inline pending_entry* check_predicate(check_site const& site, char const* texts, P&& predicate, A&&... arguments) {
+inline pending_entry* check_predicate(check_site const& site, char const* texts, P&& predicate,
+                                      A&&... arguments) {
     static_assert(sizeof...(A) <= 5, "ORVEL_CHECK_PREDICATE takes at most five arguments");
     auto const& result = predicate(arguments...);
     if (holds(result) && pass_fast(site))
@@ -348,15 +350,17 @@ inline pending_entry* check_predicate(check_site const& site, char const* texts,
 
 template <typename I1, typename I2>
 inline pending_entry* check_collections(check_site const& site, I1 left, I1 left_end, I2 right, I2 right_end,
-                                 char const* left_begin_expression, char const* left_end_expression,
-                                 char const* right_begin_expression, char const* right_end_expression) {
+                                        char const* left_begin_expression, char const* left_end_expression,
+                                        char const* right_begin_expression,
+                                        char const* right_end_expression) {
     message_builder mismatches;
     bool passed = true;
     std::size_t position = 0;
     for (; left != left_end && right != right_end; ++left, ++right, ++position) {
         if (!values_equal(*left, *right)) {
             passed = false;
-            collection_mismatch(mismatches, site, position, log_value_of(*left), log_value_of(*right));
+            collection_mismatch(mismatches, site, position, element_value_of(*left),
+                                element_value_of(*right));
         }
     }
     if (left != left_end || right != right_end) {
@@ -399,13 +403,14 @@ inline pending_entry* check_decomposed(check_site const& site, P const& conditio
 
 template <typename L>
 inline pending_entry* check_decomposed(check_site const& site, decomposed_operand<L> const& condition,
-                                char const* expression) {
+                                       char const* expression) {
     return check_condition(site, condition.value, expression);
 }
 
 template <comparison C, typename L, typename R>
-inline pending_entry* check_decomposed(check_site const& site, decomposed_comparison<C, L, R> const& condition,
-                                char const* expression) {
+inline pending_entry* check_decomposed(check_site const& site,
+                                       decomposed_comparison<C, L, R> const& condition,
+                                       char const* expression) {
     auto const& result = apply_comparison<C>(condition.left, condition.right);
     using result_type = std::remove_cv_t<std::remove_reference_t<decltype(result)>>;
     if constexpr (std::is_same_v<result_type, predicate_result> || !is_printable_v<L> || !is_printable_v<R>) {
