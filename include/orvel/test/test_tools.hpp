@@ -5,6 +5,7 @@
 #include <orvel/test/context.hpp>
 #include <orvel/test/detail/fast_pass.hpp>
 #include <orvel/test/detail/unique_name.hpp>
+#include <orvel/test/execution_monitor.hpp>
 
 #include <cstddef>
 #include <iosfwd>
@@ -222,10 +223,52 @@ bool is_defined_impl(unit_test::const_string name, unit_test::const_string expan
     ORVEL_TT_CHECKED_BLOCK(                                                                                  \
         L, FAILED, ORVEL_TT_NS::throw_outcome orvel_tt_thrown_ = ORVEL_TT_NS::to_nothing_thrown;             \
         try { S; } catch (E const& orvel_tt_exception_) {                                                    \
-            orvel_tt_thrown_ = ORVEL_TT_NS::holds(P(orvel_tt_exception_))                                    \
-                                   ? ORVEL_TT_NS::to_thrown                                                  \
-                                   : ORVEL_TT_NS::to_thrown_predicate_failed;                                \
-        } orvel_tt_outcome_.hold(ORVEL_TT_NS::check_throw(orvel_tt_site_, orvel_tt_thrown_, TS, TE, TP));)
+            orvel_tt_thrown_ = ORVEL_TT_NS::to_thrown;                                                       \
+            if (!ORVEL_TT_NS::holds(P(orvel_tt_exception_))) {                                               \
+                orvel_tt_thrown_ = ORVEL_TT_NS::to_thrown_predicate_failed;                                  \
+                orvel_tt_outcome_.hold(ORVEL_TT_NS::report_exception_predicate(orvel_tt_site_, TS, TE, TP)); \
+            }                                                                                                \
+        } if (orvel_tt_thrown_ != ORVEL_TT_NS::to_thrown_predicate_failed)                                   \
+            orvel_tt_outcome_.hold(ORVEL_TT_NS::check_throw(orvel_tt_site_, orvel_tt_thrown_, TS, TE, TP));)
+
+// Any exception (ORVEL_CHECK_THROWS); one of type E, where another type fails the check
+// (ORVEL_CHECK_THROWS_AS); one whose text equals a text or satisfies a matcher
+// (ORVEL_CHECK_THROWS_WITH). A failed REQUIRE inside the statement still ends the test case.
+#define ORVEL_TT_THROWS(L, S, TS) ORVEL_TT_THROWS_(L, S, TS, ORVEL_TEST_UNIQUE_(orvel_tt_failed_))
+#define ORVEL_TT_THROWS_(L, S, TS, FAILED)                                                                   \
+    ORVEL_TT_CHECKED_BLOCK(                                                                                  \
+        L, FAILED, ORVEL_TT_NS::throw_outcome orvel_tt_thrown_ = ORVEL_TT_NS::to_nothing_thrown;             \
+        try { S; } catch (::orvel::execution_aborted const&) { throw; } catch (...) {                        \
+            orvel_tt_thrown_ = ORVEL_TT_NS::to_thrown;                                                       \
+        } orvel_tt_outcome_.hold(ORVEL_TT_NS::check_throw(orvel_tt_site_, orvel_tt_thrown_, TS,              \
+                                                          "an exception", nullptr));)
+
+#define ORVEL_TT_THROWS_AS(L, S, E, TS, TE)                                                                  \
+    ORVEL_TT_THROWS_AS_(L, S, E, TS, TE, ORVEL_TEST_UNIQUE_(orvel_tt_failed_))
+#define ORVEL_TT_THROWS_AS_(L, S, E, TS, TE, FAILED)                                                         \
+    ORVEL_TT_CHECKED_BLOCK(                                                                                  \
+        L, FAILED, bool orvel_tt_other_ = false;                                                             \
+        ORVEL_TT_NS::throw_outcome orvel_tt_thrown_ = ORVEL_TT_NS::to_nothing_thrown;                        \
+        try { S; } catch (E const&) {                                                                        \
+            orvel_tt_thrown_ = ORVEL_TT_NS::to_thrown;                                                       \
+        } catch (::orvel::execution_aborted const&) { throw; } catch (...) {                                 \
+            orvel_tt_other_ = true;                                                                          \
+            orvel_tt_outcome_.hold(ORVEL_TT_NS::report_other_exception(orvel_tt_site_, TS, TE));             \
+        } if (!orvel_tt_other_)                                                                              \
+            orvel_tt_outcome_.hold(                                                                          \
+                ORVEL_TT_NS::check_throw(orvel_tt_site_, orvel_tt_thrown_, TS, TE, nullptr));)
+
+#define ORVEL_TT_THROWS_WITH(L, S, M, TS)                                                                    \
+    ORVEL_TT_THROWS_WITH_(L, S, M, TS, ORVEL_TEST_UNIQUE_(orvel_tt_failed_))
+#define ORVEL_TT_THROWS_WITH_(L, S, M, TS, FAILED)                                                           \
+    ORVEL_TT_CHECKED_BLOCK(                                                                                  \
+        L, FAILED, bool orvel_tt_thrown_ = false;                                                            \
+        try { S; } catch (::orvel::execution_aborted const&) { throw; } catch (...) {                        \
+            orvel_tt_thrown_ = true;                                                                         \
+            orvel_tt_outcome_.hold(ORVEL_TT_NS::check_thrown_message(orvel_tt_site_, TS, M));                \
+        } if (!orvel_tt_thrown_)                                                                             \
+            orvel_tt_outcome_.hold(ORVEL_TT_NS::check_throw(orvel_tt_site_, ORVEL_TT_NS::to_nothing_thrown,  \
+                                                            TS, "an exception", nullptr));)
 
 #define ORVEL_TT_NO_THROW(L, S, TS) ORVEL_TT_NO_THROW_(L, S, TS, ORVEL_TEST_UNIQUE_(orvel_tt_failed_))
 #define ORVEL_TT_NO_THROW_(L, S, TS, FAILED)                                                                 \
@@ -297,6 +340,19 @@ bool is_defined_impl(unit_test::const_string name, unit_test::const_string expan
 #define ORVEL_WARN_EXCEPTION(S, E, P) ORVEL_TT_EXCEPTION(tl_warning, S, E, P, #S, #E, #P)
 #define ORVEL_CHECK_EXCEPTION(S, E, P) ORVEL_TT_EXCEPTION(tl_check, S, E, P, #S, #E, #P)
 #define ORVEL_REQUIRE_EXCEPTION(S, E, P) ORVEL_TT_EXCEPTION(tl_critical, S, E, P, #S, #E, #P)
+
+#define ORVEL_WARN_THROWS(S) ORVEL_TT_THROWS(tl_warning, S, #S)
+#define ORVEL_CHECK_THROWS(S) ORVEL_TT_THROWS(tl_check, S, #S)
+#define ORVEL_REQUIRE_THROWS(S) ORVEL_TT_THROWS(tl_critical, S, #S)
+
+#define ORVEL_WARN_THROWS_AS(S, E) ORVEL_TT_THROWS_AS(tl_warning, S, E, #S, #E)
+#define ORVEL_CHECK_THROWS_AS(S, E) ORVEL_TT_THROWS_AS(tl_check, S, E, #S, #E)
+#define ORVEL_REQUIRE_THROWS_AS(S, E) ORVEL_TT_THROWS_AS(tl_critical, S, E, #S, #E)
+
+// M: a text the exception's text must equal, or a matcher of <orvel/test/matchers.hpp>.
+#define ORVEL_WARN_THROWS_WITH(S, M) ORVEL_TT_THROWS_WITH(tl_warning, S, M, #S)
+#define ORVEL_CHECK_THROWS_WITH(S, M) ORVEL_TT_THROWS_WITH(tl_check, S, M, #S)
+#define ORVEL_REQUIRE_THROWS_WITH(S, M) ORVEL_TT_THROWS_WITH(tl_critical, S, M, #S)
 
 #define ORVEL_WARN_NO_THROW(S) ORVEL_TT_NO_THROW(tl_warning, S, #S)
 #define ORVEL_CHECK_NO_THROW(S) ORVEL_TT_NO_THROW(tl_check, S, #S)

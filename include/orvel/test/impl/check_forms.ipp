@@ -2,6 +2,7 @@
 #define ORVEL_TEST_IMPL_CHECK_FORMS_IPP
 
 #include <orvel/test/detail/check_forms.hpp>
+#include <orvel/test/exception_translator.hpp>
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/impl/comparisons.ipp>
 #include <orvel/test/impl/test_tools.ipp>
@@ -625,6 +626,91 @@ pending_entry* report_unexpected_exception(check_site const& site, char const* s
     const_string const text = described ? message.text() : const_string();
     return write_check(frame, site,
                        {ct_message_check, description.text(), nullptr, 0, described ? &text : nullptr});
+}
+
+caught_exception describe_caught_exception() {
+    thread_local std::string type;
+    thread_local std::string text;
+    type = orvel::detail::current_exception_type();
+    text.clear();
+    bool has_text = true;
+    char const* label = "text: ";
+    try {
+        throw;
+    } catch (std::exception const& e) {
+        text = e.what();
+        label = "what(): ";
+    } catch (char const* thrown) {
+        has_text = thrown != nullptr;
+        if (thrown)
+            text = thrown;
+    } catch (std::string const& thrown) {
+        text = thrown;
+    } catch (...) {
+        has_text = orvel::detail::translate_current_exception(text);
+    }
+    return {unit_test::const_string(type), unit_test::const_string(text), has_text, label};
+}
+
+namespace check_forms_impl {
+
+// A failed exception check: the description, and the caught exception's text after it when it has one.
+pending_entry* report_caught(check_site const& site, scratch_text const& description,
+                             caught_exception const& caught) {
+    entry_frame frame;
+    if (!test_tools_impl::decide_outcome(false, site.level, frame))
+        return nullptr;
+    scratch_text message;
+    message.stream() << caught.label << caught.text;
+    const_string const text = message.text();
+    return write_check(frame, site,
+                       {ct_message_check, description.text(), nullptr, 0, caught.has_text ? &text : nullptr});
+}
+
+} // namespace check_forms_impl
+
+pending_entry* report_other_exception(check_site const& site, char const* statement, char const* expected) {
+    using namespace check_forms_impl;
+    caught_exception const caught = describe_caught_exception();
+    scratch_text description;
+    description.stream() << statement << " throws "
+                         << (caught.type.is_empty() ? const_string("an exception") : caught.type)
+                         << " instead of " << expected;
+    return report_caught(site, description, caught);
+}
+
+pending_entry* report_exception_predicate(check_site const& site, char const* statement,
+                                          char const* exception, char const* predicate) {
+    using namespace check_forms_impl;
+    caught_exception const caught = describe_caught_exception();
+    scratch_text description;
+    description.stream() << statement << " throws " << exception << " not satisfying " << predicate;
+    return report_caught(site, description, caught);
+}
+
+pending_entry* report_thrown_message(bool passed, check_site const& site, char const* statement,
+                                     caught_exception const& caught, log_operand expected) {
+    using namespace check_forms_impl;
+    entry_frame frame;
+    if (!test_tools_impl::decide_outcome(passed, site.level, frame))
+        return nullptr;
+    scratch_text description;
+    std::ostream& out = description.stream();
+    out << statement << " throws ";
+    if (passed) {
+        out << "an exception whose message ";
+    } else {
+        out << (caught.type.is_empty() ? const_string("an exception") : caught.type);
+        if (caught.has_text) {
+            out << " with the message ";
+            print_quoted(out, caught.text.begin(), caught.text.size());
+        } else {
+            out << " with no message";
+        }
+        out << ", not one whose message ";
+    }
+    print_operand(out, expected);
+    return write_check(frame, site, {ct_message_check, description.text(), nullptr, 0, nullptr});
 }
 
 void check_outcome::operator=(message_builder& message) {

@@ -3,6 +3,7 @@
 
 #include <orvel/test/callback.hpp>
 #include <orvel/test/detail/signal_watch.hpp>
+#include <orvel/test/exception_translator.hpp>
 #include <orvel/test/execution_monitor.hpp>
 
 #include <atomic>
@@ -671,6 +672,9 @@ int execution_monitor::execute(unit_test::callback0<int> const& f, bool catch_sy
     } catch (execution_exception const&) {
         throw;
     } catch (...) {
+        std::string text;
+        if (detail::translate_current_exception(text))
+            raise_execution_error(error_cpp_exception, detail::current_exception_type() + ": ", text);
         raise_execution_error(error_cpp_exception, "unknown type", unit_test::const_string());
     }
 }
