@@ -2,6 +2,7 @@
 #define ORVEL_TEST_IMPL_EXECUTION_MONITOR_IPP
 
 #include <orvel/test/callback.hpp>
+#include <orvel/test/detail/ended_context.hpp>
 #include <orvel/test/detail/signal_watch.hpp>
 #include <orvel/test/exception_translator.hpp>
 #include <orvel/test/execution_monitor.hpp>
@@ -224,6 +225,7 @@ void exm_pass_on(int sig) {
 void exm_jump_if_ready(int sig) {
     signal_handler* const h = signal_handler::s_active_handler;
     if (h && h->jump_ready && pthread_equal(pthread_self(), h->owner)) {
+        unit_test::ut_detail::keep_context_before_jump();
         h->jump_ready = 0;
         siglongjmp(h->jump_buffer, sig);
     }
@@ -551,6 +553,7 @@ void exm_end_expired_enclosing() {
     signal_handler* const h = signal_handler::s_active_handler;
     if (h && h->jump_ready && pthread_equal(pthread_self(), h->owner) &&
         h->deadline_passed_for_good(exm_monotonic_now())) {
+        unit_test::ut_detail::keep_context_before_jump();
         h->jump_ready = 0;
         siglongjmp(h->jump_buffer, SIGALRM);
     }
