@@ -177,8 +177,10 @@ TEST_F(allocation_fixture, failures_with_a_message_allocate_nothing_once_the_fir
     unit_test_log.set_stream(sink_stream);
     unsigned long made = 0;
     allocations_of([&] {
-        long const base = 1000000;
-        auto const fail = [base](long i) { ORVEL_CHECK_EQUAL(base + i + 1, base + i) << "row " << i; };
+        auto const fail = [](long i) {
+            long const base = 1000000;
+            ORVEL_CHECK_EQUAL(base + i + 1, base + i) << "row " << i;
+        };
         fail(0);
         unsigned long const before = test_support::allocation_count;
         for (long i = 1; i < 1000; ++i)

@@ -194,6 +194,11 @@ pending_entry* report_exception_predicate(check_site const& site, char const* st
 pending_entry* report_thrown_message(bool passed, check_site const& site, char const* statement,
                                      caught_exception const& caught, log_operand description);
 
+// A value checked by a matcher: "check EXPRESSION that DESCRIPTION failed [VALUE]", then ". " and
+// the explanation when it prints anything.
+pending_entry* report_that(bool holds, check_site const& site, char const* expression,
+                           log_operand description, log_operand value, log_operand explanation);
+
 // What a thrown exception's text is checked against: a text it must equal, or a matcher of
 // <orvel/test/matchers.hpp>, which defines the two functions for its matchers.
 template <typename M>

@@ -628,6 +628,32 @@ pending_entry* report_unexpected_exception(check_site const& site, char const* s
                        {ct_message_check, description.text(), nullptr, 0, described ? &text : nullptr});
 }
 
+pending_entry* report_that(bool holds, check_site const& site, char const* expression,
+                           log_operand description, log_operand value, log_operand explanation) {
+    using namespace check_forms_impl;
+    entry_frame frame;
+    if (!test_tools_impl::decide_outcome(holds, site.level, frame))
+        return nullptr;
+    operand_texts texts;
+    {
+        scratch_text described;
+        described.stream() << expression << " that ";
+        print_operand(described.stream(), description);
+        texts.add({&described, [](std::ostream& out, void const* d) {
+                       out << static_cast<scratch_text const*>(d)->text();
+                   }});
+    }
+    if (!holds)
+        texts.add(value);
+    if (!holds && explanation.print)
+        texts.add(explanation);
+    const_string const value_text = holds ? const_string() : texts[1];
+    const_string const explained = !holds && explanation.print ? texts[2] : const_string();
+    return write_check(
+        frame, site,
+        {test_tools_impl::ct_matcher, texts[0], &value_text, 1, explained.is_empty() ? nullptr : &explained});
+}
+
 caught_exception describe_caught_exception() {
     thread_local std::string type;
     thread_local std::string text;
