@@ -48,11 +48,14 @@ void signal_in_a_scope() {
     std::raise(SIGFPE);
 }
 
-int* s_nowhere = nullptr;
+int faulting_text() {
+    std::raise(SIGSEGV);
+    return 0;
+}
 
 void context_whose_text_faults() {
     ORVEL_CONTEXT("a scope around it");
-    ORVEL_CONTEXT("a text that faults: " << *s_nowhere);
+    ORVEL_CONTEXT("a text that faults: " << faulting_text());
     std::raise(SIGFPE);
 }
 

@@ -1,3 +1,5 @@
+#include <orvel/test/detail/decompose_guard.hpp>
+
 #ifndef ORVEL_TEST_TEST_TOOLS_HPP
 #define ORVEL_TEST_TEST_TOOLS_HPP
 
@@ -159,12 +161,10 @@ bool is_defined_impl(unit_test::const_string name, unit_test::const_string expan
         ORVEL_TT_MESSAGE_TAIL
 
 // The texts of the operands are made by the public macros, before their arguments are expanded.
-// With ORVEL_TEST_DECOMPOSE defined before this header, a condition that compares two values shows
-// them when it fails, as ORVEL_CHECK_EQUAL and its siblings do.
-// The comparison written after the decomposer's <= would draw a warning about the precedence the
-// decomposition relies on.
-#if defined(ORVEL_TEST_DECOMPOSE)
-#define ORVEL_TT_CHECK(L, TEXT, ...)                                                                         \
+// A decomposed condition (ORVEL_EXPECT) that compares two values shows them when it fails, as
+// ORVEL_CHECK_EQUAL and its siblings do. The comparison written after the decomposer's <= would
+// draw a warning about the precedence the decomposition relies on.
+#define ORVEL_TT_DECOMPOSED(L, TEXT, ...)                                                                    \
     _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wparentheses\"")                       \
         ORVEL_TT_AT_SITE_SWITCH(                                                                             \
             L) if (ORVEL_TT_NS::check_outcome orvel_tt_outcome_{                                             \
@@ -172,6 +172,11 @@ bool is_defined_impl(unit_test::const_string name, unit_test::const_string expan
                                                      (ORVEL_TT_NS::decomposer() <= __VA_ARGS__), TEXT)})     \
             _Pragma("GCC diagnostic pop") {}                                                                 \
     else ORVEL_TT_MESSAGE_TAIL
+// ORVEL_TEST_DECOMPOSE, defined before this header, makes ORVEL_WARN, ORVEL_CHECK and ORVEL_REQUIRE
+// decomposed in that file only: kept for the programs that use it, but an inline function with a
+// check then means two things in two files. ORVEL_EXPECT and ORVEL_ASSERT mean one.
+#if defined(ORVEL_TEST_DECOMPOSE)
+#define ORVEL_TT_CHECK(L, TEXT, ...) ORVEL_TT_DECOMPOSED(L, TEXT, __VA_ARGS__)
 #else
 #define ORVEL_TT_CHECK(L, TEXT, ...)                                                                         \
     ORVEL_TT_CHECKED(L, ORVEL_TT_NS::check_condition(orvel_tt_site_, (__VA_ARGS__), TEXT))
@@ -280,6 +285,12 @@ bool is_defined_impl(unit_test::const_string name, unit_test::const_string expan
         } if (!orvel_tt_thrown_)                                                                             \
             orvel_tt_outcome_.hold(ORVEL_TT_NS::check_throw(                                                 \
                 orvel_tt_site_, ORVEL_TT_NS::to_no_throw_expected, TS, nullptr, nullptr));)
+
+// Conditions whose comparison shows its two values when it fails, in every file alike:
+// ORVEL_EXPECT(a == b) fails with "check a == b failed [1 != 2]".
+#define ORVEL_EXPECT_WARN(...) ORVEL_TT_DECOMPOSED(tl_warning, #__VA_ARGS__, __VA_ARGS__)
+#define ORVEL_EXPECT(...) ORVEL_TT_DECOMPOSED(tl_check, #__VA_ARGS__, __VA_ARGS__)
+#define ORVEL_ASSERT(...) ORVEL_TT_DECOMPOSED(tl_critical, #__VA_ARGS__, __VA_ARGS__)
 
 #define ORVEL_WARN(...) ORVEL_TT_CHECK(tl_warning, #__VA_ARGS__, __VA_ARGS__)
 #define ORVEL_CHECK(...) ORVEL_TT_CHECK(tl_check, #__VA_ARGS__, __VA_ARGS__)
