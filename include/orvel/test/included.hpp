@@ -24,6 +24,7 @@
 
 #include <orvel/test/impl/basic_cstring.ipp>
 #include <orvel/test/impl/context.ipp>
+#include <orvel/test/impl/death.ipp>
 #include <orvel/test/impl/exception_translator.ipp>
 #include <orvel/test/impl/execution_monitor.ipp>
 #include <orvel/test/impl/fast_pass.ipp>

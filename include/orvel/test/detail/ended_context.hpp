@@ -24,9 +24,13 @@ const_string ended_context_line(std::size_t index);
 // Drops what was kept (a test case starts or ends).
 void forget_ended_context();
 
-// Called by the execution monitor just before it leaves a test body by a jump: keeps the texts of
-// every scope open on the calling thread. A fault while a text is made abandons the rest.
-void keep_context_before_jump() noexcept;
+// Called by the execution monitor just before it leaves a test body by a jump: ends the child of a
+// death check the body waits for, and keeps the texts of every scope open on the calling thread
+// (a fault while a text is made leaves that one out).
+void prepare_jump_out_of_body() noexcept;
+
+// Ends the child of the death check the calling thread waits for, if any (async-signal-safe).
+void end_death_child() noexcept;
 
 } // namespace ut_detail
 } // namespace unit_test

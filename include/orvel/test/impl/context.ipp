@@ -109,7 +109,8 @@ void forget_ended_context() { context_impl::s_ended().kept = false; }
 // Runs in the signal handler, on the stack of the body it is about to leave or on the alternate
 // one, so the scopes are still intact. The fatal signals are let through while a text is made, so
 // that one the text raises comes back here, leaving that scope out, instead of ending the process.
-void keep_context_before_jump() noexcept {
+void prepare_jump_out_of_body() noexcept {
+    end_death_child();
     context_impl::ended_context& e = context_impl::s_ended();
     if (e.making)
         siglongjmp(*e.making, 1);

@@ -225,7 +225,7 @@ void exm_pass_on(int sig) {
 void exm_jump_if_ready(int sig) {
     signal_handler* const h = signal_handler::s_active_handler;
     if (h && h->jump_ready && pthread_equal(pthread_self(), h->owner)) {
-        unit_test::ut_detail::keep_context_before_jump();
+        unit_test::ut_detail::prepare_jump_out_of_body();
         h->jump_ready = 0;
         siglongjmp(h->jump_buffer, sig);
     }
@@ -553,7 +553,7 @@ void exm_end_expired_enclosing() {
     signal_handler* const h = signal_handler::s_active_handler;
     if (h && h->jump_ready && pthread_equal(pthread_self(), h->owner) &&
         h->deadline_passed_for_good(exm_monotonic_now())) {
-        unit_test::ut_detail::keep_context_before_jump();
+        unit_test::ut_detail::prepare_jump_out_of_body();
         h->jump_ready = 0;
         siglongjmp(h->jump_buffer, SIGALRM);
     }

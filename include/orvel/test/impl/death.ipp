@@ -1,0 +1,234 @@
+#ifndef ORVEL_TEST_IMPL_DEATH_IPP
+#define ORVEL_TEST_IMPL_DEATH_IPP
+
+#include <orvel/test/death.hpp>
+#include <orvel/test/detail/ended_context.hpp>
+#include <orvel/test/impl/check_forms.ipp>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <regex>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace orvel {
+
+bool exited_with::operator()(int status) const { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+
+bool killed_by::operator()(int status) const { return WIFSIGNALED(status) && WTERMSIG(status) == signal; }
+
+namespace test_tools {
+namespace tt_detail {
+namespace death_impl {
+
+// The child the calling thread waits for, so that a time-out of the test case ends it too.
+pid_t& s_waited_child() {
+    thread_local pid_t child = 0;
+    return child;
+}
+
+void close_fd(int& fd) {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+// In the child: signals end it as they would a program without the monitor, and no time limit
+// of the parent's reaches it.
+void leave_monitor() {
+    struct sigaction plain;
+    std::memset(&plain, 0, sizeof plain);
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigset_t unblocked;
+    sigemptyset(&unblocked);
+    for (int sig : {SIGFPE, SIGTRAP, SIGSEGV, SIGBUS, SIGABRT, SIGILL, SIGALRM, SIGTERM, SIGINT, SIGHUP}) {
+        sigaction(sig, &plain, nullptr);
+        sigaddset(&unblocked, sig);
+    }
+    pthread_sigmask(SIG_UNBLOCK, &unblocked, nullptr);
+    struct itimerval const off = {};
+    setitimer(ITIMER_REAL, &off, nullptr);
+}
+
+void write_all(int fd, char c) {
+    while (::write(fd, &c, 1) < 0 && errno == EINTR) {
+    }
+}
+
+} // namespace death_impl
+
+// What is buffered is written first, so that the child neither loses it nor writes it twice.
+death_child::death_child() {
+    std::cout.flush();
+    std::cerr.flush();
+    std::clog.flush();
+    std::fflush(nullptr);
+    int error_fds[2];
+    int status_fds[2];
+    if (::pipe(error_fds) != 0)
+        return;
+    if (::pipe(status_fds) != 0) {
+        ::close(error_fds[0]);
+        ::close(error_fds[1]);
+        return;
+    }
+    pid_t const pid = ::fork();
+    if (pid < 0) {
+        for (int fd : {error_fds[0], error_fds[1], status_fds[0], status_fds[1]})
+            ::close(fd);
+        return;
+    }
+    if (pid == 0) {
+        death_impl::leave_monitor();
+        int const nowhere = ::open("/dev/null", O_WRONLY);
+        if (nowhere >= 0) {
+            ::dup2(nowhere, STDOUT_FILENO);
+            ::close(nowhere);
+        }
+        ::dup2(error_fds[1], STDERR_FILENO);
+        ::close(error_fds[0]);
+        ::close(error_fds[1]);
+        ::close(status_fds[0]);
+        status_pipe_ = status_fds[1];
+        pid_ = 0;
+        return;
+    }
+    ::close(error_fds[1]);
+    ::close(status_fds[1]);
+    pid_ = pid;
+    error_pipe_ = error_fds[0];
+    status_pipe_ = status_fds[0];
+    death_impl::s_waited_child() = pid;
+}
+
+death_child::~death_child() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        death_impl::s_waited_child() = 0;
+    }
+    death_impl::close_fd(error_pipe_);
+    death_impl::close_fd(status_pipe_);
+}
+
+void death_child::child_ended(bool threw) {
+    death_impl::write_all(status_pipe_, threw ? 't' : 'r');
+    ::_exit(0);
+}
+
+bool death_child::finish() {
+    if (pid_ <= 0)
+        return false;
+    char buffer[4096];
+    for (;;) {
+        ssize_t const n = ::read(error_pipe_, buffer, sizeof buffer);
+        if (n > 0)
+            standard_error_.append(buffer, static_cast<std::size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+    }
+    char end = 0;
+    if (::read(status_pipe_, &end, 1) == 1)
+        statement_end_ = end;
+    death_impl::s_waited_child() = 0;
+    pid_ = -1;
+    death_impl::close_fd(error_pipe_);
+    death_impl::close_fd(status_pipe_);
+    return true;
+}
+
+bool dies(int status) { return WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0); }
+
+bool error_matches(std::string const& standard_error, char const* pattern) {
+    if (!pattern || !*pattern)
+        return true;
+    try {
+        return std::regex_search(standard_error, std::regex(pattern, std::regex::ECMAScript));
+    } catch (std::regex_error const&) {
+        return false;
+    }
+}
+
+namespace death_impl {
+
+void describe_end(std::ostream& out, int status) {
+    if (WIFSIGNALED(status))
+        out << "is killed by signal " << WTERMSIG(status);
+    else
+        out << "exits with code " << WEXITSTATUS(status);
+}
+
+} // namespace death_impl
+
+pending_entry* report_death(check_site const& site, death_child const& child, bool made, bool ended_as,
+                            char const* statement, char const* predicate_text, char const* pattern) {
+    using namespace check_forms_impl;
+    bool const matched = ended_as && error_matches(child.standard_error(), pattern);
+    entry_frame frame;
+    if (!test_tools_impl::decide_outcome(matched, site.level, frame))
+        return nullptr;
+    scratch_text description;
+    std::ostream& out = description.stream();
+    out << statement;
+    if (matched) {
+        if (predicate_text)
+            out << " ends as " << predicate_text;
+        else
+            out << " dies";
+        out << " with standard error matching ";
+        print_quoted(out, pattern ? pattern : "");
+    } else if (!made) {
+        out << " could not be run in a child process: " << std::strerror(errno);
+    } else if (child.statement_end() != 0) {
+        out << " does not die";
+        if (child.statement_end() == 't')
+            out << ": it throws an exception";
+    } else if (!ended_as) {
+        out << ' ';
+        death_impl::describe_end(out, child.status());
+        out << ", not ";
+        if (predicate_text)
+            out << "as " << predicate_text;
+        else
+            out << "dying";
+    } else {
+        out << ' ';
+        death_impl::describe_end(out, child.status());
+        out << " with standard error ";
+        print_quoted(out, child.standard_error().data(), child.standard_error().size());
+        out << ", which does not match ";
+        print_quoted(out, pattern);
+    }
+    return write_check(frame, site, {ct_message_check, description.text(), nullptr, 0, nullptr});
+}
+
+} // namespace tt_detail
+} // namespace test_tools
+
+namespace unit_test {
+namespace ut_detail {
+
+void end_death_child() noexcept {
+    pid_t& child = test_tools::tt_detail::death_impl::s_waited_child();
+    if (child > 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        child = 0;
+    }
+}
+
+} // namespace ut_detail
+} // namespace unit_test
+} // namespace orvel
+
+#endif
