@@ -194,6 +194,9 @@ pending_entry* report_exception_predicate(check_site const& site, char const* st
 pending_entry* report_thrown_message(bool passed, check_site const& site, char const* statement,
                                      caught_exception const& caught, log_operand description);
 
+// A check worded as a message check, its description printed by description ("f() does not die").
+pending_entry* report_described(bool holds, check_site const& site, log_operand description);
+
 // A value checked by a matcher: "check EXPRESSION that DESCRIPTION failed [VALUE]", then ". " and
 // the explanation when it prints anything.
 pending_entry* report_that(bool holds, check_site const& site, char const* expression,

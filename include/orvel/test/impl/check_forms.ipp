@@ -628,6 +628,16 @@ pending_entry* report_unexpected_exception(check_site const& site, char const* s
                        {ct_message_check, description.text(), nullptr, 0, described ? &text : nullptr});
 }
 
+pending_entry* report_described(bool holds, check_site const& site, log_operand description) {
+    using namespace check_forms_impl;
+    entry_frame frame;
+    if (!test_tools_impl::decide_outcome(holds, site.level, frame))
+        return nullptr;
+    scratch_text text;
+    print_operand(text.stream(), description);
+    return write_check(frame, site, {ct_message_check, text.text(), nullptr, 0, nullptr});
+}
+
 pending_entry* report_that(bool holds, check_site const& site, char const* expression,
                            log_operand description, log_operand value, log_operand explanation) {
     using namespace check_forms_impl;

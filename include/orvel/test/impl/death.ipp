@@ -3,13 +3,13 @@
 
 #include <orvel/test/death.hpp>
 #include <orvel/test/detail/ended_context.hpp>
-#include <orvel/test/impl/check_forms.ipp>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <ostream>
 #include <regex>
 
 #include <fcntl.h>
@@ -170,46 +170,58 @@ void describe_end(std::ostream& out, int status) {
 
 } // namespace death_impl
 
-pending_entry* report_death(check_site const& site, death_child const& child, bool made, bool ended_as,
-                            char const* statement, char const* predicate_text, char const* pattern) {
-    using namespace check_forms_impl;
-    bool const matched = ended_as && error_matches(child.standard_error(), pattern);
-    entry_frame frame;
-    if (!test_tools_impl::decide_outcome(matched, site.level, frame))
-        return nullptr;
-    scratch_text description;
-    std::ostream& out = description.stream();
-    out << statement;
-    if (matched) {
-        if (predicate_text)
-            out << " ends as " << predicate_text;
-        else
-            out << " dies";
+namespace death_impl {
+
+struct death_text {
+    death_child const& child;
+    bool made;
+    bool ended_as;
+    bool matched;
+    char const* statement;
+    char const* predicate_text;
+    char const* pattern;
+};
+
+void print_death(std::ostream& out, void const* text) {
+    death_text const& d = *static_cast<death_text const*>(text);
+    out << d.statement;
+    if (d.matched) {
+        out << (d.predicate_text ? " ends as " : " dies");
+        if (d.predicate_text)
+            out << d.predicate_text;
         out << " with standard error matching ";
-        print_quoted(out, pattern ? pattern : "");
-    } else if (!made) {
-        out << " could not be run in a child process: " << std::strerror(errno);
-    } else if (child.statement_end() != 0) {
+        print_quoted(out, d.pattern ? d.pattern : "");
+    } else if (!d.made) {
+        out << " could not be run in a child process";
+    } else if (d.child.statement_end() != 0) {
         out << " does not die";
-        if (child.statement_end() == 't')
+        if (d.child.statement_end() == 't')
             out << ": it throws an exception";
-    } else if (!ended_as) {
-        out << ' ';
-        death_impl::describe_end(out, child.status());
-        out << ", not ";
-        if (predicate_text)
-            out << "as " << predicate_text;
-        else
-            out << "dying";
     } else {
         out << ' ';
-        death_impl::describe_end(out, child.status());
-        out << " with standard error ";
-        print_quoted(out, child.standard_error().data(), child.standard_error().size());
-        out << ", which does not match ";
-        print_quoted(out, pattern);
+        describe_end(out, d.child.status());
+        if (!d.ended_as) {
+            out << ", not ";
+            if (d.predicate_text)
+                out << "as " << d.predicate_text;
+            else
+                out << "dying";
+        } else {
+            out << " with standard error ";
+            print_quoted(out, d.child.standard_error().data(), d.child.standard_error().size());
+            out << ", which does not match ";
+            print_quoted(out, d.pattern);
+        }
     }
-    return write_check(frame, site, {ct_message_check, description.text(), nullptr, 0, nullptr});
+}
+
+} // namespace death_impl
+
+pending_entry* report_death(check_site const& site, death_child const& child, bool made, bool ended_as,
+                            char const* statement, char const* predicate_text, char const* pattern) {
+    bool const matched = ended_as && error_matches(child.standard_error(), pattern);
+    death_impl::death_text const text{child, made, ended_as, matched, statement, predicate_text, pattern};
+    return report_described(matched, site, {&text, &death_impl::print_death});
 }
 
 } // namespace tt_detail
