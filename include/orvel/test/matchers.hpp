@@ -202,14 +202,16 @@ private:
     Holder text_;
 };
 
+// Makes the matchers of one test: a C string is held by its pointer, a std::string by a copy.
 template <text_test Test>
-text_matcher<Test, std::string_view> text_matcher_of(char const* text) {
-    return text_matcher<Test, std::string_view>(text ? std::string_view(text) : std::string_view());
-}
-template <text_test Test>
-text_matcher<Test, std::string> text_matcher_of(std::string text) {
-    return text_matcher<Test, std::string>(std::move(text));
-}
+struct text_matcher_maker {
+    text_matcher<Test, std::string_view> operator()(char const* text) const {
+        return text_matcher<Test, std::string_view>(text ? std::string_view(text) : std::string_view());
+    }
+    text_matcher<Test, std::string> operator()(std::string text) const {
+        return text_matcher<Test, std::string>(std::move(text));
+    }
+};
 
 // contains(x): a text inside a text, or an element (a value or a matcher) of a range.
 template <typename E>
@@ -446,32 +448,13 @@ using held_t = std::conditional_t<std::is_convertible_v<T const&, char const*>, 
 
 } // namespace matchers_detail
 
-// Texts: a C string is held by its pointer, a std::string by a copy.
-inline auto equals(char const* text) {
-    return matchers_detail::text_matcher_of<matchers_detail::text_test::equals>(text);
-}
-inline auto equals(std::string text) {
-    return matchers_detail::text_matcher_of<matchers_detail::text_test::equals>(std::move(text));
-}
-inline auto starts_with(char const* text) {
-    return matchers_detail::text_matcher_of<matchers_detail::text_test::starts_with>(text);
-}
-inline auto starts_with(std::string text) {
-    return matchers_detail::text_matcher_of<matchers_detail::text_test::starts_with>(std::move(text));
-}
-inline auto ends_with(char const* text) {
-    return matchers_detail::text_matcher_of<matchers_detail::text_test::ends_with>(text);
-}
-inline auto ends_with(std::string text) {
-    return matchers_detail::text_matcher_of<matchers_detail::text_test::ends_with>(std::move(text));
-}
-// An ECMAScript regular expression that the whole text must match.
-inline auto matches(char const* pattern) {
-    return matchers_detail::text_matcher_of<matchers_detail::text_test::matches>(pattern);
-}
-inline auto matches(std::string pattern) {
-    return matchers_detail::text_matcher_of<matchers_detail::text_test::matches>(std::move(pattern));
-}
+// Texts: a C string is held by its pointer (give a literal, or a string that outlives the
+// matcher), a std::string by a copy. matches: an ECMAScript regular expression that the whole text
+// must match.
+inline constexpr matchers_detail::text_matcher_maker<matchers_detail::text_test::equals> equals{};
+inline constexpr matchers_detail::text_matcher_maker<matchers_detail::text_test::starts_with> starts_with{};
+inline constexpr matchers_detail::text_matcher_maker<matchers_detail::text_test::ends_with> ends_with{};
+inline constexpr matchers_detail::text_matcher_maker<matchers_detail::text_test::matches> matches{};
 
 // A text inside a text, or an element of a range (equal to a value, or matched by a matcher).
 template <typename E>
