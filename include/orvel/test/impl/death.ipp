@@ -28,9 +28,16 @@ namespace test_tools {
 namespace tt_detail {
 namespace death_impl {
 
-// The child the calling thread waits for, so that a time-out of the test case ends it too.
-pid_t& s_waited_child() {
-    thread_local pid_t child = 0;
+// The child the calling thread waits for and the parent's ends of its pipes, so that a time-out
+// of the test case ends the child and closes them too.
+struct waited_child {
+    pid_t pid;
+    int error_pipe;
+    int status_pipe;
+};
+
+waited_child& s_waited_child() {
+    thread_local waited_child child = {0, -1, -1};
     return child;
 }
 
@@ -106,14 +113,14 @@ death_child::death_child() {
     pid_ = pid;
     error_pipe_ = error_fds[0];
     status_pipe_ = status_fds[0];
-    death_impl::s_waited_child() = pid;
+    death_impl::s_waited_child() = {pid, error_pipe_, status_pipe_};
 }
 
 death_child::~death_child() {
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
-        death_impl::s_waited_child() = 0;
+        death_impl::s_waited_child() = {0, -1, -1};
     }
     death_impl::close_fd(error_pipe_);
     death_impl::close_fd(status_pipe_);
@@ -140,7 +147,7 @@ bool death_child::finish() {
     char end = 0;
     if (::read(status_pipe_, &end, 1) == 1)
         statement_end_ = end;
-    death_impl::s_waited_child() = 0;
+    death_impl::s_waited_child() = {0, -1, -1};
     pid_ = -1;
     death_impl::close_fd(error_pipe_);
     death_impl::close_fd(status_pipe_);
@@ -231,11 +238,13 @@ namespace unit_test {
 namespace ut_detail {
 
 void end_death_child() noexcept {
-    pid_t& child = test_tools::tt_detail::death_impl::s_waited_child();
-    if (child > 0) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-        child = 0;
+    auto& child = test_tools::tt_detail::death_impl::s_waited_child();
+    if (child.pid > 0) {
+        ::kill(child.pid, SIGKILL);
+        ::waitpid(child.pid, nullptr, 0);
+        ::close(child.error_pipe);
+        ::close(child.status_pipe);
+        child = {0, -1, -1};
     }
 }
 
