@@ -41,7 +41,7 @@ void deaths() {
     ORVEL_CHECK_DEATH(throws(), "");
     ORVEL_CHECK_DEATH(quit(0), "bye");
     ORVEL_CHECK_DEATH(fail_loudly("null input"), "empty [a-z]+");
-    ORVEL_WARN_DEATH(returns(), "") << "a warning";
+    ORVEL_WARN_DEATH(returns(), "");
 }
 
 void exits() {

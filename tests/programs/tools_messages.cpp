@@ -1,4 +1,4 @@
-// Messages streamed after checks: a message with values in a loop, every form with a message, a
+// Messages streamed after checks: a message with values in a loop, every form that takes one, a
 // message never evaluated for a passing check, checks with messages as the branches of an unbraced
 // if/else, a failed require with a message, a message that throws, and text the XML log escapes.
 #include "tools_program.hpp"
@@ -18,12 +18,7 @@ int counted(int value) {
 
 bool is_even(int i) { return i % 2 == 0; }
 
-bool any_exception(std::exception const&) { return true; }
-
-void throw_if(bool b) {
-    if (b)
-        throw std::runtime_error("thrown");
-}
+bool rows_are_checked() { return true; }
 
 void values_in_a_loop() {
     std::vector<int> const expected = {1, 2, 3};
@@ -51,9 +46,6 @@ void every_form() {
     ORVEL_CHECK_PREDICATE(is_even, one) << "predicate";
     ORVEL_CHECK_EQUAL_COLLECTIONS(a.begin(), a.end(), b.begin(), b.end()) << "collections";
     ORVEL_CHECK_EQUAL(a, b) << "ranges";
-    ORVEL_CHECK_THROW(throw_if(false), std::runtime_error) << "throw";
-    ORVEL_CHECK_EXCEPTION(throw_if(false), std::runtime_error, any_exception) << "exception";
-    ORVEL_CHECK_NO_THROW(throw_if(true)) << "no throw";
     ORVEL_WARN_EQUAL(one, 2) << "a warning";
 }
 
@@ -62,8 +54,8 @@ void passing_checks_build_no_message() {
     int const one = 1;
     ORVEL_CHECK(one == 1) << "built " << counted(1);
     ORVEL_CHECK_EQUAL(one, 1) << "built " << counted(2);
-    ORVEL_CHECK_THROW(throw_if(true), std::runtime_error) << "built " << counted(3);
-    ORVEL_CHECK_NO_THROW(throw_if(false)) << "built " << counted(4);
+    ORVEL_CHECK_CLOSE(1.0, 1.0, 0.1) << "built " << counted(3);
+    ORVEL_CHECK_PREDICATE(is_even, 2) << "built " << counted(4);
     ORVEL_CHECK_EQUAL(one, 2) << "built " << counted(5);
     ORVEL_CHECK_EQUAL(s_messages_built, 1) << "messages built";
 }
@@ -78,10 +70,9 @@ void branches_of_an_unbraced_if(bool first) {
 void unbraced_if_else() {
     branches_of_an_unbraced_if(true);
     branches_of_an_unbraced_if(false);
-    // Two checks on one line have separate places to jump to.
-    // clang-format off
-    ORVEL_CHECK_THROW(throw_if(false), std::runtime_error) << "first"; ORVEL_CHECK_NO_THROW(throw_if(true)) << "second";
-    // clang-format on
+    // An unbraced if without an else draws no warning about an ambiguous else.
+    if (rows_are_checked())
+        ORVEL_CHECK(false) << "in an if without an else";
 }
 
 void require_with_message_ends_the_case() {

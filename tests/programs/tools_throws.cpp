@@ -44,7 +44,7 @@ void throws_as() {
     ORVEL_CHECK_THROWS_AS(throw_runtime(), std::out_of_range);
     ORVEL_CHECK_THROWS_AS(throw_disk(), std::out_of_range);
     ORVEL_CHECK_THROWS_AS(throw_untranslated(), std::out_of_range);
-    ORVEL_CHECK_THROWS_AS(throw_nothing(), std::out_of_range) << "with a message";
+    ORVEL_CHECK_THROWS_AS(throw_nothing(), std::out_of_range);
     ORVEL_WARN_THROWS_AS(throw_runtime(), std::out_of_range);
 }
 

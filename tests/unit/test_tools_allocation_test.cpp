@@ -107,8 +107,8 @@ TEST_F(allocation_fixture, passing_checks_with_a_message_allocate_nothing_and_bu
         ORVEL_CHECK_NE(three, 4) << text << counted();
         ORVEL_CHECK_CLOSE(1.0, 1.0001, 0.1) << text << counted();
         ORVEL_CHECK_PREDICATE(is_even, 4) << text << counted();
-        ORVEL_CHECK_THROW(throw three, int) << text << counted();
-        ORVEL_CHECK_NO_THROW(is_even(three)) << text << counted();
+        ORVEL_CHECK_SMALL(0.0001, 0.001) << text << counted();
+        ORVEL_CHECK_BITWISE_EQUAL(three, 3u) << text << counted();
     });
     EXPECT_EQ(made, 0u);
     EXPECT_EQ(built, 0);

@@ -11,7 +11,8 @@
 //
 // The regular expression (ECMAScript) is searched for in the child's standard error; "" matches
 // anything. Dying is being killed by a signal or exiting with a code other than 0. A statement
-// that returns, or throws, does not die. The child's standard output goes nowhere.
+// that returns, or throws, does not die. The child's standard output goes nowhere. Like the
+// other checks of a statement, these take no message after them.
 
 #include <orvel/test.hpp>
 
@@ -86,10 +87,8 @@ pending_entry* check_death(check_site const& site, death_child& child, P const& 
 } // namespace orvel
 
 #define ORVEL_TT_DEATH(L, S, P, RE, TS, TP)                                                                  \
-    ORVEL_TT_DEATH_(L, S, P, RE, TS, TP, ORVEL_TEST_UNIQUE_(orvel_tt_failed_))
-#define ORVEL_TT_DEATH_(L, S, P, RE, TS, TP, FAILED)                                                         \
-    ORVEL_TT_CHECKED_BLOCK(                                                                                  \
-        L, FAILED, ORVEL_TT_NS::death_child orvel_tt_child_; if (orvel_tt_child_.in_child()) {               \
+    ORVEL_TT_STATEMENT_CHECK(                                                                                \
+        L, ORVEL_TT_NS::death_child orvel_tt_child_; if (orvel_tt_child_.in_child()) {                       \
             bool orvel_tt_threw_ = false;                                                                    \
             try {                                                                                            \
                 S;                                                                                           \
@@ -97,7 +96,7 @@ pending_entry* check_death(check_site const& site, death_child& child, P const& 
                 orvel_tt_threw_ = true;                                                                      \
             }                                                                                                \
             orvel_tt_child_.child_ended(orvel_tt_threw_);                                                    \
-        } orvel_tt_outcome_.hold(ORVEL_TT_NS::check_death(orvel_tt_site_, orvel_tt_child_, P, TS, TP, RE));)
+        } orvel_tt_pending_ = ORVEL_TT_NS::check_death(orvel_tt_site_, orvel_tt_child_, P, TS, TP, RE);)
 
 #define ORVEL_WARN_DEATH(S, RE) ORVEL_TT_DEATH(tl_warning, S, ORVEL_TT_NS::dies, RE, #S, nullptr)
 #define ORVEL_CHECK_DEATH(S, RE) ORVEL_TT_DEATH(tl_check, S, ORVEL_TT_NS::dies, RE, #S, nullptr)

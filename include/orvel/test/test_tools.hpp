@@ -6,7 +6,6 @@
 #include <orvel/test/basic_cstring.hpp>
 #include <orvel/test/context.hpp>
 #include <orvel/test/detail/fast_pass.hpp>
-#include <orvel/test/detail/unique_name.hpp>
 #include <orvel/test/execution_monitor.hpp>
 
 #include <cstddef>
@@ -134,10 +133,10 @@ bool is_defined_impl(unit_test::const_string name, unit_test::const_string expan
     } while (false)
 
 // A check that takes a message streamed after it, `ORVEL_CHECK_EQUAL(a, b) << "row " << i;`: one
-// statement, whose site is declared by the switch, whose outcome is decided by the if, and whose
-// else branch, reached only when the check failed, streams the message into a builder and writes
-// the entry. The switch also keeps an else written after the check from pairing with the check's
-// own if.
+// statement, whose site is declared by the switch and whose outcome by the for; the for's body,
+// reached only when the check failed, streams the message into a builder and writes the entry,
+// which leaves nothing pending and so ends the loop. No if and else in it: an else written after
+// the check belongs to the if around it, and compilers see no ambiguous else.
 #define ORVEL_TT_AT_SITE_SWITCH(L)                                                                           \
     switch (ORVEL_TT_SITE(L); 0)                                                                             \
     case 0:                                                                                                  \
@@ -145,20 +144,17 @@ bool is_defined_impl(unit_test::const_string name, unit_test::const_string expan
 #define ORVEL_TT_MESSAGE_TAIL orvel_tt_outcome_ = ORVEL_TT_NS::message_builder()
 #define ORVEL_TT_CHECKED(L, CHECK)                                                                           \
     ORVEL_TT_AT_SITE_SWITCH(L)                                                                               \
-    if (ORVEL_TT_NS::check_outcome orvel_tt_outcome_{CHECK}) {                                               \
-    } else                                                                                                   \
-        ORVEL_TT_MESSAGE_TAIL
-// The same for a check whose statement must run first (the throw checks): the block runs it and
-// decides the outcome, and a failure jumps to FAILED, the message of the else branch.
-#define ORVEL_TT_CHECKED_BLOCK(L, FAILED, ...)                                                               \
-    ORVEL_TT_AT_SITE_SWITCH(L)                                                                               \
-    if (ORVEL_TT_NS::check_outcome orvel_tt_outcome_{}; true) {                                              \
+    for (ORVEL_TT_NS::check_outcome orvel_tt_outcome_{CHECK}; !orvel_tt_outcome_;)                           \
+    ORVEL_TT_MESSAGE_TAIL
+// A check whose statement must run first (the throw checks): a block of its own, whose entry is
+// written at once; it takes no message after it.
+#define ORVEL_TT_STATEMENT_CHECK(L, ...)                                                                     \
+    do {                                                                                                     \
+        ORVEL_TT_SITE(L);                                                                                    \
+        ORVEL_TT_NS::pending_entry* orvel_tt_pending_ = nullptr;                                             \
         __VA_ARGS__                                                                                          \
-        if (!orvel_tt_outcome_)                                                                              \
-            goto FAILED;                                                                                     \
-    } else                                                                                                   \
-    FAILED:                                                                                                  \
-        ORVEL_TT_MESSAGE_TAIL
+        ORVEL_TT_NS::write_without_message(orvel_tt_pending_);                                               \
+    } while (false)
 
 // The texts of the operands are made by the public macros, before their arguments are expanded.
 // A decomposed condition (ORVEL_EXPECT) that compares two values shows them when it fails, as
@@ -167,11 +163,10 @@ bool is_defined_impl(unit_test::const_string name, unit_test::const_string expan
 #define ORVEL_TT_DECOMPOSED(L, TEXT, ...)                                                                    \
     _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wparentheses\"")                       \
         ORVEL_TT_AT_SITE_SWITCH(                                                                             \
-            L) if (ORVEL_TT_NS::check_outcome orvel_tt_outcome_{                                             \
-                       ORVEL_TT_NS::check_decomposed(orvel_tt_site_,                                         \
-                                                     (ORVEL_TT_NS::decomposer() <= __VA_ARGS__), TEXT)})     \
-            _Pragma("GCC diagnostic pop") {}                                                                 \
-    else ORVEL_TT_MESSAGE_TAIL
+            L) for (ORVEL_TT_NS::check_outcome orvel_tt_outcome_{                                            \
+                        ORVEL_TT_NS::check_decomposed(orvel_tt_site_,                                        \
+                                                      (ORVEL_TT_NS::decomposer() <= __VA_ARGS__), TEXT)};    \
+                    !orvel_tt_outcome_;) _Pragma("GCC diagnostic pop") ORVEL_TT_MESSAGE_TAIL
 // ORVEL_TEST_DECOMPOSE, defined before this header, makes ORVEL_WARN, ORVEL_CHECK and ORVEL_REQUIRE
 // decomposed in that file only: kept for the programs that use it, but an inline function with a
 // check then means two things in two files. ORVEL_EXPECT and ORVEL_ASSERT mean one.
@@ -182,17 +177,22 @@ bool is_defined_impl(unit_test::const_string name, unit_test::const_string expan
     ORVEL_TT_CHECKED(L, ORVEL_TT_NS::check_condition(orvel_tt_site_, (__VA_ARGS__), TEXT))
 #endif
 
-// The condition is evaluated once, kept for the report, and its message streamed only when the
-// fast path does not take it.
+// The condition is evaluated once (named by the inner switch), kept for the report, and its
+// message streamed only when the fast path does not take it.
 #define ORVEL_TT_CHECK_MESSAGE(L, P, M)                                                                      \
     ORVEL_TT_AT_SITE_SWITCH(L)                                                                               \
-    if (auto const& orvel_tt_condition_ = (P);                                                               \
-        ORVEL_TT_NS::check_passes_fast(orvel_tt_site_, orvel_tt_condition_)) {                               \
-    } else if (ORVEL_TT_NS::check_outcome orvel_tt_outcome_{ORVEL_TT_NS::report_message_check(               \
-                   orvel_tt_site_, orvel_tt_condition_,                                                      \
-                   ORVEL_TT_NS::message_builder(orvel_tt_site_, ORVEL_TT_NS::holds(orvel_tt_condition_))     \
-                       << M)}) {                                                                             \
-    } else                                                                                                   \
+    switch (auto const& orvel_tt_condition_ = (P); 0)                                                        \
+    case 0:                                                                                                  \
+    default:                                                                                                 \
+        for (ORVEL_TT_NS::check_outcome orvel_tt_outcome_{                                                   \
+                 ORVEL_TT_NS::check_passes_fast(orvel_tt_site_, orvel_tt_condition_)                         \
+                     ? nullptr                                                                               \
+                     : ORVEL_TT_NS::report_message_check(                                                    \
+                           orvel_tt_site_, orvel_tt_condition_,                                              \
+                           ORVEL_TT_NS::message_builder(orvel_tt_site_,                                      \
+                                                        ORVEL_TT_NS::holds(orvel_tt_condition_))             \
+                               << M)};                                                                       \
+             !orvel_tt_outcome_;)                                                                            \
         ORVEL_TT_MESSAGE_TAIL
 
 // BUILDER: the message_builder of a failed check, or of an entry that is never counted.
@@ -215,76 +215,66 @@ bool is_defined_impl(unit_test::const_string name, unit_test::const_string expan
     ORVEL_TT_CHECKED(L,                                                                                      \
                      ORVEL_TT_NS::check_collections(orvel_tt_site_, (B1), (E1), (B2), (E2), T1, T2, T3, T4))
 
-#define ORVEL_TT_THROW(L, S, E, TS, TE) ORVEL_TT_THROW_(L, S, E, TS, TE, ORVEL_TEST_UNIQUE_(orvel_tt_failed_))
-#define ORVEL_TT_THROW_(L, S, E, TS, TE, FAILED)                                                             \
-    ORVEL_TT_CHECKED_BLOCK(                                                                                  \
-        L, FAILED, ORVEL_TT_NS::throw_outcome orvel_tt_thrown_ = ORVEL_TT_NS::to_nothing_thrown;             \
-        try { S; } catch (E const&) { orvel_tt_thrown_ = ORVEL_TT_NS::to_thrown; } orvel_tt_outcome_.hold(   \
-            ORVEL_TT_NS::check_throw(orvel_tt_site_, orvel_tt_thrown_, TS, TE, nullptr));)
+#define ORVEL_TT_THROW(L, S, E, TS, TE)                                                                      \
+    ORVEL_TT_STATEMENT_CHECK(                                                                                \
+        L, ORVEL_TT_NS::throw_outcome orvel_tt_thrown_ = ORVEL_TT_NS::to_nothing_thrown;                     \
+        try { S; } catch (E const&) { orvel_tt_thrown_ = ORVEL_TT_NS::to_thrown; } orvel_tt_pending_ =       \
+            ORVEL_TT_NS::check_throw(orvel_tt_site_, orvel_tt_thrown_, TS, TE, nullptr);)
 
 #define ORVEL_TT_EXCEPTION(L, S, E, P, TS, TE, TP)                                                           \
-    ORVEL_TT_EXCEPTION_(L, S, E, P, TS, TE, TP, ORVEL_TEST_UNIQUE_(orvel_tt_failed_))
-#define ORVEL_TT_EXCEPTION_(L, S, E, P, TS, TE, TP, FAILED)                                                  \
-    ORVEL_TT_CHECKED_BLOCK(                                                                                  \
-        L, FAILED, ORVEL_TT_NS::throw_outcome orvel_tt_thrown_ = ORVEL_TT_NS::to_nothing_thrown;             \
+    ORVEL_TT_STATEMENT_CHECK(                                                                                \
+        L, ORVEL_TT_NS::throw_outcome orvel_tt_thrown_ = ORVEL_TT_NS::to_nothing_thrown;                     \
         try { S; } catch (E const& orvel_tt_exception_) {                                                    \
             orvel_tt_thrown_ = ORVEL_TT_NS::to_thrown;                                                       \
             if (!ORVEL_TT_NS::holds(P(orvel_tt_exception_))) {                                               \
                 orvel_tt_thrown_ = ORVEL_TT_NS::to_thrown_predicate_failed;                                  \
-                orvel_tt_outcome_.hold(ORVEL_TT_NS::report_exception_predicate(orvel_tt_site_, TS, TE, TP)); \
+                orvel_tt_pending_ = ORVEL_TT_NS::report_exception_predicate(orvel_tt_site_, TS, TE, TP);     \
             }                                                                                                \
-        } if (orvel_tt_thrown_ != ORVEL_TT_NS::to_thrown_predicate_failed)                                   \
-            orvel_tt_outcome_.hold(ORVEL_TT_NS::check_throw(orvel_tt_site_, orvel_tt_thrown_, TS, TE, TP));)
+        } if (orvel_tt_thrown_ != ORVEL_TT_NS::to_thrown_predicate_failed) orvel_tt_pending_ =               \
+            ORVEL_TT_NS::check_throw(orvel_tt_site_, orvel_tt_thrown_, TS, TE, TP);)
 
 // Any exception (ORVEL_CHECK_THROWS); one of type E, where another type fails the check
 // (ORVEL_CHECK_THROWS_AS); one whose text equals a text or satisfies a matcher
 // (ORVEL_CHECK_THROWS_WITH). A failed REQUIRE inside the statement still ends the test case.
-#define ORVEL_TT_THROWS(L, S, TS) ORVEL_TT_THROWS_(L, S, TS, ORVEL_TEST_UNIQUE_(orvel_tt_failed_))
-#define ORVEL_TT_THROWS_(L, S, TS, FAILED)                                                                   \
-    ORVEL_TT_CHECKED_BLOCK(                                                                                  \
-        L, FAILED, ORVEL_TT_NS::throw_outcome orvel_tt_thrown_ = ORVEL_TT_NS::to_nothing_thrown;             \
+#define ORVEL_TT_THROWS(L, S, TS)                                                                            \
+    ORVEL_TT_STATEMENT_CHECK(                                                                                \
+        L, ORVEL_TT_NS::throw_outcome orvel_tt_thrown_ = ORVEL_TT_NS::to_nothing_thrown;                     \
         try { S; } catch (::orvel::execution_aborted const&) { throw; } catch (...) {                        \
             orvel_tt_thrown_ = ORVEL_TT_NS::to_thrown;                                                       \
-        } orvel_tt_outcome_.hold(ORVEL_TT_NS::check_throw(orvel_tt_site_, orvel_tt_thrown_, TS,              \
-                                                          "an exception", nullptr));)
+        } orvel_tt_pending_ =                                                                                \
+            ORVEL_TT_NS::check_throw(orvel_tt_site_, orvel_tt_thrown_, TS, "an exception", nullptr);)
 
 #define ORVEL_TT_THROWS_AS(L, S, E, TS, TE)                                                                  \
-    ORVEL_TT_THROWS_AS_(L, S, E, TS, TE, ORVEL_TEST_UNIQUE_(orvel_tt_failed_))
-#define ORVEL_TT_THROWS_AS_(L, S, E, TS, TE, FAILED)                                                         \
-    ORVEL_TT_CHECKED_BLOCK(                                                                                  \
-        L, FAILED, bool orvel_tt_other_ = false;                                                             \
+    ORVEL_TT_STATEMENT_CHECK(                                                                                \
+        L, bool orvel_tt_other_ = false;                                                                     \
         ORVEL_TT_NS::throw_outcome orvel_tt_thrown_ = ORVEL_TT_NS::to_nothing_thrown;                        \
         try { S; } catch (E const&) {                                                                        \
             orvel_tt_thrown_ = ORVEL_TT_NS::to_thrown;                                                       \
         } catch (::orvel::execution_aborted const&) { throw; } catch (...) {                                 \
             orvel_tt_other_ = true;                                                                          \
-            orvel_tt_outcome_.hold(ORVEL_TT_NS::report_other_exception(orvel_tt_site_, TS, TE));             \
-        } if (!orvel_tt_other_)                                                                              \
-            orvel_tt_outcome_.hold(                                                                          \
-                ORVEL_TT_NS::check_throw(orvel_tt_site_, orvel_tt_thrown_, TS, TE, nullptr));)
+            orvel_tt_pending_ = ORVEL_TT_NS::report_other_exception(orvel_tt_site_, TS, TE);                 \
+        } if (!orvel_tt_other_) orvel_tt_pending_ =                                                          \
+            ORVEL_TT_NS::check_throw(orvel_tt_site_, orvel_tt_thrown_, TS, TE, nullptr);)
 
 #define ORVEL_TT_THROWS_WITH(L, S, M, TS)                                                                    \
-    ORVEL_TT_THROWS_WITH_(L, S, M, TS, ORVEL_TEST_UNIQUE_(orvel_tt_failed_))
-#define ORVEL_TT_THROWS_WITH_(L, S, M, TS, FAILED)                                                           \
-    ORVEL_TT_CHECKED_BLOCK(                                                                                  \
-        L, FAILED, bool orvel_tt_thrown_ = false;                                                            \
+    ORVEL_TT_STATEMENT_CHECK(                                                                                \
+        L, bool orvel_tt_thrown_ = false;                                                                    \
         try { S; } catch (::orvel::execution_aborted const&) { throw; } catch (...) {                        \
             orvel_tt_thrown_ = true;                                                                         \
-            orvel_tt_outcome_.hold(ORVEL_TT_NS::check_thrown_message(orvel_tt_site_, TS, M));                \
-        } if (!orvel_tt_thrown_)                                                                             \
-            orvel_tt_outcome_.hold(ORVEL_TT_NS::check_throw(orvel_tt_site_, ORVEL_TT_NS::to_nothing_thrown,  \
-                                                            TS, "an exception", nullptr));)
+            orvel_tt_pending_ = ORVEL_TT_NS::check_thrown_message(orvel_tt_site_, TS, M);                    \
+        } if (!orvel_tt_thrown_) orvel_tt_pending_ =                                                         \
+            ORVEL_TT_NS::check_throw(orvel_tt_site_, ORVEL_TT_NS::to_nothing_thrown, TS, "an exception",     \
+                                     nullptr);)
 
-#define ORVEL_TT_NO_THROW(L, S, TS) ORVEL_TT_NO_THROW_(L, S, TS, ORVEL_TEST_UNIQUE_(orvel_tt_failed_))
-#define ORVEL_TT_NO_THROW_(L, S, TS, FAILED)                                                                 \
-    ORVEL_TT_CHECKED_BLOCK(                                                                                  \
-        L, FAILED, bool orvel_tt_thrown_ = false;                                                            \
+#define ORVEL_TT_NO_THROW(L, S, TS)                                                                          \
+    ORVEL_TT_STATEMENT_CHECK(                                                                                \
+        L, bool orvel_tt_thrown_ = false;                                                                    \
         try { S; } catch (...) {                                                                             \
             orvel_tt_thrown_ = true;                                                                         \
-            orvel_tt_outcome_.hold(ORVEL_TT_NS::report_unexpected_exception(orvel_tt_site_, TS));            \
-        } if (!orvel_tt_thrown_)                                                                             \
-            orvel_tt_outcome_.hold(ORVEL_TT_NS::check_throw(                                                 \
-                orvel_tt_site_, ORVEL_TT_NS::to_no_throw_expected, TS, nullptr, nullptr));)
+            orvel_tt_pending_ = ORVEL_TT_NS::report_unexpected_exception(orvel_tt_site_, TS);                \
+        } if (!orvel_tt_thrown_) orvel_tt_pending_ =                                                         \
+            ORVEL_TT_NS::check_throw(orvel_tt_site_, ORVEL_TT_NS::to_no_throw_expected, TS, nullptr,         \
+                                     nullptr);)
 
 // Conditions whose comparison shows its two values when it fails, in every file alike:
 // ORVEL_EXPECT(a == b) fails with "check a == b failed [1 != 2]".

@@ -87,8 +87,6 @@ public:
     explicit check_outcome(pending_entry* pending) : pending_(pending) {}
     check_outcome(check_outcome const&) = delete;
     check_outcome& operator=(check_outcome const&) = delete;
-    // Takes the entry of a check decided after the outcome was made (null: it passed).
-    void hold(pending_entry* pending) { pending_ = pending; }
     // Should the message throw, the entry is written without it as the exception leaves.
     ~check_outcome() {
         if (__builtin_expect(pending_ != nullptr, 0))
@@ -108,6 +106,14 @@ private:
 
     pending_entry* pending_ = nullptr;
 };
+
+// Writes the entry of a failed check that takes no message after it (the checks of a statement).
+inline void write_without_message(pending_entry* pending) {
+    if (pending) {
+        check_outcome outcome(pending);
+        outcome = message_builder();
+    }
+}
 
 // The outcome of a condition: a predicate_result as it is (with its message), anything else
 // converted to bool.

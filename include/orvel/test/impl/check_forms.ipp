@@ -365,9 +365,7 @@ pending_entry* report_message_pending(predicate_result const& outcome, check_sit
 
 void report_message(predicate_result const& outcome, check_site const& site, check_type form,
                     message_builder& message) {
-    check_outcome pending(report_message_pending(outcome, site, form, message));
-    if (!pending)
-        pending = message_builder();
+    write_without_message(report_message_pending(outcome, site, form, message));
 }
 
 // Through instance(): a message may come from a global object's constructor, before the reference
