@@ -1,3 +1,5 @@
+#include <orvel/test/detail/decompose_guard.hpp>
+
 #ifndef ORVEL_TEST_HPP
 #define ORVEL_TEST_HPP
 

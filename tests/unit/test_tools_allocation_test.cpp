@@ -95,6 +95,26 @@ TEST_F(allocation_fixture, passing_checks_of_every_family_allocate_nothing) {
     EXPECT_EQ(failed, 0u);
 }
 
+TEST_F(allocation_fixture, passing_checks_with_a_message_allocate_nothing_and_build_none) {
+    std::string const text = "text";
+    int const three = 3;
+    int built = 0;
+    auto const counted = [&built] { return ++built; };
+    unsigned long const made = allocations_of([&] {
+        ORVEL_CHECK(three > 0) << "three is " << three << text << counted();
+        ORVEL_CHECK_MESSAGE(three == 3, "three") << text << counted();
+        ORVEL_CHECK_EQUAL(text, "text") << "text is " << text << counted();
+        ORVEL_CHECK_NE(three, 4) << text << counted();
+        ORVEL_CHECK_CLOSE(1.0, 1.0001, 0.1) << text << counted();
+        ORVEL_CHECK_PREDICATE(is_even, 4) << text << counted();
+        ORVEL_CHECK_SMALL(0.0001, 0.001) << text << counted();
+        ORVEL_CHECK_BITWISE_EQUAL(three, 3u) << text << counted();
+    });
+    EXPECT_EQ(made, 0u);
+    EXPECT_EQ(built, 0);
+    EXPECT_EQ(passed, 8u + 1);
+}
+
 orvel::test_tools::predicate_result is_odd(int i) {
     orvel::test_tools::predicate_result result(i % 2 != 0);
     if (!result)
@@ -149,6 +169,27 @@ TEST_F(allocation_fixture, logged_failures_allocate_nothing_once_the_first_is_wr
     EXPECT_EQ(made, 0u);
     EXPECT_EQ(failed, 1000u);
     EXPECT_EQ(sink.lines, 1000u + 1) << "the announcement and one line per failure";
+}
+
+TEST_F(allocation_fixture, failures_with_a_message_allocate_nothing_once_the_first_is_written) {
+    line_counting_sink sink;
+    std::ostream sink_stream(&sink);
+    unit_test_log.set_stream(sink_stream);
+    unsigned long made = 0;
+    allocations_of([&] {
+        auto const fail = [](long i) {
+            long const base = 1000000;
+            ORVEL_CHECK_EQUAL(base + i + 1, base + i) << "row " << i;
+        };
+        fail(0);
+        unsigned long const before = test_support::allocation_count;
+        for (long i = 1; i < 1000; ++i)
+            fail(i);
+        made = test_support::allocation_count - before;
+    });
+    unit_test_log.set_stream(std::cout);
+    EXPECT_EQ(made, 0u);
+    EXPECT_EQ(failed, 1000u);
 }
 
 } // namespace

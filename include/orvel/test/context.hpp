@@ -59,10 +59,10 @@ public:
 
 protected:
     using printer = void (*)(context_scope const&, std::ostream&);
-    explicit context_scope(printer print_with) : print_(print_with), enclosing_(innermost_slot()) {
-        innermost_slot() = this;
-    }
-    ~context_scope() { innermost_slot() = enclosing_; }
+    explicit context_scope(printer print_with);
+    // A scope left by an exception keeps its text for the report of that exception, should it end
+    // the test case.
+    ~context_scope();
 
 private:
     // Defined with the log, so that a program and a shared library see the same stack.
@@ -70,6 +70,8 @@ private:
 
     printer print_;
     context_scope const* enclosing_;
+    // The exceptions in flight when the scope was made: more at its end means it is being left by one.
+    int exceptions_;
 };
 
 template <typename Print>

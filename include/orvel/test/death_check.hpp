@@ -106,7 +106,8 @@ private:
             }                                                                                                \
             orvel_tt_child_.end_child(orvel_tt_end_);                                                        \
         }                                                                                                    \
-        ORVEL_TT_NS::check_condition(orvel_tt_site_, orvel_tt_child_.outcome(P), TEXT);                      \
+        ORVEL_TT_NS::write_without_message(                                                                  \
+            ORVEL_TT_NS::check_condition(orvel_tt_site_, orvel_tt_child_.outcome(P), TEXT));                 \
     } while (false)
 
 // ORVEL_CHECK_DEATH(statement, "regex"): the statement ends the child by a signal or an exit status

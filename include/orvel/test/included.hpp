@@ -22,12 +22,15 @@
 
 #include <orvel/test/impl/basic_cstring.ipp>
 #include <orvel/test/impl/color.ipp>
+#include <orvel/test/impl/context.ipp>
 #include <orvel/test/impl/death_check.ipp>
+#include <orvel/test/impl/exception_translator.ipp>
 #include <orvel/test/impl/execution_monitor.ipp>
 #include <orvel/test/impl/fast_pass.ipp>
 #include <orvel/test/impl/framework.ipp>
 #include <orvel/test/impl/junit_log.ipp>
 #include <orvel/test/impl/lexical_cast.ipp>
+#include <orvel/test/impl/matchers.ipp>
 #include <orvel/test/impl/output/compiler_log_formatter.ipp>
 #include <orvel/test/impl/output/plain_report_formatter.ipp>
 #include <orvel/test/impl/output/xml_log_formatter.ipp>

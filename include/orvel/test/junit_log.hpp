@@ -65,7 +65,8 @@ public:
     void entry_start(log_entry_data const& entry, unit_test_log_formatter::log_entry_types kind);
     void entry_value(const_string fragment);
     void entry_finish();
-    void exception_logged(log_checkpoint_data const& checkpoint, const_string reason);
+    void exception_logged(log_checkpoint_data const& checkpoint, const_string reason,
+                          const_string const* context_lines, std::size_t context_count);
 
 private:
     // A suite that has started: its dotted path, the members the run reached and the test cases

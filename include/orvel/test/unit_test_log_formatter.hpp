@@ -5,6 +5,7 @@
 #include <orvel/test/log_level.hpp>
 #include <orvel/test/unit_test_suite_fwd.hpp>
 
+#include <cstddef>
 #include <iosfwd>
 
 namespace orvel {
@@ -52,6 +53,11 @@ public:
 
     virtual void log_exception(std::ostream&, log_checkpoint_data const& checkpoint,
                                const_string reason_text) = 0;
+    // The same report with the lines of context (ORVEL_CONTEXT) that were open where the exception,
+    // signal or time-out ended the test case, outermost first; by default they are left out.
+    virtual void log_exception_with_context(std::ostream&, log_checkpoint_data const& checkpoint,
+                                            const_string reason_text, const_string const* context_lines,
+                                            std::size_t context_count);
 
     virtual void log_entry_start(std::ostream&, log_entry_data const& entry, log_entry_types entry_kind) = 0;
     virtual void log_entry_value(std::ostream&, const_string fragment) = 0;

@@ -44,7 +44,14 @@ public:
             finish();
     }
 
-    template <typename T>
+    // A scalar is taken by value, so that streaming a loop's counter into a failed check's message
+    // does not make the loop keep the counter in memory.
+    template <typename T, std::enable_if_t<std::is_scalar_v<T>, int> = 0>
+    message_builder& operator<<(T value) {
+        append({&value, &print_plain_operand<T>});
+        return *this;
+    }
+    template <typename T, std::enable_if_t<!std::is_scalar_v<T>, int> = 0>
     message_builder& operator<<(T const& value) {
         append({&value, &print_plain_operand<T>});
         return *this;
@@ -54,6 +61,8 @@ public:
     message_builder& operator<<(std::ios_base& (*manipulator)(std::ios_base&));
 
     wrap_stringstream& stream();
+    // Whether anything was streamed: the stream is borrowed only then.
+    bool has_text() const { return stream_ != nullptr; }
     // The check's report has taken the message: nothing is left to report at the builder's end.
     void reported() { site_ = nullptr; }
 
@@ -66,6 +75,45 @@ private:
     int exceptions_ = 0;
     bool holds_ = false;
 };
+
+struct pending_entry;
+
+// What a check leaves for the message streamed after its macro (ORVEL_CHECK_EQUAL(a, b) << "row "
+// << i): nothing when it passed, otherwise its entry, counted and composed but not yet written.
+// The macro streams the message only in the branch of a failed check, then hands it over here.
+class check_outcome {
+public:
+    check_outcome() = default;
+    explicit check_outcome(pending_entry* pending) : pending_(pending) {}
+    check_outcome(check_outcome const&) = delete;
+    check_outcome& operator=(check_outcome const&) = delete;
+    // Should the message throw, the entry is written without it as the exception leaves.
+    ~check_outcome() {
+        if (__builtin_expect(pending_ != nullptr, 0))
+            abandon();
+    }
+
+    // Whether nothing is left to write: the check passed (its entry, if any, is written).
+    explicit operator bool() const { return pending_ == nullptr; }
+
+    // Writes the entry with the message's text after its own (". " and the text, when there is
+    // one); after a failed critical check the test case then ends.
+    void operator=(message_builder& message);
+    void operator=(message_builder&& message) { *this = message; }
+
+private:
+    void abandon() noexcept;
+
+    pending_entry* pending_ = nullptr;
+};
+
+// Writes the entry of a failed check that takes no message after it (the checks of a statement).
+inline void write_without_message(pending_entry* pending) {
+    if (pending) {
+        check_outcome outcome(pending);
+        outcome = message_builder();
+    }
+}
 
 // The outcome of a condition: a predicate_result as it is (with its message), anything else
 // converted to bool.
@@ -81,32 +129,36 @@ predicate_result outcome_of(T const& value) {
 }
 
 // The slow paths: they build the texts of an entry and call check_impl.
-void report_condition(predicate_result const& outcome, check_site const& site, char const* expression);
+pending_entry* report_condition(predicate_result const& outcome, check_site const& site,
+                                char const* expression);
 void report_message(predicate_result const& outcome, check_site const& site, check_type form,
                     message_builder& message);
+pending_entry* report_message_pending(predicate_result const& outcome, check_site const& site,
+                                      check_type form, message_builder& message);
 // For a log message the log would not write: its effects on the log, and true; else false.
 bool log_message_unwritten(check_site const& site);
 // difference, when it has a printer: what differs between two ranges, printed as the entry's message
 // when it prints anything.
-void report_equal(bool holds, check_site const& site, char const* left_expression,
-                  char const* right_expression, log_operand left, log_operand right,
-                  log_operand difference = {nullptr, nullptr});
+pending_entry* report_equal(bool holds, check_site const& site, char const* left_expression,
+                            char const* right_expression, log_operand left, log_operand right,
+                            log_operand difference = {nullptr, nullptr});
 // A decomposed condition: worded as the matching ORVEL_CHECK_EQUAL or ORVEL_CHECK_NE... would be.
-void report_decomposed(bool holds, check_site const& site, comparison c, char const* expression,
-                       log_operand left, log_operand right, log_operand difference);
-void report_compare(bool holds, check_site const& site, comparison c, char const* description,
-                    log_operand left, log_operand right);
-void report_close(bool holds, check_site const& site, char const* left_expression,
-                  char const* right_expression, char const* tolerance_expression, log_operand left,
-                  log_operand right, log_operand tolerance);
-void report_small(bool holds, check_site const& site, char const* expression,
-                  char const* tolerance_expression, log_operand value, log_operand tolerance);
-void report_bitwise(check_site const& site, char const* left_expression, char const* right_expression,
-                    unsigned long long left, unsigned long long right, unsigned int width);
+pending_entry* report_decomposed(bool holds, check_site const& site, comparison c, char const* expression,
+                                 log_operand left, log_operand right, log_operand difference);
+pending_entry* report_compare(bool holds, check_site const& site, comparison c, char const* description,
+                              log_operand left, log_operand right);
+pending_entry* report_close(bool holds, check_site const& site, char const* left_expression,
+                            char const* right_expression, char const* tolerance_expression, log_operand left,
+                            log_operand right, log_operand tolerance);
+pending_entry* report_small(bool holds, check_site const& site, char const* expression,
+                            char const* tolerance_expression, log_operand value, log_operand tolerance);
+pending_entry* report_bitwise(check_site const& site, char const* left_expression,
+                              char const* right_expression, unsigned long long left, unsigned long long right,
+                              unsigned int width);
 
 // texts: the predicate and its arguments as written, separated by commas.
-void report_predicate(predicate_result const& outcome, check_site const& site, char const* texts,
-                      std::size_t count, log_operand const* values);
+pending_entry* report_predicate(predicate_result const& outcome, check_site const& site, char const* texts,
+                                std::size_t count, log_operand const* values);
 
 // "Mismatch at position N: x != y".
 void print_difference(std::ostream& out, std::size_t position, log_operand left, log_operand right);
@@ -116,20 +168,95 @@ void print_difference(std::ostream& out, std::size_t position, log_operand left,
 void collection_mismatch(message_builder& message, check_site const& site, std::size_t position,
                          log_operand left, log_operand right);
 void collection_size_mismatch(message_builder& message, std::size_t left_size, std::size_t right_size);
-void report_collections(bool holds, check_site const& site, char const* left_begin, char const* left_end,
-                        char const* right_begin, char const* right_end, message_builder& message);
+pending_entry* report_collections(bool holds, check_site const& site, char const* left_begin,
+                                  char const* left_end, char const* right_begin, char const* right_end,
+                                  message_builder& message);
 
 // What happened when the statement of a throw check ran.
 enum throw_outcome { to_nothing_thrown, to_thrown, to_thrown_predicate_failed, to_no_throw_expected };
-void report_throw(throw_outcome outcome, check_site const& site, char const* statement, char const* exception,
-                  char const* predicate);
+pending_entry* report_throw(throw_outcome outcome, check_site const& site, char const* statement,
+                            char const* exception, char const* predicate);
 // Reports the exception being handled, from inside its catch handler.
-void report_unexpected_exception(check_site const& site, char const* statement);
+pending_entry* report_unexpected_exception(check_site const& site, char const* statement);
+
+// The exception being handled, as a check shows it: the name of its type and its text (what() of
+// a std::exception, a thrown C string or std::string, or a registered translator's text), from
+// inside its catch handler. Valid until the next call on the same thread.
+struct caught_exception {
+    unit_test::const_string type;
+    unit_test::const_string text;
+    bool has_text;
+    // "what(): " for a std::exception, "text: " for the others.
+    char const* label;
+};
+caught_exception describe_caught_exception();
+
+// From inside the catch handler of an exception of another type than the expected one.
+pending_entry* report_other_exception(check_site const& site, char const* statement, char const* expected);
+// From inside the catch handler of an exception for which the predicate is false.
+pending_entry* report_exception_predicate(check_site const& site, char const* statement,
+                                          char const* exception, char const* predicate);
+// The text of a thrown exception checked against what the description prints ("equals ...").
+pending_entry* report_thrown_message(bool passed, check_site const& site, char const* statement,
+                                     caught_exception const& caught, log_operand description);
+
+// A check worded as a message check, its description printed by description ("f() does not die").
+pending_entry* report_described(bool holds, check_site const& site, log_operand description);
+
+// A value checked by a matcher: "check EXPRESSION that DESCRIPTION failed [VALUE]", then ". " and
+// the explanation when it prints anything.
+pending_entry* report_that(bool holds, check_site const& site, char const* expression,
+                           log_operand description, log_operand value, log_operand explanation);
+
+// What a thrown exception's text is checked against: a text it must equal, or a matcher of
+// <orvel/test/matchers.hpp>, which defines the two functions for its matchers.
+template <typename M>
+bool thrown_text_matches(M const& matcher, unit_test::const_string text);
+template <typename M>
+void describe_thrown_text_matcher(std::ostream& out, M const& matcher);
+
+template <typename M>
+constexpr bool is_expected_text_v =
+    std::is_convertible_v<M const&, char const*> || is_string_like<M, char>::value;
+
+template <typename M>
+unit_test::const_string expected_text_of(M const& expected) {
+    if constexpr (std::is_convertible_v<M const&, char const*>)
+        return unit_test::const_string(static_cast<char const*>(expected));
+    else
+        return unit_test::const_string(expected.data(), expected.size());
+}
+
+template <typename M>
+void describe_thrown_message(std::ostream& out, void const* expected) {
+    M const& m = *static_cast<M const*>(expected);
+    if constexpr (is_expected_text_v<M>) {
+        unit_test::const_string const text = expected_text_of(m);
+        print_text(out, "equals ", 7);
+        print_quoted(out, text.begin(), text.size());
+    } else {
+        describe_thrown_text_matcher(out, m);
+    }
+}
+
+template <typename M>
+pending_entry* check_thrown_message(check_site const& site, char const* statement, M const& expected) {
+    caught_exception const caught = describe_caught_exception();
+    bool passed = caught.has_text;
+    if constexpr (is_expected_text_v<M>)
+        passed = passed && caught.text == expected_text_of(expected);
+    else
+        passed = passed && thrown_text_matches(expected, caught.text);
+    if (passed && pass_fast(site))
+        return nullptr;
+    return report_thrown_message(passed, site, statement, caught, {&expected, &describe_thrown_message<M>});
+}
 
 template <typename P>
-void check_condition(check_site const& site, P const& condition, char const* expression) {
-    if (!(holds(condition) && pass_fast(site)))
-        report_condition(outcome_of(condition), site, expression);
+inline pending_entry* check_condition(check_site const& site, P const& condition, char const* expression) {
+    if (holds(condition) && pass_fast(site))
+        return nullptr;
+    return report_condition(outcome_of(condition), site, expression);
 }
 
 template <typename P>
@@ -138,8 +265,8 @@ bool check_passes_fast(check_site const& site, P const& condition) {
 }
 
 template <typename P>
-void report_message_check(check_site const& site, P const& condition, message_builder& message) {
-    report_message(outcome_of(condition), site, ct_message_check, message);
+pending_entry* report_message_check(check_site const& site, P const& condition, message_builder& message) {
+    return report_message_pending(outcome_of(condition), site, ct_message_check, message);
 }
 
 // Each report_..._of below, the report of a check that failed or could not take the fast path, is
@@ -185,7 +312,7 @@ void print_first_difference(std::ostream& out, void const* operands) {
     if (found && left == pair.left.end() && right == pair.right.end()) {
         typename range_element<L>::type const& l = *left_difference;
         typename range_element<R>::type const& r = *right_difference;
-        print_difference(out, difference, log_value_of(l), log_value_of(r));
+        print_difference(out, difference, element_value_of(l), element_value_of(r));
     }
 }
 
@@ -198,79 +325,84 @@ log_operand difference_of(operand_pair<L, R> const& operands) {
 }
 
 template <typename L, typename R>
-[[gnu::cold, gnu::noinline]] void report_equal_of(bool passed, check_site const& site,
-                                                  char const* left_expression, char const* right_expression,
-                                                  reported_t<L> left, reported_t<R> right) {
+[[gnu::cold, gnu::noinline]] pending_entry*
+report_equal_of(bool passed, check_site const& site, char const* left_expression,
+                char const* right_expression, reported_t<L> left, reported_t<R> right) {
     operand_pair<L, R> const operands{left, right};
-    report_equal(passed, site, left_expression, right_expression, log_value_of<L>(left),
-                 log_value_of<R>(right), difference_of(operands));
+    return report_equal(passed, site, left_expression, right_expression, log_value_of<L>(left),
+                        log_value_of<R>(right), difference_of(operands));
 }
 
 template <typename L, typename R>
-void check_equal(check_site const& site, L const& left, R const& right, char const* left_expression,
-                 char const* right_expression) {
+inline pending_entry* check_equal(check_site const& site, L const& left, R const& right,
+                                  char const* left_expression, char const* right_expression) {
     bool const passed = values_equal(left, right);
-    if (!(passed && pass_fast(site)))
-        report_equal_of<L, R>(passed, site, left_expression, right_expression, left, right);
+    if (passed && pass_fast(site))
+        return nullptr;
+    return report_equal_of<L, R>(passed, site, left_expression, right_expression, left, right);
 }
 
 template <comparison C, typename L, typename R>
-[[gnu::cold, gnu::noinline]] void report_compare_of(bool passed, check_site const& site,
-                                                    char const* description, reported_t<L> left,
-                                                    reported_t<R> right) {
-    report_compare(passed, site, C, description, log_value_of<L>(left), log_value_of<R>(right));
+[[gnu::cold, gnu::noinline]] pending_entry* report_compare_of(bool passed, check_site const& site,
+                                                              char const* description, reported_t<L> left,
+                                                              reported_t<R> right) {
+    return report_compare(passed, site, C, description, log_value_of<L>(left), log_value_of<R>(right));
 }
 
 template <comparison C, typename L, typename R>
-void check_compare(check_site const& site, L const& left, R const& right, char const* description) {
+inline pending_entry* check_compare(check_site const& site, L const& left, R const& right,
+                                    char const* description) {
     bool const passed = values_compare<C>(left, right);
-    if (!(passed && pass_fast(site)))
-        report_compare_of<C, L, R>(passed, site, description, left, right);
+    if (passed && pass_fast(site))
+        return nullptr;
+    return report_compare_of<C, L, R>(passed, site, description, left, right);
 }
 
 template <typename L, typename R, typename T>
-[[gnu::cold, gnu::noinline]] void report_close_of(bool passed, check_site const& site,
-                                                  char const* left_expression, char const* right_expression,
-                                                  char const* tolerance_expression, reported_t<L> left,
-                                                  reported_t<R> right, reported_t<T> tolerance) {
-    report_close(passed, site, left_expression, right_expression, tolerance_expression, log_value_of<L>(left),
-                 log_value_of<R>(right), log_value_of<T>(tolerance));
+[[gnu::cold, gnu::noinline]] pending_entry*
+report_close_of(bool passed, check_site const& site, char const* left_expression,
+                char const* right_expression, char const* tolerance_expression, reported_t<L> left,
+                reported_t<R> right, reported_t<T> tolerance) {
+    return report_close(passed, site, left_expression, right_expression, tolerance_expression,
+                        log_value_of<L>(left), log_value_of<R>(right), log_value_of<T>(tolerance));
 }
 
 template <typename L, typename R, typename T>
-void check_close(check_site const& site, L const& left, R const& right, T const& tolerance,
-                 char const* left_expression, char const* right_expression,
-                 char const* tolerance_expression) {
+inline pending_entry* check_close(check_site const& site, L const& left, R const& right, T const& tolerance,
+                                  char const* left_expression, char const* right_expression,
+                                  char const* tolerance_expression) {
     static_assert(std::is_arithmetic_v<L> && std::is_arithmetic_v<R> && std::is_arithmetic_v<T>,
                   "ORVEL_CHECK_CLOSE compares arithmetic values with an arithmetic tolerance");
     bool const passed = is_close(static_cast<long double>(left), static_cast<long double>(right),
                                  static_cast<long double>(tolerance));
-    if (!(passed && pass_fast(site)))
-        report_close_of<L, R, T>(passed, site, left_expression, right_expression, tolerance_expression, left,
-                                 right, tolerance);
+    if (passed && pass_fast(site))
+        return nullptr;
+    return report_close_of<L, R, T>(passed, site, left_expression, right_expression, tolerance_expression,
+                                    left, right, tolerance);
 }
 
 template <typename V, typename T>
-[[gnu::cold, gnu::noinline]] void report_small_of(bool passed, check_site const& site, char const* expression,
-                                                  char const* tolerance_expression, reported_t<V> value,
-                                                  reported_t<T> tolerance) {
-    report_small(passed, site, expression, tolerance_expression, log_value_of<V>(value),
-                 log_value_of<T>(tolerance));
+[[gnu::cold, gnu::noinline]] pending_entry*
+report_small_of(bool passed, check_site const& site, char const* expression, char const* tolerance_expression,
+                reported_t<V> value, reported_t<T> tolerance) {
+    return report_small(passed, site, expression, tolerance_expression, log_value_of<V>(value),
+                        log_value_of<T>(tolerance));
 }
 
 template <typename V, typename T>
-void check_small(check_site const& site, V const& value, T const& tolerance, char const* expression,
-                 char const* tolerance_expression) {
+inline pending_entry* check_small(check_site const& site, V const& value, T const& tolerance,
+                                  char const* expression, char const* tolerance_expression) {
     static_assert(std::is_arithmetic_v<V> && std::is_arithmetic_v<T>,
                   "ORVEL_CHECK_SMALL checks an arithmetic value with an arithmetic tolerance");
     bool const passed = is_small(static_cast<long double>(value), static_cast<long double>(tolerance));
-    if (!(passed && pass_fast(site)))
-        report_small_of<V, T>(passed, site, expression, tolerance_expression, value, tolerance);
+    if (passed && pass_fast(site))
+        return nullptr;
+    return report_small_of<V, T>(passed, site, expression, tolerance_expression, value, tolerance);
 }
 
 template <typename L, typename R>
-void check_bitwise(check_site const& site, L const& left, R const& right, char const* left_expression,
-                   char const* right_expression) {
+inline pending_entry* check_bitwise(check_site const& site, L const& left, R const& right,
+                                    char const* left_expression, char const* right_expression) {
     static_assert((std::is_integral_v<L> || std::is_enum_v<L>)&&(
                       std::is_integral_v<R> || std::is_enum_v<R>)&&sizeof(L) <= sizeof(unsigned long long) &&
                       sizeof(R) <= sizeof(unsigned long long),
@@ -279,31 +411,35 @@ void check_bitwise(check_site const& site, L const& left, R const& right, char c
     constexpr unsigned long long mask = width >= 64 ? ~0ull : (1ull << (width % 64)) - 1;
     auto const left_bits = static_cast<unsigned long long>(left);
     auto const right_bits = static_cast<unsigned long long>(right);
-    if (!(((left_bits ^ right_bits) & mask) == 0 && pass_fast(site)))
-        report_bitwise(site, left_expression, right_expression, left_bits, right_bits, width);
+    if (((left_bits ^ right_bits) & mask) == 0 && pass_fast(site))
+        return nullptr;
+    return report_bitwise(site, left_expression, right_expression, left_bits, right_bits, width);
 }
 
 template <typename P, typename... A>
-void check_predicate(check_site const& site, char const* texts, P&& predicate, A&&... arguments) {
+inline pending_entry* check_predicate(check_site const& site, char const* texts, P&& predicate,
+                                      A&&... arguments) {
     static_assert(sizeof...(A) <= 5, "ORVEL_CHECK_PREDICATE takes at most five arguments");
     auto const& result = predicate(arguments...);
     if (holds(result) && pass_fast(site))
-        return;
+        return nullptr;
     log_operand const values[sizeof...(A) + 1] = {log_value_of(arguments)..., log_operand{nullptr, nullptr}};
-    report_predicate(outcome_of(result), site, texts, sizeof...(A), values);
+    return report_predicate(outcome_of(result), site, texts, sizeof...(A), values);
 }
 
 template <typename I1, typename I2>
-void check_collections(check_site const& site, I1 left, I1 left_end, I2 right, I2 right_end,
-                       char const* left_begin_expression, char const* left_end_expression,
-                       char const* right_begin_expression, char const* right_end_expression) {
+inline pending_entry* check_collections(check_site const& site, I1 left, I1 left_end, I2 right, I2 right_end,
+                                        char const* left_begin_expression, char const* left_end_expression,
+                                        char const* right_begin_expression,
+                                        char const* right_end_expression) {
     message_builder mismatches;
     bool passed = true;
     std::size_t position = 0;
     for (; left != left_end && right != right_end; ++left, ++right, ++position) {
         if (!values_equal(*left, *right)) {
             passed = false;
-            collection_mismatch(mismatches, site, position, log_value_of(*left), log_value_of(*right));
+            collection_mismatch(mismatches, site, position, element_value_of(*left),
+                                element_value_of(*right));
         }
     }
     if (left != left_end || right != right_end) {
@@ -316,9 +452,10 @@ void check_collections(check_site const& site, I1 left, I1 left_end, I2 right, I
             ++right_size;
         collection_size_mismatch(mismatches, left_size, right_size);
     }
-    if (!(passed && pass_fast(site)))
-        report_collections(passed, site, left_begin_expression, left_end_expression, right_begin_expression,
-                           right_end_expression, mismatches);
+    if (passed && pass_fast(site))
+        return nullptr;
+    return report_collections(passed, site, left_begin_expression, left_end_expression,
+                              right_begin_expression, right_end_expression, mismatches);
 }
 
 // Whether a value prints as itself, not as the placeholder of a type without an output operator.
@@ -329,44 +466,47 @@ constexpr bool is_printable_v =
     is_smart_pointer<T>::value || is_range<T>::value;
 
 template <comparison C, typename L, typename R>
-[[gnu::cold, gnu::noinline]] void report_decomposed_of(bool passed, check_site const& site,
-                                                       char const* expression, L const& left,
-                                                       R const& right) {
+[[gnu::cold, gnu::noinline]] pending_entry* report_decomposed_of(bool passed, check_site const& site,
+                                                                 char const* expression, L const& left,
+                                                                 R const& right) {
     operand_pair<L, R> const operands{left, right};
-    report_decomposed(passed, site, C, expression, log_value_of<L>(left), log_value_of<R>(right),
-                      C == cmp_eq ? difference_of(operands) : log_operand{nullptr, nullptr});
+    return report_decomposed(passed, site, C, expression, log_value_of<L>(left), log_value_of<R>(right),
+                             C == cmp_eq ? difference_of(operands) : log_operand{nullptr, nullptr});
 }
 
 // A condition that is not a comparison of two printable operands is checked as it is.
 template <typename P>
-void check_decomposed(check_site const& site, P const& condition, char const* expression) {
-    check_condition(site, condition, expression);
+inline pending_entry* check_decomposed(check_site const& site, P const& condition, char const* expression) {
+    return check_condition(site, condition, expression);
 }
 
 template <typename L>
-void check_decomposed(check_site const& site, decomposed_operand<L> const& condition,
-                      char const* expression) {
-    check_condition(site, condition.value, expression);
+inline pending_entry* check_decomposed(check_site const& site, decomposed_operand<L> const& condition,
+                                       char const* expression) {
+    return check_condition(site, condition.value, expression);
 }
 
 template <comparison C, typename L, typename R>
-void check_decomposed(check_site const& site, decomposed_comparison<C, L, R> const& condition,
-                      char const* expression) {
+inline pending_entry* check_decomposed(check_site const& site,
+                                       decomposed_comparison<C, L, R> const& condition,
+                                       char const* expression) {
     auto const& result = apply_comparison<C>(condition.left, condition.right);
     using result_type = std::remove_cv_t<std::remove_reference_t<decltype(result)>>;
     if constexpr (std::is_same_v<result_type, predicate_result> || !is_printable_v<L> || !is_printable_v<R>) {
-        check_condition(site, result, expression);
+        return check_condition(site, result, expression);
     } else {
         bool const passed = holds(result);
-        if (!(passed && pass_fast(site)))
-            report_decomposed_of<C, L, R>(passed, site, expression, condition.left, condition.right);
+        if (passed && pass_fast(site))
+            return nullptr;
+        return report_decomposed_of<C, L, R>(passed, site, expression, condition.left, condition.right);
     }
 }
 
-inline void check_throw(check_site const& site, throw_outcome outcome, char const* statement,
-                        char const* exception, char const* predicate) {
-    if (!((outcome == to_thrown || outcome == to_no_throw_expected) && pass_fast(site)))
-        report_throw(outcome, site, statement, exception, predicate);
+inline pending_entry* check_throw(check_site const& site, throw_outcome outcome, char const* statement,
+                                  char const* exception, char const* predicate) {
+    if ((outcome == to_thrown || outcome == to_no_throw_expected) && pass_fast(site))
+        return nullptr;
+    return report_throw(outcome, site, statement, exception, predicate);
 }
 
 } // namespace tt_detail

@@ -60,6 +60,13 @@ void print_exact(std::ostream& out, long double value);
 void print_pointer(std::ostream& out, void const* value);
 void print_text(std::ostream& out, char const* text, std::size_t length);
 void print_wide_text(std::ostream& out, wchar_t const* text, std::size_t length);
+// Text between double quotes, the quote, the backslash and control characters escaped (\", \\,
+// \n, \t, \r, \x01), as strings are shown inside containers, pairs, tuples and optionals; a null
+// C string as "null string", unquoted.
+void print_quoted(std::ostream& out, char const* text, std::size_t length);
+void print_quoted(std::ostream& out, char const* text);
+void print_quoted_wide(std::ostream& out, wchar_t const* text, std::size_t length);
+void print_quoted_wide(std::ostream& out, wchar_t const* text);
 void print_unprintable(std::ostream& out);
 // "<unprintable NAME>", NAME taken from the function signature text of type_signature<T>.
 void print_unprintable(std::ostream& out, char const* type_signature);
@@ -233,11 +240,27 @@ void print_log_operand(std::ostream& out, void const* value);
 template <typename T>
 void print_plain_operand(std::ostream& out, void const* value);
 
-// An element of a range or tuple: printed as print_log_value prints it in a log value, so that a
-// test program's own printers apply.
+// An element of a range, tuple or optional: a string quoted, so that an empty one or one of blanks
+// shows; anything else printed as print_log_value prints it in a log value, so that a test
+// program's own printers apply.
 template <bool LogValue, typename T>
 void print_element(std::ostream& out, T const& element) {
-    print_kept(out, {&element, LogValue ? &print_log_operand<T> : &print_plain_operand<T>});
+    using U = std::remove_cv_t<T>;
+    if constexpr (is_string_like<U, char>::value) {
+        print_quoted(out, element.data(), element.size());
+    } else if constexpr (is_string_like<U, wchar_t>::value) {
+        print_quoted_wide(out, element.data(), element.size());
+    } else if constexpr (std::is_pointer_v<U>) {
+        using pointee = std::remove_cv_t<std::remove_pointer_t<U>>;
+        if constexpr (is_narrow_char_v<pointee>)
+            print_quoted(out, reinterpret_cast<char const*>(element));
+        else if constexpr (std::is_same_v<pointee, wchar_t>)
+            print_quoted_wide(out, element);
+        else
+            print_kept(out, {&element, LogValue ? &print_log_operand<T> : &print_plain_operand<T>});
+    } else {
+        print_kept(out, {&element, LogValue ? &print_log_operand<T> : &print_plain_operand<T>});
+    }
 }
 
 template <bool LogValue, typename T>
@@ -281,6 +304,18 @@ void print_plain_operand(std::ostream& out, void const* value) {
 template <typename T>
 log_operand log_value_of(T const& value) {
     return {&value, &print_log_operand<T>};
+}
+
+template <typename T>
+void print_element_operand(std::ostream& out, void const* value) {
+    print_element<true>(out, *static_cast<T const*>(value));
+}
+
+// An element of a range as a check's entry shows it apart from its range (the mismatch of two
+// ranges): quoted when it is a string, as inside the range.
+template <typename T>
+log_operand element_value_of(T const& value) {
+    return {&value, &print_element_operand<T>};
 }
 
 } // namespace tt_detail

@@ -2,7 +2,9 @@
 #define ORVEL_TEST_IMPL_EXECUTION_MONITOR_IPP
 
 #include <orvel/test/callback.hpp>
+#include <orvel/test/detail/ended_context.hpp>
 #include <orvel/test/detail/watchdog.hpp>
+#include <orvel/test/exception_translator.hpp>
 #include <orvel/test/execution_monitor.hpp>
 
 #include <atomic>
@@ -261,6 +263,7 @@ void exm_pass_on(int sig) {
 void exm_jump_if_ready(int sig) {
     signal_handler* const h = signal_handler::s_active_handler;
     if (h && h->jump_ready && pthread_equal(pthread_self(), h->owner)) {
+        unit_test::ut_detail::prepare_jump_out_of_body();
         h->jump_ready = 0;
         siglongjmp(h->jump_buffer, sig);
     }
@@ -612,6 +615,7 @@ void exm_end_expired_enclosing() {
     signal_handler* const h = signal_handler::s_active_handler;
     if (h && h->jump_ready && pthread_equal(pthread_self(), h->owner) &&
         h->deadline_passed_for_good(exm_monotonic_now())) {
+        unit_test::ut_detail::prepare_jump_out_of_body();
         h->jump_ready = 0;
         siglongjmp(h->jump_buffer, SIGALRM);
     }
@@ -761,6 +765,9 @@ int execution_monitor::execute(unit_test::callback0<int> const& f, bool catch_sy
     } catch (execution_exception const&) {
         throw;
     } catch (...) {
+        std::string text;
+        if (detail::translate_current_exception(text))
+            raise_execution_error(error_cpp_exception, detail::current_exception_type() + ": ", text);
         raise_execution_error(error_cpp_exception, "unknown type", unit_test::const_string());
     }
 }

@@ -52,8 +52,13 @@ public:
 
     void log_exception(std::ostream& os, log_checkpoint_data const& checkpoint,
                        const_string reason) override {
-        inner_->log_exception(os, checkpoint, reason);
-        target_.exception_logged(checkpoint, reason);
+        log_exception_with_context(os, checkpoint, reason, nullptr, 0);
+    }
+    void log_exception_with_context(std::ostream& os, log_checkpoint_data const& checkpoint,
+                                    const_string reason, const_string const* context_lines,
+                                    std::size_t context_count) override {
+        inner_->log_exception_with_context(os, checkpoint, reason, context_lines, context_count);
+        target_.exception_logged(checkpoint, reason, context_lines, context_count);
     }
 
     void log_entry_start(std::ostream& os, log_entry_data const& entry, log_entry_types kind) override {
@@ -308,17 +313,20 @@ void junit_log::entry_finish() {
     entry_failed_ = false;
 }
 
-void junit_log::exception_logged(log_checkpoint_data const& checkpoint, const_string reason) {
+void junit_log::exception_logged(log_checkpoint_data const& checkpoint, const_string reason,
+                                 const_string const* context_lines, std::size_t context_count) {
     if (!open_case_) {
         if (in_suite_step()) {
-            problem_formatter_.log_exception(step_log_, checkpoint, reason);
+            problem_formatter_.log_exception_with_context(step_log_, checkpoint, reason, context_lines,
+                                                          context_count);
             keep_step_log();
         }
         return;
     }
     logged_ = true;
-    case_formatter_.log_exception(case_log_, checkpoint, reason);
-    problem_formatter_.log_exception(error_log_, checkpoint, reason);
+    case_formatter_.log_exception_with_context(case_log_, checkpoint, reason, context_lines, context_count);
+    problem_formatter_.log_exception_with_context(error_log_, checkpoint, reason, context_lines,
+                                                  context_count);
 }
 
 // A failure logged while a suite is open and none of its cases runs comes from the set-up or the

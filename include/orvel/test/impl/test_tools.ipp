@@ -54,6 +54,8 @@ struct check_entry {
     unit_test::const_string const* texts;
     std::size_t text_count;
     unit_test::const_string const* message;
+    // The message streamed after the check's macro, written after everything else; null when none.
+    unit_test::const_string const* note = nullptr;
 };
 
 // A piece of an entry's wording: a fixed text, the frame's prefix or suffix, the description, one
@@ -141,6 +143,10 @@ constexpr piece decomposed_equality_wording[] = {prefix,
                                                  literal(" != ", pw_failed),
                                                  text(3, pw_failed),
                                                  literal("]", pw_failed)};
+// A value checked by a matcher: the value's expression and the matcher's description as one
+// text, then the value when it failed.
+constexpr piece matcher_wording[] = {
+    prefix, description, suffix, literal(" [", pw_failed), text(0, pw_failed), literal("]", pw_failed)};
 constexpr piece range_equality_wording[] = {prefix,  literal("{ "),       text(0), literal(", "),
                                             text(1), literal(" } == { "), text(2), literal(", "),
                                             text(3), literal(" }"),       suffix};
@@ -171,13 +177,19 @@ constexpr form_wording wordings[] = {
     wording_of(predicate_call_wording, 0),
     wording_of(range_equality_wording, 4),
     wording_of(decomposed_equality_wording, 4),
+    wording_of(matcher_wording, 1),
 };
 
 // The wording of a decomposed equality, known to the report functions only.
 constexpr check_type ct_decomposed_equality = static_cast<check_type>(ct_range_equality + 1);
 
 bool is_known_form(check_type form) { return form >= ct_condition && form <= ct_range_equality; }
-bool is_written_form(check_type form) { return is_known_form(form) || form == ct_decomposed_equality; }
+// The wording of a matcher's check, known to the report functions only.
+constexpr check_type ct_matcher = static_cast<check_type>(ct_range_equality + 2);
+
+bool is_written_form(check_type form) {
+    return is_known_form(form) || form == ct_decomposed_equality || form == ct_matcher;
+}
 
 // The number of texts check_impl takes for a form.
 std::size_t text_count_of(check_type form, std::size_t arg_count) {
@@ -282,6 +294,8 @@ void write_entry(entry_frame const& frame, unit_test::const_string source_file, 
     }
     if (entry.message)
         unit_test_log << const_string(". ", 2) << *entry.message;
+    if (entry.note)
+        unit_test_log << const_string(". ", 2) << *entry.note;
     unit_test_log << log::end();
 }
 

@@ -4,6 +4,7 @@
 #include <orvel/test/context.hpp>
 #include <orvel/test/detail/color.hpp>
 #include <orvel/test/detail/composed_text.hpp>
+#include <orvel/test/detail/ended_context.hpp>
 #include <orvel/test/detail/fast_pass.hpp>
 #include <orvel/test/detail/fixed_places.hpp>
 #include <orvel/test/execution_monitor.hpp>
@@ -509,6 +510,7 @@ void unit_test_log_t::test_aborted() {
 void unit_test_log_t::test_unit_start(test_unit const& tu) {
     log_detail::log_state& s = log_detail::s_log_impl();
     s.unit_contexts.push_back(ut_detail::context_scope::innermost());
+    ut_detail::forget_ended_context();
     if (s.threshold > level_test_suite)
         return;
     log_detail::holding const held(s);
@@ -525,6 +527,7 @@ void unit_test_log_t::test_unit_finish(test_unit const& tu, unsigned long elapse
         ut_detail::context_scope::resume_at(s.unit_contexts.back());
         s.unit_contexts.pop_back();
     }
+    ut_detail::forget_ended_context();
     if (s.threshold > level_test_suite)
         return;
     log_detail::holding const held(s);
@@ -568,8 +571,13 @@ void unit_test_log_t::exception_caught(execution_exception const& ex) {
     if (s.threshold > log_detail::level_of_error(ex.kind))
         return;
     log_detail::holding const held(s);
-    s.formatter->log_exception(log_detail::prepare_record(s), log_detail::checkpoint_for_report(s),
-                               ex.explanation);
+    const_string lines[32];
+    std::size_t const count = ut_detail::ended_context_count(ut_detail::context_scope::innermost());
+    for (std::size_t i = 0; i < count && i < 32; ++i)
+        lines[i] = ut_detail::ended_context_line(i);
+    s.formatter->log_exception_with_context(log_detail::prepare_record(s),
+                                            log_detail::checkpoint_for_report(s), ex.explanation, lines,
+                                            count < 32 ? count : 32);
     log_detail::write_record(s);
     s.lock.give_back();
 }
@@ -713,6 +721,13 @@ void unit_test_log_formatter::test_case_skipped(std::ostream& os, test_unit cons
     test_unit_skipped(os, tc);
 }
 void unit_test_log_formatter::log_entry_context(std::ostream&, const_string) {}
+
+void unit_test_log_formatter::log_exception_with_context(std::ostream& os,
+                                                         log_checkpoint_data const& checkpoint,
+                                                         const_string reason_text, const_string const*,
+                                                         std::size_t) {
+    log_exception(os, checkpoint, reason_text);
+}
 bool unit_test_log_formatter::flushes_lines() const { return true; }
 
 bool unit_test_log_t::drops_passed_checks() {

@@ -50,6 +50,38 @@ void write_integer(std::ostream& out, I value) {
     unit_test::ut_detail::text_writer(out, nullptr) << value;
 }
 
+// One character of a quoted text: the quote and the backslash escaped, a control character as
+// its C escape or its code in two hexadecimal digits, anything else (the bytes of UTF-8 too) as it is.
+void print_quoted_char(std::ostream& out, char c) {
+    unsigned char const code = static_cast<unsigned char>(c);
+    switch (c) {
+    case '"':
+        out << "\\\"";
+        return;
+    case '\\':
+        out << "\\\\";
+        return;
+    case '\n':
+        out << "\\n";
+        return;
+    case '\t':
+        out << "\\t";
+        return;
+    case '\r':
+        out << "\\r";
+        return;
+    default:
+        break;
+    }
+    if (code < 0x20 || code == 0x7f) {
+        char const digits[] = "0123456789abcdef";
+        char const escape[] = {'\\', 'x', digits[code >> 4], digits[code & 0xf]};
+        out.write(escape, sizeof escape);
+        return;
+    }
+    out.put(c);
+}
+
 } // namespace value_printing_impl
 
 void print_log_value<char>::operator()(std::ostream& out, char value) {
@@ -115,6 +147,36 @@ void print_text(std::ostream& out, char const* text, std::size_t length) {
 
 void print_wide_text(std::ostream& out, wchar_t const* text, std::size_t length) {
     value_printing_impl::print_wide(out, text, length);
+}
+
+void print_quoted(std::ostream& out, char const* text, std::size_t length) {
+    out.put('"');
+    for (std::size_t i = 0; i < length; ++i)
+        value_printing_impl::print_quoted_char(out, text[i]);
+    out.put('"');
+}
+
+void print_quoted(std::ostream& out, char const* text) {
+    if (text)
+        print_quoted(out, text, std::strlen(text));
+    else
+        out << "null string";
+}
+
+// Each wide character is narrowed by the stream's locale, as print_wide does, then escaped.
+void print_quoted_wide(std::ostream& out, wchar_t const* text, std::size_t length) {
+    auto const& narrower = std::use_facet<std::ctype<wchar_t>>(out.getloc());
+    out.put('"');
+    for (std::size_t i = 0; i < length; ++i)
+        value_printing_impl::print_quoted_char(out, narrower.narrow(text[i], '?'));
+    out.put('"');
+}
+
+void print_quoted_wide(std::ostream& out, wchar_t const* text) {
+    if (text)
+        print_quoted_wide(out, text, std::wcslen(text));
+    else
+        out << "null string";
 }
 
 void print_unprintable(std::ostream& out) { out << "<unprintable>"; }

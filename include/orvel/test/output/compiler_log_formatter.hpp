@@ -26,6 +26,9 @@ public:
 
     void log_exception(std::ostream& os, log_checkpoint_data const& checkpoint,
                        const_string reason_text) override;
+    void log_exception_with_context(std::ostream& os, log_checkpoint_data const& checkpoint,
+                                    const_string reason_text, const_string const* context_lines,
+                                    std::size_t context_count) override;
 
     void log_entry_start(std::ostream& os, log_entry_data const& entry, log_entry_types entry_kind) override;
     void log_entry_value(std::ostream& os, const_string fragment) override;

@@ -128,6 +128,15 @@ void compiler_log_formatter::test_case_skipped(std::ostream& os, test_unit const
 
 void compiler_log_formatter::log_exception(std::ostream& os, log_checkpoint_data const& checkpoint,
                                            const_string reason_text) {
+    log_exception_with_context(os, checkpoint, reason_text, nullptr, 0);
+}
+
+// The context lines follow the reason as those of an entry follow its values.
+void compiler_log_formatter::log_exception_with_context(std::ostream& os,
+                                                        log_checkpoint_data const& checkpoint,
+                                                        const_string reason_text,
+                                                        const_string const* context_lines,
+                                                        std::size_t context_count) {
     ut_detail::text_writer out = compiler_log_detail::writer(os);
     // Without a checkpoint, a registered case's own declaration is the best place to start looking.
     char const* declared_file = nullptr;
@@ -143,6 +152,8 @@ void compiler_log_formatter::log_exception(std::ostream& os, log_checkpoint_data
         out << "uncaught exception, system error or abort requested";
     else
         out.write(reason_text);
+    for (std::size_t i = 0; i < context_count; ++i)
+        log_entry_context(os, context_lines[i]);
     compiler_log_detail::write_subcase_line(out);
     if (!checkpoint.message_text.empty()) {
         out << '\n';

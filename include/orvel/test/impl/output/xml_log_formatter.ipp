@@ -101,10 +101,19 @@ void xml_log_formatter::test_case_skipped(std::ostream& os, test_unit const&, lo
 
 void xml_log_formatter::log_exception(std::ostream& os, log_checkpoint_data const& checkpoint,
                                       const_string reason_text) {
+    log_exception_with_context(os, checkpoint, reason_text, nullptr, 0);
+}
+
+void xml_log_formatter::log_exception_with_context(std::ostream& os, log_checkpoint_data const& checkpoint,
+                                                   const_string reason_text,
+                                                   const_string const* context_lines,
+                                                   std::size_t context_count) {
     os << "<Exception";
     xml_log_detail::write_attribute(os, "name", framework::current_test_unit().unit_name);
     os << '>';
     print_escaped(os, reason_text);
+    for (std::size_t i = 0; i < context_count; ++i)
+        log_entry_context(os, context_lines[i]);
     if (!checkpoint.message_text.empty()) {
         os << "<LastCheckpoint";
         xml_log_detail::write_attribute(os, "file", checkpoint.file_name);
