@@ -36,6 +36,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <time.h>
+
 namespace orvel {
 namespace unit_test {
 namespace {
@@ -103,6 +105,7 @@ public:
     void test_suite_finish(test_suite const& ts) override;
 
     void set_current_case(unit_id id);
+    std::clock_t case_start_clock();
 
     unit_id master_suite_id = invalid_unit_id;
     unit_id current_case_id = invalid_unit_id;
@@ -110,6 +113,13 @@ public:
     unit_id next_case_id = frk_first_case_id;
     unit_id next_suite_id = frk_first_suite_id;
     bool run_in_progress = false;
+    // The processor clock and the monotonic clock as the last test case ended. The next case of the
+    // same suite starts from that reading plus the time since, when little time has passed: one
+    // processor-clock reading per case instead of two. Dropped at every other step of the walk and
+    // at a run's start and end.
+    std::clock_t last_case_end = 0;
+    long long last_case_end_wall = 0;
+    bool case_end_carried = false;
     std::list<test_observer*> observer_list;
 };
 
@@ -130,6 +140,17 @@ constexpr std::size_t frk_time_seed_line =
     ut_detail::fixed_place_of(ut_detail::fixed_place::seed_from_clock_message).line;
 constexpr std::size_t frk_given_seed_line =
     ut_detail::fixed_place_of(ut_detail::fixed_place::given_seed_message).line;
+
+// Nanoseconds on the monotonic clock, which the C library reads without a system call.
+long long frk_monotonic_now() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// The longest time between two cases, in nanoseconds, over which the processor clock is not read again.
+constexpr long long frk_carry_limit = 20000;
+constexpr long long frk_ns_per_clock_tick = 1000000000LL / CLOCKS_PER_SEC;
 
 template <typename Event>
 void frk_notify(Event event) {
@@ -211,6 +232,7 @@ framework_impl::~framework_impl() {
 
 void framework_impl::visit(test_case const& tc) {
     if (tc.is_disabled() || !tc.check_dependencies()) {
+        case_end_carried = false;
         frk_notify([&](test_observer& o) { o.test_unit_skipped(tc); });
         return;
     }
@@ -218,12 +240,15 @@ void framework_impl::visit(test_case const& tc) {
 
     bool fatal = false;
     {
-        std::clock_t const start = std::clock();
+        std::clock_t const start = case_start_clock();
         frk_current_case_scope const running(*this, tc.identifier);
 
         run_status const status = unit_test_monitor.execute_and_translate(tc);
 
         std::clock_t const stop = std::clock();
+        last_case_end = stop;
+        last_case_end_wall = frk_monotonic_now();
+        case_end_carried = true;
         unsigned long const elapsed =
             static_cast<unsigned long>(static_cast<double>(stop - start) / CLOCKS_PER_SEC * 1000000.0);
         fatal = status <= run_fatal_error;
@@ -235,7 +260,24 @@ void framework_impl::visit(test_case const& tc) {
         throw test_aborted();
 }
 
+// The processor time between two cases is at most the time that passed between them, which the
+// monotonic clock gives without a system call; where that is short, the previous case's end plus the
+// time since stands for a reading (a thread taken off the processor meanwhile makes the start at most
+// frk_carry_limit late). A nested run inside the body finds nothing carried: the enclosing body's
+// time is not its case's.
+std::clock_t framework_impl::case_start_clock() {
+    bool const carried = case_end_carried;
+    case_end_carried = false;
+    if (carried) {
+        long long const gap = frk_monotonic_now() - last_case_end_wall;
+        if (gap >= 0 && gap < frk_carry_limit)
+            return last_case_end + static_cast<std::clock_t>(gap / frk_ns_per_clock_tick);
+    }
+    return std::clock();
+}
+
 bool framework_impl::test_suite_start(test_suite const& ts) {
+    case_end_carried = false;
     if (ts.is_disabled() || !ts.check_dependencies()) {
         frk_notify([&](test_observer& o) { o.test_unit_skipped(ts); });
         return false;
@@ -245,6 +287,7 @@ bool framework_impl::test_suite_start(test_suite const& ts) {
 }
 
 void framework_impl::test_suite_finish(test_suite const& ts) {
+    case_end_carried = false;
     frk_notify([&](test_observer& o) { o.test_unit_finish(ts, 0); });
 }
 
@@ -395,11 +438,13 @@ void run(unit_id id, bool join_current_run) {
 
     frk_seed_shuffle();
 
+    state.case_end_carried = false;
     try {
         traverse_test_tree(id, state);
     } catch (test_aborted const&) {
         // A fatal error ended the run; every unit it reached has been finished.
     }
+    state.case_end_carried = false;
 
     if (frames_run)
         frk_notify([](test_observer& o) { o.test_finish(); });
