@@ -58,9 +58,11 @@ public:
     void exception_logged(log_checkpoint_data const& checkpoint, const_string reason);
 
 private:
-    // A suite that has started: its dotted path and the test cases written for it so far.
+    // A suite that has started: its dotted path (also escaped for an attribute, once for all its
+    // cases) and the test cases written for it so far.
     struct open_suite {
         std::string path;
+        std::string escaped_path;
         unsigned long tests = 0;
         unsigned long failures = 0;
         unsigned long errors = 0;
