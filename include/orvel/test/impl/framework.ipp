@@ -260,11 +260,12 @@ void framework_impl::visit(test_case const& tc) {
         throw test_aborted();
 }
 
-// The processor time between two cases is at most the time that passed between them, which the
-// monotonic clock gives without a system call; where that is short, the previous case's end plus the
-// time since stands for a reading (a thread taken off the processor meanwhile makes the start at most
-// frk_carry_limit late). A nested run inside the body finds nothing carried: the enclosing body's
-// time is not its case's.
+// The running thread's processor time between two cases is at most the time that passed between
+// them, which the monotonic clock gives without a system call; where that is short, the previous
+// case's end plus the time since stands for a reading. It is off by at most frk_carry_limit per
+// thread: late when the thread was taken off the processor meanwhile, early by what other threads
+// ran meanwhile (the processor clock counts every thread of the process). A nested run inside the
+// body finds nothing carried: the enclosing body's time is not its case's.
 std::clock_t framework_impl::case_start_clock() {
     bool const carried = case_end_carried;
     case_end_carried = false;
