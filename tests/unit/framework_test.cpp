@@ -16,6 +16,7 @@
 #include <ctime>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -580,6 +581,54 @@ TEST_F(Framework, TwoJoinedRunsInsideOneCaseBothJoinAndKeepTheirResults) {
                                   "finish runner", "finish outer 0", "test_finish"}));
     EXPECT_EQ(results_collector.results(first->identifier).assertions_failed, 1u);
     EXPECT_EQ(results_collector.results(second->identifier).assertions_passed, 2u);
+}
+
+// Spends about `ms` milliseconds of processor time.
+void burn_processor(long ms) {
+    std::clock_t const start = std::clock();
+    while (std::clock() - start < ms * (CLOCKS_PER_SEC / 1000)) {
+    }
+}
+
+// Notes each case's elapsed time; spends processor time of its own where told to.
+class timing_observer : public test_observer {
+public:
+    void test_unit_start(test_unit const& tu) override {
+        if (tu.unit_name == slow_start)
+            burn_processor(30);
+    }
+    void test_unit_finish(test_unit const& tu, unsigned long elapsed) override {
+        if (tu.unit_type == unit_type_case)
+            elapsed_of[tu.unit_name] = elapsed;
+        if (tu.unit_name == slow_finish)
+            burn_processor(30);
+    }
+
+    std::string slow_start;
+    std::string slow_finish;
+    std::map<std::string, unsigned long> elapsed_of;
+};
+
+// A case's time is its body's processor time, whatever the observers or an enclosing body spend
+// between cases.
+TEST_F(Framework, EachCaseIsTimedWithoutWhatRunsBetweenCases) {
+    timing_observer timer;
+    timer.slow_finish = "busy";
+    timer.slow_start = "after a slow start";
+    framework::register_observer(timer);
+    test_case* const inner = make_case("nested", [] {});
+    test_suite* const suite =
+        make_suite("suite", {make_case("busy", [] { burn_processor(30); }),
+                             make_case("after a slow finish", [] {}), make_case("after a slow start", [] {}),
+                             make_case("idle", [] {}), make_case("runner", [inner] {
+                                 burn_processor(30);
+                                 framework::run(inner, true);
+                             })});
+    framework::run(suite, false);
+    EXPECT_GE(timer.elapsed_of["busy"], 25000u);
+    EXPECT_GE(timer.elapsed_of["runner"], 25000u);
+    for (char const* quick : {"after a slow finish", "after a slow start", "idle", "nested"})
+        EXPECT_LT(timer.elapsed_of[quick], 10000u) << quick;
 }
 
 // The seed messages of runs of one case, as the XML log writes them.

@@ -25,6 +25,10 @@ protected:
     int limit = 3;
 };
 
+// Where some units are declared, for the declarations' test.
+constexpr std::size_t top_first_line = __LINE__ + 5;
+constexpr std::size_t outer_line = __LINE__ + 6;
+
 } // namespace
 
 ORVEL_TEST_CASE(top_first) {}
@@ -40,6 +44,7 @@ ORVEL_TEST_SUITE_END()
 ORVEL_TEST_CASE(top_between, orvel::unit_test::disabled(), orvel::unit_test::label("a"),
                 orvel::unit_test::label("b")) {}
 
+static constexpr std::size_t reopened_line = __LINE__ + 2;
 ORVEL_TEST_SUITE(outer)
 ORVEL_TEST_CASE(reopened, orvel::unit_test::depends_on("outer/inner/deep")) {}
 ORVEL_TEST_SUITE_END()
@@ -128,6 +133,27 @@ TEST(Registration, DecoratorsSetTheUnitsFields) {
     EXPECT_EQ(unit("outer/reopened").prerequisites,
               (std::list<unit_id>{unit("outer/inner/deep").identifier}));
     EXPECT_EQ(unit("sampled[1]").labels, (std::vector<std::string>{"data"}));
+}
+
+// A reopened suite keeps the place of its first opening; a unit made by the program has none.
+TEST(Registration, DeclarationsGiveTheFileAndLineOfEachRegisteredUnit) {
+    struct expected_place {
+        char const* path;
+        std::size_t line;
+    };
+    for (expected_place const& e : {expected_place{"top_first", top_first_line},
+                                    {"outer", outer_line},
+                                    {"outer/reopened", reopened_line}}) {
+        char const* file = nullptr;
+        std::size_t line = 0;
+        ASSERT_TRUE(ut_detail::declaration_of(unit(e.path).identifier, file, line)) << e.path;
+        EXPECT_STREQ(file, __FILE__) << e.path;
+        EXPECT_EQ(line, e.line) << e.path;
+    }
+    char const* file = nullptr;
+    std::size_t line = 0;
+    test_case const made_here("made here", callback0<ut_detail::unused>([] {}));
+    EXPECT_FALSE(ut_detail::declaration_of(made_here.identifier, file, line));
 }
 
 TEST(Registration, BodiesRunWithTheirFixtureAndSample) {

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <vector>
+
 namespace {
 
 using namespace results_test;
@@ -83,6 +85,26 @@ TEST_F(results_collector_run, an_identifier_never_run_reads_as_a_stored_skipped_
     EXPECT_FALSE(first.passed());
     EXPECT_EQ(first.result_code(), 201);
     EXPECT_EQ(&results_collector.results(unknown), &first);
+}
+
+TEST_F(results_collector_run, records_of_every_kind_of_identifier_are_distinct_and_never_move) {
+    // A suite, test cases in the first and in a far block of the store, one beyond its indexed
+    // range, and the invalid identifier.
+    unit_id const ids[] = {
+        1ul, 0xFFFFul, 0x10000ul, 0x10001ul, 0x10000ul + 5000000ul, 0x10000ul + (1ul << 26), invalid_unit_id};
+    std::vector<test_results*> records;
+    for (unit_id id : ids) {
+        test_results& r = const_cast<test_results&>(results_collector.results(id));
+        EXPECT_TRUE(r.skipped) << id;
+        r.assertions_passed = id;
+        records.push_back(&r);
+    }
+    for (unit_id far = 0x10000ul + 100000ul; far < 0x10000ul + 110000ul; ++far)
+        results_collector.results(far);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(&results_collector.results(ids[i]), records[i]) << ids[i];
+        EXPECT_EQ(records[i]->assertions_passed, ids[i]);
+    }
 }
 
 TEST_F(results_collector_run, a_case_without_assertions_passes_with_the_collectors_own_check) {

@@ -69,12 +69,13 @@ public:
                           const_string const* context_lines, std::size_t context_count);
 
 private:
-    // A suite that has started: its dotted path, the members the run reached and the test cases
-    // written for it so far.
+    // A suite that has started: its dotted path (also escaped for an attribute, once for all its
+    // cases), the members the run reached and the test cases written for it so far.
     struct open_suite {
         unit_id id = invalid_unit_id;
         std::string path;
         std::vector<unit_id> reached;
+        std::string escaped_path;
         unsigned long tests = 0;
         unsigned long failures = 0;
         unsigned long errors = 0;

@@ -383,28 +383,51 @@ void handle_termination(int sig) {
 // copy of the C library in a plug-in), so they are set, not compared: setting an action costs one
 // system call as reading it does, and the same call works for an action that was changed.
 void exm_keep_scope_in_place() {
-    struct sigaction const ours = exm_monitor_action(&handle_signal, SA_ONSTACK);
+    static struct sigaction const ours = exm_monitor_action(&handle_signal, SA_ONSTACK);
     for (int sig : caught_signals)
         sigaction(sig, &ours, nullptr);
     if (s_scope.owns_alt_stack)
         exm_put_back_alt_stack(exm_own_alt_stack());
 }
 
+// The signals a guarded call unblocks, by whether it catches signals and whether it has a time
+// limit; built once.
+sigset_t const& exm_signals_to_unblock(bool catches_signals, bool sets_timeout) {
+    struct signal_sets {
+        sigset_t by_kind[2][2];
+        signal_sets() {
+            for (int catches = 0; catches < 2; ++catches)
+                for (int times = 0; times < 2; ++times) {
+                    sigset_t& set = by_kind[catches][times];
+                    sigemptyset(&set);
+                    if (catches)
+                        for (int sig : caught_signals)
+                            sigaddset(&set, sig);
+                    if (times)
+                        sigaddset(&set, SIGALRM);
+                }
+        }
+    };
+    static signal_sets const sets;
+    return sets.by_kind[catches_signals][sets_timeout];
+}
+
 } // namespace
 
 signal_handler::signal_handler(bool catch_system_errors, int timeout)
-    : installed_action(), saved_actions(), jump_buffer(), previous_handler(s_active_handler),
-      catches_signals(catch_system_errors), sets_timeout(timeout > 0), times_out_at_once(false),
-      owner(pthread_self()),
+    // The saved actions, the jump buffer, the saved stack and mask are left uninitialised: each is
+    // written before it is read (1.5 KiB that a call within a scope mostly never touches).
+    : previous_handler(s_active_handler), catches_signals(catch_system_errors), sets_timeout(timeout > 0),
+      times_out_at_once(false), owner(pthread_self()),
       installs_actions(catches_signals &&
                        !(s_scope.active && s_scope.catches_signals && pthread_equal(s_scope.owner, owner))),
-      jump_ready(0), saved_alt_stack(), owns_alt_stack(false), saved_mask(), mask_saved(false),
-      mask_changed(false), jumped_with(0), deadline(0), grace_given(false), program_timer(),
-      program_timer_taken(0), alarm_expired(false) {
+      jump_ready(0), owns_alt_stack(false), mask_saved(false), mask_changed(false), jumped_with(0),
+      deadline(0), grace_given(false), program_timer(), program_timer_taken(0), alarm_expired(false) {
     s_active_handler = this;
     if (!catches_signals && !sets_timeout)
         return;
-    installed_action = exm_monitor_action(&handle_signal, catches_signals ? SA_ONSTACK : 0);
+    if (installs_actions || sets_timeout)
+        installed_action = exm_monitor_action(&handle_signal, catches_signals ? SA_ONSTACK : 0);
     if (installs_actions) {
         install_alt_stack();
         for (std::size_t i = 0; i < caught_signal_count; ++i)
@@ -486,13 +509,7 @@ void signal_handler::install_alt_stack() {
 // The code under test may have blocked signals (a thread that waits for signals needs that); the
 // monitor's own must still arrive while the callable runs.
 void signal_handler::unblock_signals() {
-    sigset_t needed;
-    sigemptyset(&needed);
-    if (catches_signals)
-        for (int sig : caught_signals)
-            sigaddset(&needed, sig);
-    if (sets_timeout)
-        sigaddset(&needed, SIGALRM);
+    sigset_t const& needed = exm_signals_to_unblock(catches_signals, sets_timeout);
     pthread_sigmask(SIG_UNBLOCK, &needed, &saved_mask);
     mask_saved = true;
     if (catches_signals)

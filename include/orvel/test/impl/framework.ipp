@@ -44,6 +44,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 namespace orvel {
 namespace unit_test {
 namespace {
@@ -126,6 +128,7 @@ public:
     void set_up_shared_fixtures(test_suite const& ts);
     void tear_down_shared_fixtures(test_suite const& ts);
     bool run_case(test_case const& tc);
+    std::clock_t case_start_clock();
 
     unit_id master_suite_id = invalid_unit_id;
     unit_id current_case_id = invalid_unit_id;
@@ -137,6 +140,13 @@ public:
     unit_id next_case_id = frk_first_case_id;
     unit_id next_suite_id = frk_first_suite_id;
     bool run_in_progress = false;
+    // The processor clock and the monotonic clock as the last test case ended. The next case of the
+    // same suite starts from that reading plus the time since, when little time has passed: one
+    // processor-clock reading per case instead of two. Dropped at every other step of the walk and
+    // at a run's start and end.
+    std::clock_t last_case_end = 0;
+    long long last_case_end_wall = 0;
+    bool case_end_carried = false;
     std::list<test_observer*> observer_list;
 };
 
@@ -160,6 +170,17 @@ constexpr std::size_t frk_time_seed_line =
     ut_detail::fixed_place_of(ut_detail::fixed_place::seed_from_clock_message).line;
 constexpr std::size_t frk_given_seed_line =
     ut_detail::fixed_place_of(ut_detail::fixed_place::given_seed_message).line;
+
+// Nanoseconds on the monotonic clock, which the C library reads without a system call.
+long long frk_monotonic_now() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// The longest time between two cases, in nanoseconds, over which the processor clock is not read again.
+constexpr long long frk_carry_limit = 20000;
+constexpr long long frk_ns_per_clock_tick = 1000000000LL / CLOCKS_PER_SEC;
 
 template <typename Event>
 void frk_notify(Event event) {
@@ -330,6 +351,7 @@ framework_impl::~framework_impl() {
 
 void framework_impl::visit(test_case const& tc) {
     if (tc.is_disabled() || !tc.check_dependencies()) {
+        case_end_carried = false;
         frk_notify([&](test_observer& o) { o.test_unit_skipped(tc); });
         return;
     }
@@ -342,7 +364,7 @@ bool framework_impl::run_case(test_case const& tc) {
 
     bool stops = false;
     {
-        std::clock_t const start = std::clock();
+        std::clock_t const start = case_start_clock();
         frk_current_case_scope const running(*this, tc.identifier, start);
 
         run_status const status = unit_test_monitor.execute_and_translate(tc);
@@ -352,7 +374,12 @@ bool framework_impl::run_case(test_case const& tc) {
             ut_detail::forget_skip();
         }
 
-        unsigned long const elapsed = frk_elapsed_since(start);
+        std::clock_t const stop = std::clock();
+        last_case_end = stop;
+        last_case_end_wall = frk_monotonic_now();
+        case_end_carried = true;
+        unsigned long const elapsed =
+            static_cast<unsigned long>(static_cast<double>(stop - start) / CLOCKS_PER_SEC * 1000000.0);
         // A fatal error stops the run, and so does the failure that --abort_after stops at.
         stops = status <= run_fatal_error || run_control::failure_limit_reached();
         if (stops)
@@ -362,7 +389,25 @@ bool framework_impl::run_case(test_case const& tc) {
     return stops;
 }
 
+// The running thread's processor time between two cases is at most the time that passed between
+// them, which the monotonic clock gives without a system call; where that is short, the previous
+// case's end plus the time since stands for a reading. It is off by at most frk_carry_limit per
+// thread: late when the thread was taken off the processor meanwhile, early by what other threads
+// ran meanwhile (the processor clock counts every thread of the process). A nested run inside the
+// body finds nothing carried: the enclosing body's time is not its case's.
+std::clock_t framework_impl::case_start_clock() {
+    bool const carried = case_end_carried;
+    case_end_carried = false;
+    if (carried) {
+        long long const gap = frk_monotonic_now() - last_case_end_wall;
+        if (gap >= 0 && gap < frk_carry_limit)
+            return last_case_end + static_cast<std::clock_t>(gap / frk_ns_per_clock_tick);
+    }
+    return std::clock();
+}
+
 bool framework_impl::test_suite_start(test_suite const& ts) {
+    case_end_carried = false;
     if (ts.is_disabled() || !ts.check_dependencies()) {
         frk_notify([&](test_observer& o) { o.test_unit_skipped(ts); });
         return false;
@@ -373,6 +418,7 @@ bool framework_impl::test_suite_start(test_suite const& ts) {
 }
 
 void framework_impl::test_suite_finish(test_suite const& ts) {
+    case_end_carried = false;
     tear_down_shared_fixtures(ts);
     frk_notify([&](test_observer& o) { o.test_unit_finish(ts, 0); });
 }
@@ -565,6 +611,7 @@ void run(unit_id id, bool join_current_run) {
 
     frk_seed_shuffle();
 
+    state.case_end_carried = false;
     try {
         if (ut_detail::runs_in_workers(id))
             ut_detail::run_in_workers(id, state);
@@ -576,6 +623,7 @@ void run(unit_id id, bool join_current_run) {
     } catch (test_aborted const&) {
         // A fatal error or --abort_after ended the run; every unit it reached has been finished.
     }
+    state.case_end_carried = false;
 
     if (frames_run)
         frk_notify([](test_observer& o) { o.test_finish(); });

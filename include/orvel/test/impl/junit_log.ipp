@@ -102,18 +102,27 @@ void append_seconds(std::string& out, unsigned long microseconds) {
     out.append(p, static_cast<std::size_t>(end - p));
 }
 
-void append_attribute(std::string& out, char const* name, const_string value) {
+void open_attribute(std::string& out, char const* name) {
     out += ' ';
     out += name;
     out += "=\"";
+}
+
+void append_attribute(std::string& out, char const* name, const_string value) {
+    open_attribute(out, name);
     append_escaped(out, value);
     out += '"';
 }
 
+// The same with a value escaped already.
+void append_escaped_attribute(std::string& out, char const* name, std::string const& escaped) {
+    open_attribute(out, name);
+    out += escaped;
+    out += '"';
+}
+
 void append_count(std::string& out, char const* name, unsigned long value) {
-    out += ' ';
-    out += name;
-    out += "=\"";
+    open_attribute(out, name);
     out += std::to_string(value);
     out += '"';
 }
@@ -371,6 +380,7 @@ void junit_log::push_suite(test_unit const& ts) {
     if (!suites_.empty())
         suites_.back().reached.push_back(ts.identifier);
     suite.path = junit_detail::suite_path(ts, suites_.empty() ? std::string() : suites_.back().path);
+    append_escaped(suite.escaped_path, suite.path);
     if (!spare_texts_.empty()) {
         suite.cases = std::move(spare_texts_.back());
         spare_texts_.pop_back();
@@ -392,7 +402,7 @@ void junit_log::pop_suite() {
     if (s.tests > 0) {
         std::string& element = element_;
         element = "  <testsuite";
-        junit_detail::append_attribute(element, "name", s.path);
+        junit_detail::append_escaped_attribute(element, "name", s.escaped_path);
         junit_detail::append_count(element, "tests", s.tests);
         junit_detail::append_count(element, "failures", s.failures);
         junit_detail::append_count(element, "errors", s.errors);
@@ -451,7 +461,7 @@ void junit_log::add_case(test_unit const& tc, unsigned long elapsed, char const*
     suite.reached.push_back(tc.identifier);
     std::string& element = suite.cases;
     element += "    <testcase";
-    junit_detail::append_attribute(element, "classname", suite.path);
+    junit_detail::append_escaped_attribute(element, "classname", suite.escaped_path);
     junit_detail::append_attribute(element, "name", tc.unit_name);
     element += " time=\"";
     junit_detail::append_seconds(element, elapsed);

@@ -13,6 +13,7 @@
 #include <orvel/test/unit_test_suite.hpp>
 
 #include <cctype>
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <exception>
@@ -46,14 +47,38 @@ listener_registration* s_first_listener = nullptr;
 listener_registration** s_last_listener = &s_first_listener;
 bool s_built = false;
 
-// Where each registered unit is declared.
+// Where each registered unit is declared: test cases in the order they were made, which is the
+// order of their identifiers (no allocation of its own per case), suites apart.
 struct place {
     char const* file;
     std::size_t line;
 };
-std::unordered_map<unit_id, place>& s_declarations() {
-    static std::unordered_map<unit_id, place> declarations;
-    return declarations;
+struct declarations {
+    std::vector<std::pair<unit_id, place>> cases;
+    std::unordered_map<unit_id, place> suites;
+
+    // A suite opened again keeps the place of its first opening.
+    void add(unit_id id, place where) {
+        if (is_test_case_id(id))
+            cases.emplace_back(id, where);
+        else
+            suites.emplace(id, where);
+    }
+
+    place const* find(unit_id id) const {
+        if (!is_test_case_id(id)) {
+            auto const found = suites.find(id);
+            return found == suites.end() ? nullptr : &found->second;
+        }
+        auto const found = std::lower_bound(
+            cases.begin(), cases.end(), id,
+            [](std::pair<unit_id, place> const& entry, unit_id wanted) { return entry.first < wanted; });
+        return found == cases.end() || found->first != id ? nullptr : &found->second;
+    }
+};
+declarations& s_declarations() {
+    static declarations all;
+    return all;
 }
 
 void replace_all(std::string& text, std::string const& from, std::string const& to) {
@@ -236,8 +261,7 @@ private:
                 tu.disabled = true;
                 break;
             case decoration_place:
-                // A suite opened again keeps the place of its first opening.
-                s_declarations().emplace(tu.identifier, place{d->text, d->number});
+                s_declarations().add(tu.identifier, place{d->text, d->number});
                 break;
             case decoration_end:
                 break;
@@ -360,11 +384,11 @@ void register_listeners() {
 program_name::program_name(char const* name) { registry::s_program_name = name; }
 
 bool declaration_of(unit_id id, char const*& file, std::size_t& line) {
-    auto const found = registry::s_declarations().find(id);
-    if (found == registry::s_declarations().end())
+    registry::place const* const found = registry::s_declarations().find(id);
+    if (found == nullptr)
         return false;
-    file = found->second.file;
-    line = found->second.line;
+    file = found->file;
+    line = found->line;
     return true;
 }
 
@@ -376,6 +400,11 @@ void build_registered_units(test_suite& master) {
     if (!registry::s_first || registry::s_built)
         return;
     registry::s_built = true;
+    std::size_t records = 0;
+    for (registration const* r = registry::s_first; r; r = r->next)
+        ++records;
+    // Most records make one test case each.
+    registry::s_declarations().cases.reserve(records);
     registry::tree_maker maker(master);
     for (registration const* r = registry::s_first; r; r = r->next)
         maker.make(*r);

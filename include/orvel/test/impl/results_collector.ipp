@@ -12,18 +12,67 @@
 
 #include <atomic>
 #include <cstddef>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <memory>
+#include <vector>
 
 namespace orvel {
 namespace unit_test {
 
 namespace {
 
-// The records of the current run. Map nodes never move, so references to records stay valid
-// until the store is emptied.
-std::map<unit_id, test_results>& s_rc_impl() {
-    static std::map<unit_id, test_results> the_store;
+// The records of the current run, indexed by unit identifier as the framework hands them out (suites
+// below the first test case's identifier, test cases from it on): blocks of records that never move,
+// so references to records stay valid until the store is emptied, and finding one is two indexes. An
+// identifier beyond the indexed range, which no registered unit has, gets a record in a map.
+class rc_store {
+public:
+    test_results& operator[](unit_id id) {
+        if (!is_test_case_id(id))
+            return slot(suites_, id);
+        if (id >= first_case_id && id - first_case_id < max_indexed)
+            return slot(cases_, id - first_case_id);
+        return others_[id];
+    }
+
+    // Every record reads as skipped again; the blocks are kept for the next run.
+    void clear() {
+        for (std::vector<std::unique_ptr<block>>* blocks : {&suites_, &cases_})
+            for (std::unique_ptr<block>& b : *blocks)
+                if (b)
+                    for (test_results& record : b->records)
+                        record.clear();
+        others_.clear();
+    }
+
+private:
+    // The lowest identifier with a bit of unit_id_case_mask.
+    static constexpr unit_id first_case_id = unit_id_case_mask & ~(unit_id_case_mask << 1);
+    static constexpr std::size_t block_size = 512;
+    static constexpr unit_id max_indexed = unit_id(1) << 26;
+
+    struct block {
+        test_results records[block_size];
+    };
+
+    static test_results& slot(std::vector<std::unique_ptr<block>>& blocks, unit_id index) {
+        std::size_t const b = static_cast<std::size_t>(index / block_size);
+        if (b >= blocks.size())
+            blocks.resize(b + 1);
+        if (!blocks[b])
+            blocks[b].reset(new block);
+        return blocks[b]->records[index % block_size];
+    }
+
+    std::vector<std::unique_ptr<block>> suites_;
+    std::vector<std::unique_ptr<block>> cases_;
+    std::map<unit_id, test_results> others_;
+};
+
+rc_store& s_rc_impl() {
+    static rc_store the_store;
     return the_store;
 }
 

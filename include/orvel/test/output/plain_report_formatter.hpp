@@ -20,6 +20,9 @@ public:
 
 private:
     unsigned long indentation = 0;
+    // Whether the report being written is coloured: decided once at its start (it asks the
+    // environment and the terminal).
+    bool colored = false;
 };
 
 } // namespace output

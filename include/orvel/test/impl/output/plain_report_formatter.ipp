@@ -150,6 +150,7 @@ void write_composed(ut_detail::composed_text& text, std::ostream& out) {
 
 void plain_report_formatter::results_report_start(std::ostream& out) {
     indentation = 0;
+    colored = ut_detail::colors_stream(out);
     out << '\n';
 }
 
@@ -159,7 +160,7 @@ void plain_report_formatter::test_unit_report_start(test_unit const& tu, std::os
     test_results const& r = results_collector.results(tu.identifier);
     ut_detail::composed_text& text = plain_report_detail::s_text();
     ut_detail::text_writer writer(text.compose_for(out), &text);
-    plain_report_detail::write_block(writer, ut_detail::colors_stream(out), tu, r, indentation);
+    plain_report_detail::write_block(writer, colored, tu, r, indentation);
     plain_report_detail::write_composed(text, out);
 }
 
@@ -169,7 +170,7 @@ void plain_report_formatter::do_confirmation_report(test_unit const& tu, std::os
     test_results const& r = results_collector.results(tu.identifier);
     ut_detail::composed_text& text = plain_report_detail::s_text();
     ut_detail::text_writer writer(text.compose_for(out), &text);
-    plain_report_detail::write_confirmation(writer, ut_detail::colors_stream(out), tu, r);
+    plain_report_detail::write_confirmation(writer, colored, tu, r);
     plain_report_detail::write_composed(text, out);
 }
 
