@@ -14,8 +14,8 @@
 #include <cstddef>
 #include <initializer_list>
 #include <map>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace orvel {
