@@ -9,11 +9,13 @@ Fails (exit 1) when
   table of modules, from the bottom up).
 
 Usage: include_graph.py [REPOSITORY]   (default: the repository this script is in)
+       include_graph.py --self-test      (the checker on small trees it makes)
 """
 
 import pathlib
 import re
 import sys
+import tempfile
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"](orvel/[^>"]+)[>"]', re.MULTILINE)
 TABLE_ROW = re.compile(r"^\|(.+)\|\s*$")
@@ -91,8 +93,7 @@ def read_map(doc):
     return layers, listed
 
 
-def main():
-    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parents[2])
+def problems_of(root):
     include_dir = root / "include"
     files = library_files(include_dir)
     edges = include_edges(include_dir, files)
@@ -115,7 +116,62 @@ def main():
             if name in listed and target in listed and listed[target] > listed[name]:
                 problems.append(f"upward include: {name} ({layers[listed[name]]}) includes "
                                 f"{target} ({layers[listed[target]]})")
+    return files, edges, problems
 
+
+SELF_TEST_MAP = """# Map
+
+## Modules and their dependencies
+
+| Layer | Modules | What |
+|---|---|---|
+| low | `a` | |
+| high | `b` | |
+
+## Headers
+
+| Header | Layer |
+|---|---|
+{rows}
+## After
+"""
+
+
+def self_test():
+    """The checker on small trees: a clean one, and one each with a loop, an unlisted header and an
+    upward include, each of which must be found."""
+    cases = [
+        ("clean", {"a.hpp": "", "b.hpp": "#include <orvel/a.hpp>\n"}, {"a": "low", "b": "high"}, None),
+        ("loop", {"a.hpp": "#include <orvel/b.hpp>\n", "b.hpp": "#include <orvel/a.hpp>\n"},
+         {"a": "low", "b": "low"}, "include loop: "),
+        ("unlisted", {"a.hpp": "", "b.hpp": ""}, {"a": "low"}, "not in the map: orvel/b.hpp"),
+        ("upward", {"a.hpp": "#include <orvel/b.hpp>\n", "b.hpp": ""}, {"a": "low", "b": "high"},
+         "upward include: orvel/a.hpp (low) includes orvel/b.hpp (high)"),
+    ]
+    failed = 0
+    for name, sources, layers, expected in cases:
+        with tempfile.TemporaryDirectory() as work:
+            root = pathlib.Path(work)
+            (root / "include" / "orvel").mkdir(parents=True)
+            (root / "docs").mkdir()
+            for file, text in sources.items():
+                (root / "include" / "orvel" / file).write_text(text, encoding="utf-8")
+            rows = "".join(f"| `orvel/{h}.hpp` | {layer} |\n" for h, layer in layers.items())
+            (root / "docs" / "architecture.md").write_text(SELF_TEST_MAP.format(rows=rows), encoding="utf-8")
+            _, _, problems = problems_of(root)
+        found = any(p.startswith(expected) for p in problems) if expected else not problems
+        if not found:
+            failed += 1
+            print(f"self-test {name}: expected {expected or 'no problem'}, got {problems}")
+    print(f"self-test: {len(cases) - failed} of {len(cases)} trees judged right")
+    return 1 if failed else 0
+
+
+def main():
+    if sys.argv[1:] == ["--self-test"]:
+        return self_test()
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parents[2])
+    files, edges, problems = problems_of(root)
     for problem in problems:
         print(problem)
     print(f"{len(files)} files, {sum(len(t) for t in edges.values())} includes, {len(problems)} problems")

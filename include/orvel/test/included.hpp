@@ -21,7 +21,9 @@
 #include <orvel/test/wrap_stringstream.hpp>
 
 #include <orvel/test/impl/basic_cstring.ipp>
+#include <orvel/test/impl/check_forms.ipp>
 #include <orvel/test/impl/color.ipp>
+#include <orvel/test/impl/comparisons.ipp>
 #include <orvel/test/impl/context.ipp>
 #include <orvel/test/impl/death_check.ipp>
 #include <orvel/test/impl/exception_translator.ipp>
@@ -52,6 +54,7 @@
 #include <orvel/test/impl/unit_test_monitor.ipp>
 #include <orvel/test/impl/unit_test_parameters.ipp>
 #include <orvel/test/impl/unit_test_suite.ipp>
+#include <orvel/test/impl/value_printing.ipp>
 #include <orvel/test/impl/watchdog.ipp>
 #include <orvel/test/impl/xml_escape.ipp>
 

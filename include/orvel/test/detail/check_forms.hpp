@@ -3,13 +3,13 @@
 
 // The checks the assertion macros expand to: each decides its outcome inline, takes the fast path
 // when it passed, and otherwise hands its operands to a report function that writes the entry.
-// Part of <orvel/test/test_tools.hpp>, which includes it after the declarations it builds on.
-
-#include <orvel/test/test_tools.hpp>
+// Part of <orvel/test/test_tools.hpp>.
 
 #include <orvel/test/detail/comparisons.hpp>
 #include <orvel/test/detail/decomposition.hpp>
+#include <orvel/test/detail/fast_pass.hpp>
 #include <orvel/test/detail/value_printing.hpp>
+#include <orvel/test/predicate_result.hpp>
 
 #include <cstddef>
 #include <iosfwd>

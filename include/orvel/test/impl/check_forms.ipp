@@ -1,11 +1,11 @@
 #ifndef ORVEL_TEST_IMPL_CHECK_FORMS_IPP
 #define ORVEL_TEST_IMPL_CHECK_FORMS_IPP
 
+#include <orvel/test/detail/check_entry.hpp>
 #include <orvel/test/detail/check_forms.hpp>
 #include <orvel/test/exception_translator.hpp>
 #include <orvel/test/execution_monitor.hpp>
-#include <orvel/test/impl/comparisons.ipp>
-#include <orvel/test/impl/test_tools.ipp>
+#include <orvel/test/test_tools.hpp>
 #include <orvel/test/unit_test_log.hpp>
 #include <orvel/test/wrap_stringstream.hpp>
 

@@ -1,6 +1,7 @@
 #ifndef ORVEL_TEST_IMPL_TEST_TOOLS_IPP
 #define ORVEL_TEST_IMPL_TEST_TOOLS_IPP
 
+#include <orvel/test/detail/check_entry.hpp>
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/test_tools.hpp>
@@ -25,38 +26,6 @@ struct message_slot {
 };
 
 namespace test_tools_impl {
-
-// A text of the library's wording, with its length known when the library is compiled.
-struct fixed_text {
-    template <std::size_t N>
-    constexpr fixed_text(char const (&literal)[N]) : text(literal), length(N - 1) {}
-    constexpr fixed_text() : text(""), length(0) {}
-
-    unit_test::const_string view() const { return unit_test::const_string(text, length); }
-
-    char const* text;
-    std::size_t length;
-};
-
-// What a check's outcome and severity make of its entry.
-struct entry_frame {
-    tool_level effective_level;
-    fixed_text prefix;
-    fixed_text suffix;
-    unit_test::log_level entry_level;
-};
-
-// One check as its entry needs it: the form, the description, the form's texts in the order
-// check_impl takes them, and the message of the result when it has one.
-struct check_entry {
-    check_type form;
-    unit_test::const_string description;
-    unit_test::const_string const* texts;
-    std::size_t text_count;
-    unit_test::const_string const* message;
-    // The message streamed after the check's macro, written after everything else; null when none.
-    unit_test::const_string const* note = nullptr;
-};
 
 // A piece of an entry's wording: a fixed text, the frame's prefix or suffix, the description, one
 // of the form's texts, or the argument expressions or values of a predicate call; written always,
@@ -180,13 +149,7 @@ constexpr form_wording wordings[] = {
     wording_of(matcher_wording, 1),
 };
 
-// The wording of a decomposed equality, known to the report functions only.
-constexpr check_type ct_decomposed_equality = static_cast<check_type>(ct_range_equality + 1);
-
 bool is_known_form(check_type form) { return form >= ct_condition && form <= ct_range_equality; }
-// The wording of a matcher's check, known to the report functions only.
-constexpr check_type ct_matcher = static_cast<check_type>(ct_range_equality + 2);
-
 bool is_written_form(check_type form) {
     return is_known_form(form) || form == ct_decomposed_equality || form == ct_matcher;
 }
@@ -421,8 +384,5 @@ bool is_defined_impl(unit_test::const_string name, unit_test::const_string expan
 } // namespace tt_detail
 } // namespace test_tools
 } // namespace orvel
-
-#include <orvel/test/impl/check_forms.ipp>
-#include <orvel/test/impl/value_printing.ipp>
 
 #endif

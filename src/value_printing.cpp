@@ -1,0 +1,1 @@
+#include <orvel/test/impl/value_printing.ipp>
