@@ -11,6 +11,8 @@
 // Each of a and b is a range (a container, an array) or a braced list; the samples are copied. In
 // the body, sample is a std::pair: sample.first comes from a, sample.second from b.
 
+#include <orvel/test/detail/data_case.hpp>
+
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
