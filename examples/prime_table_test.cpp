@@ -1,6 +1,7 @@
 // The same cases over two implementations of one interface (a template case per type) and over a
 // table of numbers (a data case per sample).
 #include <orvel/test.hpp>
+#include <orvel/test/data.hpp>
 
 #include <vector>
 

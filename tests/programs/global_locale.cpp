@@ -2,7 +2,7 @@
 // for the decimal point. Every number the library writes (line numbers, counts, values, samples, contexts, tolerances,
 // time limits, seeds) must still come out in the classic form.
 #include <orvel/test.hpp>
-
+#include <orvel/test/data.hpp>
 #include <locale>
 #include <string>
 

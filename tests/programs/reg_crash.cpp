@@ -1,7 +1,7 @@
 // Registered cases that end with an error the case did not check for: each is reported at the
 // line of its declaration, unless a checkpoint was passed, which then names the place.
 #include <orvel/test.hpp>
-
+#include <orvel/test/data.hpp>
 #include <stdexcept>
 
 namespace {

@@ -1,7 +1,7 @@
 // Self-registered template and data cases: one case per type and one per sample, so that the one
 // that fails is named.
 #include <orvel/test.hpp>
-
+#include <orvel/test/data.hpp>
 #include <string>
 #include <type_traits>
 #include <utility>

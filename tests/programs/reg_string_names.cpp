@@ -1,7 +1,7 @@
 // Cases and suites named by strings, beside the identifier form: spaces, the characters a path
 // escapes, a quote and escape sequences in the name.
 #include <orvel/test.hpp>
-
+#include <orvel/test/data.hpp>
 #include <string>
 
 namespace {

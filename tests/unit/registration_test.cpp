@@ -1,5 +1,6 @@
 // Self-registered cases and suites turned into a test tree: structure, names and decorators.
 #include <orvel/test.hpp>
+#include <orvel/test/data.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
 #include "support/runtime_options.hpp"

@@ -1,7 +1,12 @@
 #ifndef ORVEL_TEST_DATA_HPP
 #define ORVEL_TEST_DATA_HPP
 
-// Data sets made of other data sets, for ORVEL_TEST_CASE_DATA and ORVEL_TEST_CASE_DATA_FIXTURE:
+// The data cases, one case per sample of a data set (detail/data_case.hpp):
+//
+//   ORVEL_TEST_CASE_DATA(name, sample, data set, decorators...) { body }
+//   ORVEL_TEST_CASE_DATA_FIXTURE(name, Fixture, sample, data set, decorators...) { body }
+//
+// and data sets made of other data sets:
 //
 //   orvel::data::product(a, b)  every pair of a sample of a and one of b, the cases named
 //                               name[i,j] (i the index in a, j in b);
@@ -10,6 +15,8 @@
 //
 // Each of a and b is a range (a container, an array) or a braced list; the samples are copied. In
 // the body, sample is a std::pair: sample.first comes from a, sample.second from b.
+
+#include <orvel/test/detail/data_case.hpp>
 
 #include <cstddef>
 #include <initializer_list>

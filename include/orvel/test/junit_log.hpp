@@ -50,11 +50,9 @@ public:
     void test_unit_start(test_unit const& tu) override;
     void test_unit_finish(test_unit const& tu, unsigned long elapsed) override;
     void test_unit_skipped(test_unit const& tu) override;
-    void test_unit_aborted(test_unit const& tu) override;
     void test_case_skipped(test_case const& tc, const_string reason, const_string file,
                            unsigned long line) override;
 
-    void assertion_result(bool passed) override;
     void exception_caught(execution_exception const& ex) override;
 
     // Passed checks are only counted, by the results collector.

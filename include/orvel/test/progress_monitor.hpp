@@ -13,16 +13,11 @@ namespace unit_test {
 class progress_monitor_t : public test_observer, public singleton<progress_monitor_t> {
 public:
     void test_start(unsigned long case_count) override;
-    void test_finish() override;
     void test_aborted() override;
 
-    void test_unit_start(test_unit const& tu) override;
     void test_unit_finish(test_unit const& tu, unsigned long elapsed) override;
     void test_unit_skipped(test_unit const& tu) override;
-    void test_unit_aborted(test_unit const& tu) override;
 
-    void assertion_result(bool passed) override;
-    void exception_caught(execution_exception const& ex) override;
     // Nothing to do for a passed assertion.
     bool wants_passed_assertions() const override { return false; }
 

@@ -33,8 +33,6 @@ public:
 class results_collector_t : public test_observer, public singleton<results_collector_t> {
 public:
     void test_start(unsigned long case_count) override;
-    void test_finish() override;
-    void test_aborted() override;
 
     void test_unit_start(test_unit const& tu) override;
     void test_unit_finish(test_unit const& tu, unsigned long elapsed) override;
@@ -45,7 +43,6 @@ public:
                            unsigned long line) override;
 
     void assertion_result(bool passed) override;
-    void exception_caught(execution_exception const& ex) override;
 
     // The reason a test case that skipped itself gave; empty for every other unit.
     const_string skip_reason(unit_id id) const;

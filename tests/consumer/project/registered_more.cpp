@@ -1,4 +1,5 @@
 #include <orvel/test.hpp>
+#include <orvel/test/data.hpp>
 
 #include "words.hpp"
 

@@ -258,8 +258,6 @@ void junit_log::test_unit_skipped(test_unit const& tu) {
         skip_subtree(tu, tu.is_disabled() ? "disabled" : "a prerequisite did not pass");
 }
 
-void junit_log::test_unit_aborted(test_unit const&) {}
-
 // The collector, told first, has decided whether the case counts as skipped.
 void junit_log::test_case_skipped(test_case const& tc, const_string reason, const_string, unsigned long) {
     if (open_case_ != static_cast<test_unit const*>(&tc) || !results_collector.results(tc.identifier).skipped)
@@ -268,8 +266,6 @@ void junit_log::test_case_skipped(test_case const& tc, const_string reason, cons
     if (skip_reason_.empty())
         skip_reason_ = "skipped";
 }
-
-void junit_log::assertion_result(bool) {}
 
 void junit_log::exception_caught(execution_exception const& ex) {
     if (!open_case_ && in_suite_step() && suites_.back().step_error_type.empty()) {

@@ -77,16 +77,12 @@ void progress_monitor_t::test_start(unsigned long case_count) {
     impl.bar.reset(new progress_bar(*impl.stream, case_count));
 }
 
-void progress_monitor_t::test_finish() {}
-
 // A fatal error doubles the count, so the bar jumps ahead and never reaches its line end.
 void progress_monitor_t::test_aborted() {
     progress_monitor_impl& impl = s_pm_impl();
     if (impl.bar)
         impl.bar->advance(impl.bar->count());
 }
-
-void progress_monitor_t::test_unit_start(test_unit const&) {}
 
 void progress_monitor_t::test_unit_finish(test_unit const& tu, unsigned long) {
     if (tu.unit_type == unit_type_case)
@@ -102,12 +98,6 @@ void progress_monitor_t::test_unit_skipped(test_unit const& tu) {
     traverse_test_tree(static_cast<test_suite const&>(tu), counter);
     pm_advance(counter.case_count);
 }
-
-void progress_monitor_t::test_unit_aborted(test_unit const&) {}
-
-void progress_monitor_t::assertion_result(bool) {}
-
-void progress_monitor_t::exception_caught(execution_exception const&) {}
 
 void progress_monitor_t::set_stream(std::ostream& s) { s_pm_impl().stream = &s; }
 

@@ -3,6 +3,7 @@
 
 #include <orvel/test/registration.hpp>
 
+#include <orvel/test/detail/data_case.hpp>
 #include <orvel/test/detail/shared_fixtures.hpp>
 
 #include <orvel/test/callback.hpp>

@@ -211,10 +211,6 @@ void results_collector_t::test_start(unsigned long) {
     ut_detail::invalidate_fast_pass();
 }
 
-void results_collector_t::test_finish() {}
-
-void results_collector_t::test_aborted() {}
-
 void results_collector_t::test_unit_start(test_unit const& tu) {
     if (tu.unit_type == unit_type_case)
         s_rc_passed_elsewhere.store(0, std::memory_order_relaxed);
@@ -298,8 +294,6 @@ void results_collector_t::assertion_result(bool passed) {
     else
         ++record.assertions_failed;
 }
-
-void results_collector_t::exception_caught(execution_exception const&) {}
 
 test_results const& results_collector_t::results(unit_id id) const { return s_rc_impl()[id]; }
 

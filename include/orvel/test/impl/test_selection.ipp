@@ -24,8 +24,6 @@ namespace selection_detail {
 struct name_pattern {
     std::vector<std::string> pieces;
 
-    bool has_wildcard() const { return pieces.size() > 1; }
-
     // Whether the whole name matches: the first piece starts it, the last ends it, and the others
     // follow in order in between, each at its first place.
     bool matches(std::string const& name) const {

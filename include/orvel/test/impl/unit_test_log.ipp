@@ -547,8 +547,6 @@ void unit_test_log_t::test_unit_skipped(test_unit const& tu) {
     s.lock.give_back();
 }
 
-void unit_test_log_t::test_unit_aborted(test_unit const&) {}
-
 void unit_test_log_t::test_case_skipped(test_case const& tc, const_string reason, const_string file,
                                         unsigned long line) {
     log_detail::log_state& s = log_detail::s_log_impl();
@@ -563,8 +561,6 @@ void unit_test_log_t::test_case_skipped(test_case const& tc, const_string reason
     log_detail::write_record(s);
     s.lock.give_back();
 }
-
-void unit_test_log_t::assertion_result(bool) {}
 
 void unit_test_log_t::exception_caught(execution_exception const& ex) {
     log_detail::log_state& s = log_detail::s_log_impl();

@@ -15,7 +15,6 @@ namespace output {
 class compiler_log_formatter : public unit_test_log_formatter {
 public:
     void log_start(std::ostream& os, unsigned long case_count) override;
-    void log_finish(std::ostream& os) override;
     void log_build_info(std::ostream& os) override;
 
     void test_unit_start(std::ostream& os, test_unit const& tu) override;

@@ -79,8 +79,6 @@ void compiler_log_formatter::log_start(std::ostream& os, unsigned long case_coun
     out << "Running " << case_count << " test " << (case_count > 1 ? "cases" : "case") << "...\n";
 }
 
-void compiler_log_formatter::log_finish(std::ostream&) {}
-
 void compiler_log_formatter::log_build_info(std::ostream& os) {
     os << "Platform: " << ut_detail::build_platform_name() << '\n';
     os << "Compiler: " << ut_detail::build_compiler_name() << '\n';
