@@ -48,13 +48,10 @@ public:
     unsigned long finished = 0;
 };
 
-// What one case of passing checks did: its passed assertions, the allocations of the checks and
-// which way the fast path was set while they ran.
+// What one case of passing checks did: its passed assertions and the allocations of the checks.
 struct checks_outcome {
     unsigned long passed;
     unsigned long allocations;
-    bool sole_counter;
-    bool counter_with_others;
 };
 
 class fast_pass_fixture : public ::testing::Test {
@@ -72,8 +69,6 @@ protected:
                     ORVEL_CHECK_EQUAL(i, i);
             }
             outcome.allocations = test_support::allocation_count - before;
-            outcome.sole_counter = ut_detail::fast_pass.sole_counter != nullptr;
-            outcome.counter_with_others = ut_detail::fast_pass.counter != nullptr;
         });
         framework::run(tc, false);
         outcome.passed = results_collector.results(tc->identifier).assertions_passed;
@@ -83,18 +78,22 @@ protected:
     test_support::log_capture log;
 };
 
+// A check that goes through check_impl tells every observer, wanted or not; one that takes the
+// fast path with nothing but the count to update tells none. An observer that declines passed
+// assertions therefore witnesses which way the checks went.
 TEST_F(fast_pass_fixture, the_library_s_observers_alone_take_the_fast_path) {
+    counting_observer witness(false);
     framework::register_observer(results_collector);
     framework::register_observer(unit_test_log);
     framework::register_observer(progress_monitor);
+    framework::register_observer(witness);
     progress_monitor.set_stream(log.stream());
     checks_outcome const outcome = run_passing_checks(1000);
     progress_monitor.set_stream(std::cout);
     // The first check, the thousand, and the collector's own check at the end of the case.
     EXPECT_EQ(outcome.passed, 1002u);
     EXPECT_EQ(outcome.allocations, 0u);
-    EXPECT_TRUE(outcome.sole_counter);
-    EXPECT_FALSE(outcome.counter_with_others);
+    EXPECT_EQ(witness.passed_seen, 0u);
 }
 
 TEST_F(fast_pass_fixture, an_observer_that_wants_passed_assertions_gets_every_one) {
@@ -108,8 +107,6 @@ TEST_F(fast_pass_fixture, an_observer_that_wants_passed_assertions_gets_every_on
     EXPECT_EQ(listener.failed_seen, 0u);
     // The collector and the log still skip check_impl: nothing is allocated.
     EXPECT_EQ(outcome.allocations, 0u);
-    EXPECT_FALSE(outcome.sole_counter);
-    EXPECT_TRUE(outcome.counter_with_others);
 }
 
 TEST_F(fast_pass_fixture, an_observer_that_declines_passed_assertions_still_sees_failures) {
@@ -117,7 +114,6 @@ TEST_F(fast_pass_fixture, an_observer_that_declines_passed_assertions_still_sees
     framework::register_observer(results_collector);
     framework::register_observer(declining);
     checks_outcome const outcome = run_passing_checks(10);
-    EXPECT_TRUE(outcome.sole_counter);
     EXPECT_EQ(outcome.passed, 12u);
     EXPECT_EQ(declining.passed_seen, 0u);
 
@@ -134,8 +130,6 @@ TEST_F(fast_pass_fixture, the_collector_registered_twice_counts_every_check_twic
     framework::register_observer(results_collector);
     framework::register_observer(results_collector);
     checks_outcome const outcome = run_passing_checks(10);
-    EXPECT_FALSE(outcome.sole_counter);
-    EXPECT_FALSE(outcome.counter_with_others);
     EXPECT_EQ(outcome.passed, 26u);
 }
 

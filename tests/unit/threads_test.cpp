@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
 #include <iostream>
 #include <regex>
 #include <set>
@@ -164,6 +168,60 @@ TEST_P(threads_fixture, a_failed_require_on_another_thread_ends_that_thread_s_wo
     // The case's own check after the join, and the collector's check (which holds: it was aborted).
     EXPECT_EQ(results.assertions_passed, 2u);
     EXPECT_NE(log_output.str().find("1 + 1 == 3"), std::string::npos) << log_output.str();
+}
+
+// A value whose printing waits until it is let go. Printed in a context line, it holds the log
+// while the failure entry it belongs to is composed.
+struct held_printing {
+    static std::atomic<bool> printing;
+    static std::atomic<bool> let_go;
+    friend std::ostream& operator<<(std::ostream& os, held_printing const&) {
+        printing = true;
+        while (!let_go)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return os << "held";
+    }
+};
+std::atomic<bool> held_printing::printing{false};
+std::atomic<bool> held_printing::let_go{false};
+
+double thread_cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// A thread whose failed check finds the log held by a context line being printed on another thread
+// waits for it
+// without spending the processor: it blocks until the entry ends.
+TEST_P(threads_fixture, a_check_waiting_for_a_held_log_blocks_instead_of_spinning) {
+    double waiter_cpu = 0;
+    std::atomic<bool> waiter_done{false};
+    bool done_before_let_go = true;
+    held_printing::printing = false;
+    held_printing::let_go = false;
+    test_results const results = run_case([&] {
+        std::thread holder([] {
+            ORVEL_CONTEXT(held_printing());
+            ORVEL_CHECK(false);
+        });
+        while (!held_printing::printing)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::thread waiter([&] {
+            double const before = thread_cpu_seconds();
+            ORVEL_CHECK_EQUAL(1, 2);
+            waiter_cpu = thread_cpu_seconds() - before;
+            waiter_done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        done_before_let_go = waiter_done;
+        held_printing::let_go = true;
+        holder.join();
+        waiter.join();
+    });
+    EXPECT_FALSE(done_before_let_go) << "the waiting check did not wait for the log";
+    EXPECT_LT(waiter_cpu, 0.1);
+    EXPECT_EQ(results.assertions_failed, 2u);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The log core, observed through a formatter that records every call it receives.
 
 #include <orvel/test/context.hpp>
+#include <orvel/test/detail/passed_check_log.hpp>
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/log_checkpoint_data.hpp>
 #include <orvel/test/test_tools.hpp>
@@ -304,7 +305,7 @@ TEST_F(log_core, begin_entry_does_what_begin_file_line_and_level_do) {
                 unit_test_log << log::begin() << log::file("open.cpp") << log::line(1) << level_error
                               << const_string("left open");
             if (before == a_noted_passed_check)
-                unit_test_log_t::note_passed_check(noted);
+                orvel::unit_test::ut_detail::passed_check_log::take(noted, true);
             if (before == a_changed_format)
                 output << std::hex << std::setw(6);
             if (in_one_call)

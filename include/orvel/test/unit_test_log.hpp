@@ -10,12 +10,6 @@
 #include <iosfwd>
 
 namespace orvel {
-namespace test_tools {
-namespace tt_detail {
-struct check_site;
-}
-} // namespace test_tools
-
 namespace unit_test {
 
 class unit_test_log_formatter;
@@ -111,16 +105,6 @@ public:
     // name must be text that lasts as long as the program (a check's __FILE__); it is copied only
     // if something reads it.
     void unwritten_entry(const_string file_name, unsigned long line_number, log_level l);
-
-    // What a passed check needs of the log. drops_passed_checks(): the threshold is above
-    // level_success, so a passed check's entry is never written (unwritten_entry then has its
-    // effects). quiet_for_passed_checks(): that, and no entry is open; a passed check then only
-    // puts the stream's format back (ut_detail::put_back_log_format()) and leaves its place in
-    // ut_detail::fast_pass.passed_check_site, which note_passed_check(site) does. The fast path is
-    // invalidated whenever either answer changes.
-    static bool drops_passed_checks();
-    static bool quiet_for_passed_checks();
-    static void note_passed_check(test_tools::tt_detail::check_site const& site);
 
 private:
     friend class singleton<unit_test_log_t>;

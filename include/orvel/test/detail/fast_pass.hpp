@@ -104,7 +104,7 @@ bool pass_fast_slowly(check_site const& site);
 // storage duration: the log notes only its address. Inline, so that a passing check costs no
 // call beyond putting the log's format back: a non-null sole counter means that counting,
 // putting the format back and noting the place is all there is to do (what
-// unit_test_log_t::note_passed_check does).
+// ut_detail::passed_check_log::take(site, true) does).
 inline bool pass_fast(check_site const& site) {
     using namespace unit_test::ut_detail;
     unsigned long* const counter = fast_pass.sole_counter;

@@ -2,6 +2,7 @@
 #define ORVEL_TEST_IMPL_FAST_PASS_IPP
 
 #include <orvel/test/detail/fast_pass.hpp>
+#include <orvel/test/detail/passed_check_log.hpp>
 #include <orvel/test/detail/registered_observers.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/results_collector.hpp>
@@ -9,10 +10,9 @@
 #include <orvel/test/test_tools.hpp>
 #include <orvel/test/unit_test_log.hpp>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
+#include <mutex>
 
 namespace orvel {
 namespace unit_test {
@@ -23,21 +23,20 @@ namespace {
 // Whether the calling thread holds the checks lock.
 thread_local bool t_holds_checks = false;
 
-// Checks from other threads are rare next to those of the case's own thread, and what they do under
-// the lock is short: a thread that waits yields, and taking the lock uncontended is one exchange.
-std::atomic_flag s_checks_busy = ATOMIC_FLAG_INIT;
+// A thread that finds it taken blocks until it is given back, rather than spinning.
+std::mutex s_checks_mutex;
 
 // Works the fast path out afresh. A passed check can skip check_impl while a test case runs, the
 // log would drop its entry, and the results collector, registered once, is the one observer that
 // counts it: its counter then stands for the collector, and the other observers that want passed
 // assertions are told of the check one by one. The sole counter needs the log quiet as well (no
-// entry open), so that the check's effects on the log are no more than note_passed_check.
+// entry open), so that the check's effects on the log are no more than passed_check_log::take(site, true).
 void fast_pass_refresh() {
     checks_locked const locked;
     unsigned long* sole_counter = nullptr;
     unsigned long* shared_counter = nullptr;
     unit_id const id = current_case_id();
-    if (id != invalid_unit_id && on_case_thread() && unit_test_log_t::drops_passed_checks()) {
+    if (id != invalid_unit_id && on_case_thread() && passed_check_log::drops()) {
         test_observer const* const collector = &results_collector_t::instance();
         int collectors = 0;
         bool others_want_them = false;
@@ -49,7 +48,7 @@ void fast_pass_refresh() {
         }
         if (collectors == 1) {
             unsigned long* const counter = results_collector_t::instance().passed_assertion_counter(id);
-            bool const sole = !others_want_them && unit_test_log_t::quiet_for_passed_checks();
+            bool const sole = !others_want_them && passed_check_log::quiet();
             (sole ? sole_counter : shared_counter) = counter;
         }
     }
@@ -94,8 +93,7 @@ bool fast_pass_slowly(NotePlace const& note_place) {
 checks_locked::checks_locked() : took_(!t_holds_checks) {
     if (!took_)
         return;
-    while (s_checks_busy.test_and_set(std::memory_order_acquire))
-        std::this_thread::yield();
+    s_checks_mutex.lock();
     t_holds_checks = true;
 }
 
@@ -103,7 +101,7 @@ checks_locked::~checks_locked() {
     if (!took_)
         return;
     t_holds_checks = false;
-    s_checks_busy.clear(std::memory_order_release);
+    s_checks_mutex.unlock();
 }
 
 void count_check(bool passed) {
@@ -133,13 +131,8 @@ namespace tt_detail {
 // compiles to.
 [[gnu::cold, gnu::noinline]] bool pass_fast_slowly(check_site const& site) {
     using namespace unit_test;
-    return ut_detail::fast_pass_slowly([&site](bool quiet) {
-        if (quiet)
-            unit_test_log_t::note_passed_check(site);
-        else
-            unit_test_log_t::instance().unwritten_entry(const_string(site.file, site.file_length), site.line,
-                                                        level_success);
-    });
+    return ut_detail::fast_pass_slowly(
+        [&site](bool quiet) { ut_detail::passed_check_log::take(site, quiet); });
 }
 
 bool pass_fast(unit_test::const_string source_file, std::size_t source_line) {

@@ -7,6 +7,7 @@
 #include <orvel/test/detail/ended_context.hpp>
 #include <orvel/test/detail/fast_pass.hpp>
 #include <orvel/test/detail/fixed_places.hpp>
+#include <orvel/test/detail/passed_check_log.hpp>
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/format_state_saver.hpp>
 #include <orvel/test/framework.hpp>
@@ -20,12 +21,11 @@
 #include <orvel/test/unit_test_parameters.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
-#include <atomic>
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace orvel {
@@ -44,17 +44,15 @@ thread_local bool t_holds_log = false;
 
 // Entries may come from any thread. The thread that begins an entry holds the log until the entry
 // ends, so that entries never interleave; the other operations hold it while they run. A thread that
-// already holds it (an entry it began, cut short by a time-out) takes it again without waiting.
-// Entries are short, so a waiting thread yields rather than sleeps; taking it uncontended is one
-// atomic exchange.
+// already holds it (an entry it began, cut short by a time-out) takes it again without waiting;
+// another thread blocks on the mutex until it is given back, rather than spinning.
 class entry_lock {
 public:
     // True when this call took it.
     bool take() {
         if (t_holds_log)
             return false;
-        if (busy_.test_and_set(std::memory_order_acquire))
-            wait();
+        mutex_.lock();
         t_holds_log = true;
         return true;
     }
@@ -62,17 +60,11 @@ public:
         if (!t_holds_log)
             return;
         t_holds_log = false;
-        busy_.clear(std::memory_order_release);
+        mutex_.unlock();
     }
 
 private:
-    // Out of line: the log is seldom busy.
-    [[gnu::noinline]] void wait() {
-        while (busy_.test_and_set(std::memory_order_acquire))
-            std::this_thread::yield();
-    }
-
-    std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
+    std::mutex mutex_;
 };
 
 struct log_state {
@@ -726,27 +718,31 @@ void unit_test_log_formatter::log_exception_with_context(std::ostream& os,
 }
 bool unit_test_log_formatter::flushes_lines() const { return true; }
 
-bool unit_test_log_t::drops_passed_checks() {
+namespace ut_detail {
+
+bool passed_check_log::drops() {
     log_detail::log_state& s = log_detail::s_log_impl();
     log_detail::holding const scope(s);
     return s.threshold > level_success;
 }
 
-// An entry another thread is writing holds the log, so this waits for its end.
-bool unit_test_log_t::quiet_for_passed_checks() {
+bool passed_check_log::quiet() {
     log_detail::log_state& s = log_detail::s_log_impl();
     log_detail::holding const scope(s);
     return !s.entry_open && s.threshold > level_success;
 }
 
-// Only called while quiet_for_passed_checks() holds, so the record exists. Takes no lock: the
-// format is written back only where a test body changed it, and the place is the thread's own.
-void unit_test_log_t::note_passed_check(test_tools::tt_detail::check_site const& site) {
+// When quiet, the record exists and no lock is taken: the format is written back only where a
+// test body changed it, and the place is the thread's own.
+void passed_check_log::take(test_tools::tt_detail::check_site const& site, bool quiet) {
+    if (!quiet) {
+        unit_test_log_t::instance().unwritten_entry(const_string(site.file, site.file_length), site.line,
+                                                    level_success);
+        return;
+    }
     log_detail::log_state::note_passed_check(site);
-    ut_detail::put_back_log_format();
+    put_back_log_format();
 }
-
-namespace ut_detail {
 
 // Called while the fast path is open, which needs the log's record made.
 void put_back_log_format() { log_detail::s_log_made_state->saved_stream_format.reapply(); }
