@@ -223,6 +223,25 @@ def registration(ctx):
     return [Row(label, values, "{:.2f} s", target) for label, target in zip(labels, targets)]
 
 
+def registration_subcases(ctx):
+    label = "registration compile: 1,000 cases of one subcase each at -O0"
+    ctx.progress("registration compile: 1,000 self-registered cases of one subcase each, at -O0")
+    frameworks = tuple(sources.SUBCASE_CASE)
+    ctx.measure("registration-subcases", [
+        compile_cell(ctx, f"registration-subcases:{f}", f"{f}_registration_subcases",
+                     sources.registration_unit(f, sources.SUBCASE_CASE)) for f in frameworks])
+    return [Row(label, seconds(ctx, "registration-subcases", frameworks), "{:.2f} s", "registration-subcases")]
+
+
+def matchers_compile(ctx):
+    label = "matchers compile: 1,000 ORVEL_CHECK_THAT(s, starts_with) at -O0"
+    ctx.progress("matchers compile: 1,000 matcher checks in one unit, at -O0")
+    frameworks = tuple(sources.MATCHER_CHECK)
+    ctx.measure("matchers-compile", [compile_cell(ctx, f"matchers-compile:{f}", f"{f}_matchers",
+                                                  sources.matchers_unit(f)) for f in frameworks])
+    return [Row(label, seconds(ctx, "matchers-compile", frameworks), "{:.2f} s", "matchers-compile")]
+
+
 def start_up(ctx):
     label = "start-up: 10,000 cases, to the first case"
     if not ctx.features.get("test_case"):
@@ -359,7 +378,6 @@ def ci_run(ctx):
 # When a feature lands, its workload replaces its row here with the measured one.
 PLANNED = (
     ("subcase: a leaf, against an empty case", "needs subcases", "subcase-leaf"),
-    ("matchers compile: 1,000 ORVEL_CHECK_THAT at -O0", "needs ORVEL_CHECK_THAT", "matchers-compile"),
     ("message on a passing check: instructions over the check alone", "needs messages on checks",
      "check-message"),
     ("death check (each)", "needs death checks", "death-check"),
@@ -391,6 +409,8 @@ WORKLOADS = {
     "compile": compile_,
     "registration": registration,
     "decomposition": decomposition,
+    "registration-subcases": registration_subcases,
+    "matchers-compile": matchers_compile,
     "scale": scale,
     "start-up": start_up,
     "junit": junit,
