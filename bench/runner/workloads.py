@@ -396,7 +396,8 @@ MESSAGE_CHECKS = 10**5
 def check_message(ctx):
     """A passing ORVEL_CHECK_EQUAL with `<< "text" << i` appended against the check alone: the
     instructions per check that callgrind counts (the processor's counters are often missing),
-    and the time of 10^7 of each."""
+    to a hundredth of an instruction (below that, the few instructions by which a process's
+    start-up varies between runs, spread over the checks), and the time of 10^7 of each."""
     ctx.progress("message on a passing check: 10^7 checks with the message and without")
     programs = {"message": "pass_orvel_message", "alone": "pass_orvel"}
     ctx.measure("check-message", [counted(ctx, f"check-message-{key}", program, 10**7)
@@ -405,15 +406,15 @@ def check_message(ctx):
     ctx.progress("message on a passing check: instructions per check (callgrind)")
 
     def instructions():
-        per_check = {key: (count_simulated_instructions(counted(ctx, "check-message", program, MESSAGE_CHECKS)) -
-                           count_simulated_instructions(counted(ctx, "check-message", program, 0))) / MESSAGE_CHECKS
+        per_check = {key: round((count_simulated_instructions(counted(ctx, "check-message", program, MESSAGE_CHECKS)) -
+                           count_simulated_instructions(counted(ctx, "check-message", program, 0))) / MESSAGE_CHECKS, 2)
                      for key, program in programs.items()}
         return {"orvel": per_check["message"], "check-alone": per_check["alone"]}
 
     label = "message on a passing check: instructions per check (callgrind), against the check alone"
     try:
         counts = instructions()
-        counted_row = Row(label, {"orvel": counts["orvel"]}, "{:.1f}", "check-message",
+        counted_row = Row(label, {"orvel": counts["orvel"]}, "{:.2f}", "check-message",
                           {"check-alone": counts["check-alone"]})
     except CountersUnavailable as error:
         counted_row = uncounted(label, str(error), "check-message")
