@@ -386,8 +386,8 @@ def subcase(ctx):
     ctx.measure("subcase", [Cell("subcase-leaf", (ctx.program("subcase_leaf"),)),
                             Cell("subcase-empty", (ctx.program("subcase_empty"),))])
     per_case = {key: ctx.micros(f"subcase-{key}") / SUBCASE_CASES for key in ("leaf", "empty")}
-    return [Row("subcase: 10^4 cases of one leaf, against 10^4 empty cases (per case)", {"orvel": per_case["leaf"]},
-                "{:.2f} us", "subcase-leaf", {"empty-case": per_case["empty"]})]
+    return [Row("subcase: 10^4 cases of one leaf, against 10^4 empty cases (per case)",
+                {"orvel": per_case["leaf"]}, "{:.2f} us", "subcase-leaf", {"empty-case": per_case["empty"]})]
 
 
 MESSAGE_CHECKS = 10**5
@@ -405,17 +405,16 @@ def check_message(ctx):
     time = {key: ctx.micros(f"check-message-{key}") / 10**4 for key in programs}
     ctx.progress("message on a passing check: instructions per check (callgrind)")
 
-    def instructions():
-        per_check = {key: round((count_simulated_instructions(counted(ctx, "check-message", program, MESSAGE_CHECKS)) -
-                           count_simulated_instructions(counted(ctx, "check-message", program, 0))) / MESSAGE_CHECKS, 2)
-                     for key, program in programs.items()}
-        return {"orvel": per_check["message"], "check-alone": per_check["alone"]}
+    def per_check(program):
+        many = count_simulated_instructions(counted(ctx, "check-message", program, MESSAGE_CHECKS))
+        none = count_simulated_instructions(counted(ctx, "check-message", program, 0))
+        return round((many - none) / MESSAGE_CHECKS, 2)
 
     label = "message on a passing check: instructions per check (callgrind), against the check alone"
     try:
-        counts = instructions()
-        counted_row = Row(label, {"orvel": counts["orvel"]}, "{:.2f}", "check-message",
-                          {"check-alone": counts["check-alone"]})
+        counts = {key: per_check(program) for key, program in programs.items()}
+        counted_row = Row(label, {"orvel": counts["message"]}, "{:.2f}", "check-message",
+                          {"check-alone": counts["alone"]})
     except CountersUnavailable as error:
         counted_row = uncounted(label, str(error), "check-message")
     return [counted_row,
@@ -457,8 +456,11 @@ def parallel(ctx):
     ctest = Cell("parallel-ctest", ("ctest", "--test-dir", str(ctx.build), "-j4", "-Q"))
     cells = [ctest]
     for size in (4, 5):
-        variants = (("serial", ()), ("jobs4", ("--jobs=4",))) + ((("isolate", ("--isolate",)),) if size == 4 else ())
-        cells += [parallel_cell(ctx, f"parallel-1e{size}-{key}", 10**size, *arguments) for key, arguments in variants]
+        variants = [("serial", ()), ("jobs4", ("--jobs=4",))]
+        if size == 4:
+            variants.append(("isolate", ("--isolate",)))
+        cells += [parallel_cell(ctx, f"parallel-1e{size}-{key}", 10**size, *arguments)
+                  for key, arguments in variants]
     ctx.measure("parallel", cells)
     work = {key: ctx.micros(f"parallel-work-{key}") for key in ("serial", "jobs4", "auto")}
     empty = {key: ctx.micros(f"parallel-1e4-{key}") / 10**4 for key in ("serial", "jobs4", "isolate")}
@@ -476,10 +478,10 @@ def parallel(ctx):
                 {"orvel": work["auto"] / 10**6}, "{:.2f} s", "parallel-auto", {"serial": work["serial"] / 10**6}),
             Row("parallel: 10^4 empty cases, --jobs=4 (per case)", {"orvel": empty["jobs4"]}, "{:.1f} us",
                 "parallel-empty-jobs4"),
-            Row("parallel: the same, against ctest -j4 over discovered cases (per case)", {"orvel": empty["jobs4"]},
-                "{:.1f} us", "parallel-vs-ctest", {"ctest": ctest_per_case}),
-            Row("parallel: 10^4 empty cases, --isolate (per case), against in-process", {"orvel": empty["isolate"]},
-                "{:.1f} us", "parallel-isolate", {"serial": empty["serial"]}),
+            Row("parallel: the same, against ctest -j4 over discovered cases (per case)",
+                {"orvel": empty["jobs4"]}, "{:.1f} us", "parallel-vs-ctest", {"ctest": ctest_per_case}),
+            Row("parallel: 10^4 empty cases, --isolate (per case), against in-process",
+                {"orvel": empty["isolate"]}, "{:.1f} us", "parallel-isolate", {"serial": empty["serial"]}),
             Row("parallel: memory growth 10^4 -> 10^5 cases, --jobs=4 beyond the serial run's", {"orvel": growth},
                 "{:+.0f} KiB", "parallel-memory")]
 

@@ -184,8 +184,8 @@ class MessageOnAPassingCheck(unittest.TestCase):
             valgrind.write_text(FAKE_VALGRIND)
             valgrind.chmod(valgrind.stat().st_mode | stat.S_IXUSR)
             text = self.rows(f"{directory}:{os.environ['PATH']}")
-        self.assertRegex(text[2], r"^\| message on a passing check: instructions per check \(callgrind\).* \| 24\.00 "
-                                  r".*\| 1\.00x +\| <= 1\.0x the check alone +\| met +\|$")
+        self.assertRegex(text[2], r"^\| message on a passing check: instructions per check \(callgrind\).* "
+                                  r"\| 24\.00 .*\| 1\.00x +\| <= 1\.0x the check alone +\| met +\|$")
 
     def test_without_valgrind_the_count_is_n_a_and_the_time_still_judged(self):
         with tempfile.TemporaryDirectory() as empty:
