@@ -469,6 +469,8 @@ def parallel(ctx):
            ("parallel-1e4-serial", "parallel-1e4-jobs4", "parallel-1e5-serial", "parallel-1e5-jobs4")}
     growth = ((rss["parallel-1e5-jobs4"] - rss["parallel-1e4-jobs4"]) -
               (rss["parallel-1e5-serial"] - rss["parallel-1e4-serial"]))
+    ctx.notes.append(f"parallel, 400 cases of 10 ms serially: {work['serial'] / 10**6:.2f} s; 10^4 empty cases "
+                     f"serially: {empty['serial']:.1f} us per case; ctest -j4: {ctest_per_case:.0f} us per case")
     ctx.notes.append(f"parallel, peak RSS (KiB) serial 10^4 -> 10^5: {rss['parallel-1e4-serial']:.0f} -> "
                      f"{rss['parallel-1e5-serial']:.0f}; --jobs=4: {rss['parallel-1e4-jobs4']:.0f} -> "
                      f"{rss['parallel-1e5-jobs4']:.0f}")
