@@ -123,3 +123,17 @@ def per_unit(many, few, units):
 
 def describe(by_name):
     return ", ".join(f"{count:.1f} {name}" for name, count in by_name)
+
+
+def count_simulated_instructions(cell):
+    """The instructions the cell's program executes in user space as valgrind's callgrind counts them
+    on its simulated processor: the count where the processor's counters are missing."""
+    if disabled:
+        raise CountersUnavailable(disabled)
+    if shutil.which("valgrind") is None:
+        raise CountersUnavailable("no valgrind on PATH")
+    text = traced(cell, lambda path: ["valgrind", "--tool=callgrind", f"--callgrind-out-file={path}"])
+    for line in text.splitlines():
+        if line.startswith("summary:"):
+            return int(line.split(":", 1)[1])
+    raise CountersUnavailable("callgrind wrote no summary")

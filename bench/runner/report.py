@@ -16,6 +16,8 @@ REFERENCE_NAMES = {
     "xml-report": "XML report",
     "empty-case": "empty case",
     "check-alone": "the check alone",
+    "serial": "serial run",
+    "ctest": "ctest -j4",
 }
 
 

@@ -38,6 +38,23 @@ REGISTERED_CASE = {
 
 VALUE = "\nnamespace {\nlong value = 0;\n}\n\n"
 
+# A text matcher on a string, by framework; the unit names the string `text`.
+MATCHER_CHECK = {
+    "orvel": '    ORVEL_CHECK_THAT(text, starts_with("x{k}"));\n',
+    "catch2": '    REQUIRE_THAT(text, StartsWith("x{k}"));\n',
+}
+
+MATCHER_PRELUDE = {
+    "orvel": "#include <orvel/test/matchers.hpp>\n\n#include <string>\n\nusing orvel::matchers::starts_with;\n",
+    "catch2": "\n#include <string>\n\nusing Catch::Matchers::StartsWith;\n",
+}
+
+# A registered case with one subcase in it, by framework.
+SUBCASE_CASE = {
+    "orvel": 'ORVEL_TEST_CASE(case_{k}) {{\n    ORVEL_SUBCASE("leaf") {{}}\n}}\n',
+    "doctest": 'TEST_CASE("case_{k}") {{\n    SUBCASE("leaf") {{}}\n}}\n',
+}
+
 
 def checks_unit(framework, count, check=EQUALITY_CHECK):
     """A unit with `count` distinct checks in one test body (none: the header and an empty body)."""
@@ -54,10 +71,19 @@ def decomposed_unit(framework):
     return DECOMPOSE_OPT_IN.get(framework, "") + checks_unit(framework, CHECKS, DECOMPOSED_CHECK)
 
 
-def registration_unit(framework):
-    """A unit with 1,000 self-registered empty test cases."""
-    cases = "".join(REGISTERED_CASE[framework].format(k=k) for k in range(CHECKS))
+def registration_unit(framework, case=REGISTERED_CASE):
+    """A unit with 1,000 self-registered test cases (empty ones by default; SUBCASE_CASE for cases
+    of one empty subcase each)."""
+    cases = "".join(case[framework].format(k=k) for k in range(CHECKS))
     return HEADERS[framework] + "\n" + cases
+
+
+def matchers_unit(framework):
+    """A unit with 1,000 matcher checks on a string in one test body."""
+    opening, closing = CHECK_BODY[framework]
+    lines = "".join(MATCHER_CHECK[framework].format(k=k) for k in range(CHECKS))
+    return (HEADERS[framework] + MATCHER_PRELUDE[framework] + "\nnamespace {\nstd::string text = \"x\";\n}\n\n" +
+            opening + lines + closing)
 
 
 # A suite's build: files of cases, each case with its checks, as a project's test directory has them.

@@ -1,6 +1,7 @@
 """The workloads: each measures its programs side by side and returns its rows of the table."""
 
 import json
+import os
 import shlex
 from dataclasses import dataclass, field
 from pathlib import Path
@@ -8,7 +9,8 @@ from pathlib import Path
 from . import sources
 from .measure import Cell, MeasureError, measure, output_of
 from .report import FRAMEWORKS, Row, unavailable, uncounted
-from .counters import CountersUnavailable, count_instructions, count_syscalls, describe, per_unit
+from .counters import (CountersUnavailable, count_instructions, count_simulated_instructions, count_syscalls,
+                       describe, per_unit)
 
 
 @dataclass
@@ -223,6 +225,25 @@ def registration(ctx):
     return [Row(label, values, "{:.2f} s", target) for label, target in zip(labels, targets)]
 
 
+def registration_subcases(ctx):
+    label = "registration compile: 1,000 cases of one subcase each at -O0"
+    ctx.progress("registration compile: 1,000 self-registered cases of one subcase each, at -O0")
+    frameworks = tuple(sources.SUBCASE_CASE)
+    ctx.measure("registration-subcases", [
+        compile_cell(ctx, f"registration-subcases:{f}", f"{f}_registration_subcases",
+                     sources.registration_unit(f, sources.SUBCASE_CASE)) for f in frameworks])
+    return [Row(label, seconds(ctx, "registration-subcases", frameworks), "{:.2f} s", "registration-subcases")]
+
+
+def matchers_compile(ctx):
+    label = "matchers compile: 1,000 ORVEL_CHECK_THAT(s, starts_with) at -O0"
+    ctx.progress("matchers compile: 1,000 matcher checks in one unit, at -O0")
+    frameworks = tuple(sources.MATCHER_CHECK)
+    ctx.measure("matchers-compile", [compile_cell(ctx, f"matchers-compile:{f}", f"{f}_matchers",
+                                                  sources.matchers_unit(f)) for f in frameworks])
+    return [Row(label, seconds(ctx, "matchers-compile", frameworks), "{:.2f} s", "matchers-compile")]
+
+
 def start_up(ctx):
     label = "start-up: 10,000 cases, to the first case"
     if not ctx.features.get("test_case"):
@@ -355,20 +376,116 @@ def ci_run(ctx):
     return [Row(label, seconds(ctx, "ci-run", FRAMEWORKS), "{:.3f} s", "ci-run")]
 
 
-# Rows of features that the library does not have yet, each with its target in bench/targets.json.
-# When a feature lands, its workload replaces its row here with the measured one.
-PLANNED = (
-    ("subcase: a leaf, against an empty case", "needs subcases", "subcase-leaf"),
-    ("matchers compile: 1,000 ORVEL_CHECK_THAT at -O0", "needs ORVEL_CHECK_THAT", "matchers-compile"),
-    ("message on a passing check: instructions over the check alone", "needs messages on checks",
-     "check-message"),
-    ("death check (each)", "needs death checks", "death-check"),
-    ("parallel run", "needs parallel runs", ""),
-)
+SUBCASE_CASES = 10**4
 
 
-def planned(ctx):
-    return [unavailable(label, reason, target) for label, reason, target in PLANNED]
+def subcase(ctx):
+    """A case whose body holds one empty subcase (the leaf) against an empty case: 10^4 of each in
+    a program, whole-process time per case."""
+    ctx.progress("subcase: 10^4 cases of one subcase each against 10^4 empty cases")
+    ctx.measure("subcase", [Cell("subcase-leaf", (ctx.program("subcase_leaf"),)),
+                            Cell("subcase-empty", (ctx.program("subcase_empty"),))])
+    per_case = {key: ctx.micros(f"subcase-{key}") / SUBCASE_CASES for key in ("leaf", "empty")}
+    return [Row("subcase: 10^4 cases of one leaf, against 10^4 empty cases (per case)",
+                {"orvel": per_case["leaf"]}, "{:.2f} us", "subcase-leaf", {"empty-case": per_case["empty"]})]
+
+
+MESSAGE_CHECKS = 10**5
+
+
+def check_message(ctx):
+    """A passing ORVEL_CHECK_EQUAL with `<< "text" << i` appended against the check alone: the
+    instructions per check that callgrind counts (the processor's counters are often missing),
+    to a hundredth of an instruction (below that, the few instructions by which a process's
+    start-up varies between runs, spread over the checks), and the time of 10^7 of each."""
+    ctx.progress("message on a passing check: 10^7 checks with the message and without")
+    programs = {"message": "pass_orvel_message", "alone": "pass_orvel"}
+    ctx.measure("check-message", [counted(ctx, f"check-message-{key}", program, 10**7)
+                                  for key, program in programs.items()])
+    time = {key: ctx.micros(f"check-message-{key}") / 10**4 for key in programs}
+    ctx.progress("message on a passing check: instructions per check (callgrind)")
+
+    def per_check(program):
+        many = count_simulated_instructions(counted(ctx, "check-message", program, MESSAGE_CHECKS))
+        none = count_simulated_instructions(counted(ctx, "check-message", program, 0))
+        return round((many - none) / MESSAGE_CHECKS, 2)
+
+    label = "message on a passing check: instructions per check (callgrind), against the check alone"
+    try:
+        counts = {key: per_check(program) for key, program in programs.items()}
+        counted_row = Row(label, {"orvel": counts["message"]}, "{:.2f}", "check-message",
+                          {"check-alone": counts["alone"]})
+    except CountersUnavailable as error:
+        counted_row = uncounted(label, str(error), "check-message")
+    return [counted_row,
+            Row("message on a passing check: 10^7 checks (per check), against the check alone",
+                {"orvel": time["message"]}, "{:.2f} ns", "check-message-time", {"check-alone": time["alone"]})]
+
+
+DEATH_CHECKS = 1000
+
+
+def death(ctx):
+    """Death checks, Orvel.Test's against GoogleTest's in its fast (fork-only) style: 500 of a child
+    that ends with _exit(3) and 500 of one that aborts, in one case; whole-process time per check.
+    A bare fork and wait (500 of them) is the floor both stand on."""
+    ctx.progress("death check: 1,000 death checks against GoogleTest's EXPECT_EXIT/EXPECT_DEATH, fast style")
+    ctx.measure("death", [Cell("death:orvel", (ctx.program("death_orvel"),)),
+                          Cell("death:gtest", (ctx.program("death_gtest"),)),
+                          Cell("death-fork", (ctx.program("death_fork"),))])
+    values = {f: ctx.micros(f"death:{f}") / DEATH_CHECKS if f in ("orvel", "gtest") else None for f in FRAMEWORKS}
+    ctx.notes.append(f"death check, the floor of a bare fork and wait: {ctx.micros('death-fork') / 500:.0f} us")
+    return [Row("death check (each; half _exit(3), half abort())", values, "{:.0f} us", "death-check")]
+
+
+def parallel_cell(ctx, key, cases, *arguments, work_ms=0):
+    return Cell(key, (ctx.program("parallel_cases"), *arguments),
+                {"PARALLEL_CASES": str(cases), "PARALLEL_WORK_MS": str(work_ms)}, rss=True)
+
+
+def parallel(ctx):
+    """Runs in worker processes: 400 cases of 10 ms of processor work serially, with --jobs=4 and
+    --jobs=auto; 10^4 empty cases serially, with --jobs=4 and with --isolate, against ctest -j4 over
+    1,000 of them that orvel_discover_tests listed; the memory of a run in workers from 10^4 to
+    10^5 cases beyond the serial run's growth."""
+    ctx.progress("parallel: 400 cases of 10 ms, serially, --jobs=4, --jobs=auto")
+    ctx.measure("parallel", [parallel_cell(ctx, f"parallel-work-{key}", 400, *arguments, work_ms=10)
+                             for key, arguments in (("serial", ()), ("jobs4", ("--jobs=4",)),
+                                                    ("auto", ("--jobs=auto",)))])
+    ctx.progress("parallel: 10^4 and 10^5 empty cases, serially, --jobs=4, --isolate; ctest -j4")
+    ctest = Cell("parallel-ctest", ("ctest", "--test-dir", str(ctx.build), "-j4", "-Q"))
+    cells = [ctest]
+    for size in (4, 5):
+        variants = [("serial", ()), ("jobs4", ("--jobs=4",))]
+        if size == 4:
+            variants.append(("isolate", ("--isolate",)))
+        cells += [parallel_cell(ctx, f"parallel-1e{size}-{key}", 10**size, *arguments)
+                  for key, arguments in variants]
+    ctx.measure("parallel", cells)
+    work = {key: ctx.micros(f"parallel-work-{key}") for key in ("serial", "jobs4", "auto")}
+    empty = {key: ctx.micros(f"parallel-1e4-{key}") / 10**4 for key in ("serial", "jobs4", "isolate")}
+    ctest_per_case = ctx.micros("parallel-ctest") / 1000
+    rss = {key: ctx.samples.median_rss(key) for key in
+           ("parallel-1e4-serial", "parallel-1e4-jobs4", "parallel-1e5-serial", "parallel-1e5-jobs4")}
+    growth = ((rss["parallel-1e5-jobs4"] - rss["parallel-1e4-jobs4"]) -
+              (rss["parallel-1e5-serial"] - rss["parallel-1e4-serial"]))
+    ctx.notes.append(f"parallel, 400 cases of 10 ms serially: {work['serial'] / 10**6:.2f} s; 10^4 empty cases "
+                     f"serially: {empty['serial']:.1f} us per case; ctest -j4: {ctest_per_case:.0f} us per case")
+    ctx.notes.append(f"parallel, peak RSS (KiB) serial 10^4 -> 10^5: {rss['parallel-1e4-serial']:.0f} -> "
+                     f"{rss['parallel-1e5-serial']:.0f}; --jobs=4: {rss['parallel-1e4-jobs4']:.0f} -> "
+                     f"{rss['parallel-1e5-jobs4']:.0f}")
+    return [Row("parallel: 400 cases of 10 ms, --jobs=4", {"orvel": work["jobs4"] / 10**6}, "{:.2f} s",
+                "parallel-jobs4", {"serial": work["serial"] / 10**6}),
+            Row(f"parallel: 400 cases of 10 ms, --jobs=auto ({os.cpu_count()} processors)",
+                {"orvel": work["auto"] / 10**6}, "{:.2f} s", "parallel-auto", {"serial": work["serial"] / 10**6}),
+            Row("parallel: 10^4 empty cases, --jobs=4 (per case)", {"orvel": empty["jobs4"]}, "{:.1f} us",
+                "parallel-empty-jobs4"),
+            Row("parallel: the same, against ctest -j4 over discovered cases (per case)",
+                {"orvel": empty["jobs4"]}, "{:.1f} us", "parallel-vs-ctest", {"ctest": ctest_per_case}),
+            Row("parallel: 10^4 empty cases, --isolate (per case), against in-process",
+                {"orvel": empty["isolate"]}, "{:.1f} us", "parallel-isolate", {"serial": empty["serial"]}),
+            Row("parallel: memory growth 10^4 -> 10^5 cases, --jobs=4 beyond the serial run's", {"orvel": growth},
+                "{:+.0f} KiB", "parallel-memory")]
 
 
 def decomposition(ctx):
@@ -391,11 +508,16 @@ WORKLOADS = {
     "compile": compile_,
     "registration": registration,
     "decomposition": decomposition,
+    "registration-subcases": registration_subcases,
+    "subcase": subcase,
+    "check-message": check_message,
+    "death": death,
+    "parallel": parallel,
+    "matchers-compile": matchers_compile,
     "scale": scale,
     "start-up": start_up,
     "junit": junit,
     "ci-run": ci_run,
     "suite-build": suite_build,
     "guard": guard,
-    "planned": planned,
 }

@@ -21,7 +21,7 @@ sys.path.insert(0, str(Path(BENCH_RUN).parent))
 from runner import counters  # noqa: E402
 from runner.measure import Cell, MeasureError, Samples, measure, output_of  # noqa: E402
 from runner.report import table  # noqa: E402
-from runner.workloads import Context, pass_  # noqa: E402
+from runner.workloads import Context, check_message, pass_  # noqa: E402
 
 # Stands in for `perf stat -x , -e EVENTS -o FILE -- PROGRAM...`: writes FAKE_PERF_COUNT as the
 # count of every event into FILE, the way perf writes a count or "<not supported>", and runs PROGRAM.
@@ -146,6 +146,52 @@ class InstructionCounters(unittest.TestCase):
                                 r"\| \d+\.\d\dx +\| <= 1000.0x GoogleTest +\| met +\|$")
         self.assertRegex(counted, r"^\| pass: user instructions per check +(\| n/a +){4}\| - +\| report +"
                                   r"\| n/a \(perf stat: instructions:u <not supported>\) +\|$")
+
+
+# Stands in for `valgrind --tool=callgrind --callgrind-out-file=FILE -- PROGRAM...`: writes the
+# summary of a program of 24 instructions per check (BENCH_COUNT checks) whose start-up varies
+# by a few instructions from run to run, as a real one's does, and runs PROGRAM.
+FAKE_VALGRIND = """#!/bin/sh
+for argument in "$@"; do
+    case "$argument" in
+        --callgrind-out-file=*) out=${argument#--callgrind-out-file=} ;;
+    esac
+done
+while [ "$1" != "--" ]; do shift; done
+shift
+echo "summary: $((2000000 + $$ % 7 + 24 * BENCH_COUNT))" > "$out"
+exec "$@"
+"""
+
+
+class MessageOnAPassingCheck(unittest.TestCase):
+    """The check-message workload over stand-ins for its two programs."""
+
+    def rows(self, path):
+        with tempfile.TemporaryDirectory() as build:
+            for program in ("pass_orvel", "pass_orvel_message"):
+                os.symlink(PROGRAM, Path(build) / program)
+            ctx = Context(Path(BENCH_RUN).parent.parent, Path(build), "c++", {}, Samples(), {"check-message": 1},
+                          lambda text: None)
+            with mock.patch.dict(os.environ, {"PATH": path}):
+                rows = check_message(ctx)
+        return table(rows, {"check-message": {"ratio_to": "check-alone", "at_most": 1.0},
+                            "check-message-time": {"ratio_to": "check-alone", "at_most": 1000.0}}).splitlines()
+
+    def test_equal_instructions_per_check_meet_the_target_whatever_start_up_costs(self):
+        with tempfile.TemporaryDirectory() as directory:
+            valgrind = Path(directory) / "valgrind"
+            valgrind.write_text(FAKE_VALGRIND)
+            valgrind.chmod(valgrind.stat().st_mode | stat.S_IXUSR)
+            text = self.rows(f"{directory}:{os.environ['PATH']}")
+        self.assertRegex(text[2], r"^\| message on a passing check: instructions per check \(callgrind\).* "
+                                  r"\| 24\.00 .*\| 1\.00x +\| <= 1\.0x the check alone +\| met +\|$")
+
+    def test_without_valgrind_the_count_is_n_a_and_the_time_still_judged(self):
+        with tempfile.TemporaryDirectory() as empty:
+            text = self.rows(f"{empty}:{os.path.dirname(sys.executable)}")
+        self.assertRegex(text[2], r"\| n/a \(no valgrind on PATH\) +\|$")
+        self.assertRegex(text[3], r"^\| message on a passing check: 10\^7 checks .*\| met +\|$")
 
 
 if __name__ == "__main__":
