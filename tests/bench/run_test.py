@@ -188,8 +188,11 @@ class MessageOnAPassingCheck(unittest.TestCase):
                                   r"\| 24\.00 .*\| 1\.00x +\| <= 1\.0x the check alone +\| met +\|$")
 
     def test_without_valgrind_the_count_is_n_a_and_the_time_still_judged(self):
-        with tempfile.TemporaryDirectory() as empty:
-            text = self.rows(f"{empty}:{os.path.dirname(sys.executable)}")
+        # A PATH with this Python alone: the directory of sys.executable may hold valgrind too (a
+        # directory of links to every program, as the README's commands make).
+        with tempfile.TemporaryDirectory() as python_only:
+            os.symlink(os.path.realpath(sys.executable), Path(python_only) / "python3")
+            text = self.rows(python_only)
         self.assertRegex(text[2], r"\| n/a \(no valgrind on PATH\) +\|$")
         self.assertRegex(text[3], r"^\| message on a passing check: 10\^7 checks .*\| met +\|$")
 
