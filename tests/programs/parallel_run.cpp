@@ -17,6 +17,12 @@ struct counter {
     ~counter() { std::cout << "fixture torn down\n"; }
     int value = 41;
 };
+
+// The fault under test: g++'s undefined-behaviour sanitizer lets it reach the processor.
+__attribute__((no_sanitize("null"))) void write_through_null() {
+    int volatile* volatile p = nullptr;
+    *p = 1;
+}
 } // namespace
 
 ORVEL_TEST_SUITE(plain)
@@ -55,7 +61,7 @@ ORVEL_TEST_SUITE_END()
 ORVEL_TEST_SUITE(dying)
 ORVEL_TEST_CASE(null_write) {
     std::cout << "about to write through a null pointer" << std::endl;
-    *static_cast<int volatile*>(nullptr) = 1;
+    write_through_null();
 }
 ORVEL_TEST_CASE(calls_exit) {
     std::cout << "about to exit" << std::endl;
