@@ -25,6 +25,7 @@
 #include <orvel/test/impl/color.ipp>
 #include <orvel/test/impl/comparisons.ipp>
 #include <orvel/test/impl/context.ipp>
+#include <orvel/test/impl/deadlines.ipp>
 #include <orvel/test/impl/death_check.ipp>
 #include <orvel/test/impl/exception_translator.ipp>
 #include <orvel/test/impl/execution_monitor.ipp>
@@ -45,6 +46,7 @@
 #include <orvel/test/impl/results_collector.ipp>
 #include <orvel/test/impl/results_reporter.ipp>
 #include <orvel/test/impl/run_control.ipp>
+#include <orvel/test/impl/signal_scope.ipp>
 #include <orvel/test/impl/skip.ipp>
 #include <orvel/test/impl/subcase.ipp>
 #include <orvel/test/impl/test_listing.ipp>

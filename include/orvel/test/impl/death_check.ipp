@@ -37,7 +37,7 @@ process_end killed_by(int signal) { return process_end(true, signal); }
 
 namespace test_tools {
 namespace tt_detail {
-namespace death_check_impl {
+namespace death_check {
 
 // How much of the child's standard error a failure shows.
 std::size_t const shown_output = 200;
@@ -176,14 +176,14 @@ void enter_child(int error_write) {
     unit_test::unit_test_log.set_stream(std::cerr);
 }
 
-} // namespace death_check_impl
+} // namespace death_check
 
 bool died::operator()(int wait_status) const {
     return !(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0);
 }
 
 death_child::death_child(std::string pattern) : pattern_(std::move(pattern)) {
-    using namespace death_check_impl;
+    using namespace death_check;
     try {
         compiled(pattern_);
     } catch (std::regex_error const& e) {
@@ -223,10 +223,10 @@ death_child::~death_child() {
     release_mask();
     if (child_ > 0) {
         ::kill(child_, SIGKILL);
-        death_check_impl::reap(child_);
+        death_check::reap(child_);
     }
-    death_check_impl::close_fd(error_pipe_);
-    death_check_impl::close_fd(end_pipe_);
+    death_check::close_fd(error_pipe_);
+    death_check::close_fd(end_pipe_);
 }
 
 void death_child::release_mask() {
@@ -246,7 +246,7 @@ void death_child::end_child(statement_end end) {
 // there (the innermost call), and the error goes on to the test case through the destructor, which
 // kills the child and reaps it.
 bool death_child::wait() {
-    using namespace death_check_impl;
+    using namespace death_check;
     if (child_ <= 0)
         return false;
     auto const collect = [this]() {
@@ -266,7 +266,7 @@ bool death_child::wait() {
 }
 
 predicate_result death_child::judge(bool accepted) {
-    using namespace death_check_impl;
+    using namespace death_check;
     bool const matched = accepted && std::regex_search(error_output_, compiled(pattern_));
     predicate_result result(matched);
     if (matched)

@@ -10,7 +10,7 @@
 
 namespace orvel {
 namespace detail {
-namespace exception_translator_impl {
+namespace exception_translators {
 
 // Filled before the run and only read while it goes on, so it needs no lock.
 std::vector<std::unique_ptr<exception_translator>>& s_translators() {
@@ -18,16 +18,16 @@ std::vector<std::unique_ptr<exception_translator>>& s_translators() {
     return translators;
 }
 
-} // namespace exception_translator_impl
+} // namespace exception_translators
 
 void add_exception_translator(std::unique_ptr<exception_translator> translator) {
     if (translator)
-        exception_translator_impl::s_translators().push_back(std::move(translator));
+        exception_translators::s_translators().push_back(std::move(translator));
 }
 
 bool translate_current_exception(std::string& text) noexcept {
     try {
-        for (auto const& translator : exception_translator_impl::s_translators())
+        for (auto const& translator : exception_translators::s_translators())
             if (translator->translate(text))
                 return true;
     } catch (...) {

@@ -16,7 +16,8 @@
 
 namespace orvel {
 namespace unit_test {
-namespace {
+namespace ut_detail {
+namespace case_monitor {
 
 // Adapts a test case body to the int-returning callable that the execution monitor runs: 1 when
 // the body ran to its end (the monitor gives 0 for a body left by a failed critical check).
@@ -33,33 +34,32 @@ struct completed_run_wrapper {
 
 // The body of the case being run. The monitor runs one callable over it, built once, so that running
 // a case allocates nothing.
-callback0<ut_detail::unused>& utm_running_body() {
+callback0<ut_detail::unused>& running_body() {
     static callback0<ut_detail::unused> body;
     return body;
 }
 
-callback0<int> const& utm_running_body_call() {
-    static callback0<int> const call{completed_run_wrapper(utm_running_body())};
+callback0<int> const& running_body_call() {
+    static callback0<int> const call{completed_run_wrapper(running_body())};
     return call;
 }
 
 // Makes a case's body the running one for the scope's lifetime; the enclosing case's is running again
 // afterwards (a body may run a tree of its own).
-class utm_running_body_scope {
+class running_body_scope {
 public:
-    explicit utm_running_body_scope(callback0<ut_detail::unused> const& body)
-        : enclosing_(utm_running_body()) {
-        utm_running_body() = body;
+    explicit running_body_scope(callback0<ut_detail::unused> const& body) : enclosing_(running_body()) {
+        running_body() = body;
     }
-    utm_running_body_scope(utm_running_body_scope const&) = delete;
-    utm_running_body_scope& operator=(utm_running_body_scope const&) = delete;
-    ~utm_running_body_scope() { utm_running_body() = enclosing_; }
+    running_body_scope(running_body_scope const&) = delete;
+    running_body_scope& operator=(running_body_scope const&) = delete;
+    ~running_body_scope() { running_body() = enclosing_; }
 
 private:
     callback0<ut_detail::unused> const enclosing_;
 };
 
-run_status utm_status_of(execution_error kind) {
+run_status status_of(execution_error kind) {
     switch (kind) {
     case error_none:
         return run_ok;
@@ -76,7 +76,7 @@ run_status utm_status_of(execution_error kind) {
 }
 
 // The seconds left of a time limit (0: none) since start, at least one.
-int utm_time_left(unsigned int time_limit, std::chrono::steady_clock::time_point start) {
+int time_left(unsigned int time_limit, std::chrono::steady_clock::time_point start) {
     if (time_limit == 0)
         return 0;
     auto const spent =
@@ -85,7 +85,8 @@ int utm_time_left(unsigned int time_limit, std::chrono::steady_clock::time_point
     return left > 0 ? static_cast<int>(left) : 1;
 }
 
-} // namespace
+} // namespace case_monitor
+} // namespace ut_detail
 
 // One run of the body, for one leaf of its subcases. Its time limit is what is left of the case's.
 run_status unit_test_monitor_t::run_once(test_case const& tc, int time_limit, ut_detail::subcase_runs& runs,
@@ -95,13 +96,14 @@ run_status unit_test_monitor_t::run_once(test_case const& tc, int time_limit, ut
     // A run left by a jump (a signal) leaves its context scopes behind; the next run must not see them.
     ut_detail::context_scope const* const context = ut_detail::context_scope::innermost();
     try {
-        utm_running_body_scope const running(tc.body);
-        completed = execute(utm_running_body_call(), runtime_config::catch_sys_errors(), time_limit) != 0;
+        ut_detail::case_monitor::running_body_scope const running(tc.body);
+        completed = execute(ut_detail::case_monitor::running_body_call(), runtime_config::catch_sys_errors(),
+                            time_limit) != 0;
     } catch (execution_exception const& ex) {
         runs.report_error_place();
         framework::exception_caught(ex);
         framework::test_unit_aborted();
-        status = utm_status_of(ex.kind);
+        status = ut_detail::case_monitor::status_of(ex.kind);
     }
     ut_detail::context_scope::resume_at(context);
     more_runs = runs.end_run(completed);
@@ -119,7 +121,8 @@ run_status unit_test_monitor_t::execute_and_translate(test_case const& tc) {
     run_status status = run_ok;
     for (bool more = true; more;) {
         runs.begin_run();
-        run_status const outcome = run_once(tc, utm_time_left(time_limit, start), runs, more);
+        run_status const outcome =
+            run_once(tc, ut_detail::case_monitor::time_left(time_limit, start), runs, more);
         status = outcome < status ? outcome : status;
         more = more && status > run_timeout && !ut_detail::requested_skip();
     }
@@ -134,7 +137,7 @@ run_status unit_test_monitor_t::execute_step(callback0<int> const& step, const_s
                                         std::string(ex.explanation.begin(), ex.explanation.end());
         framework::exception_caught(execution_exception(ex.kind, explanation));
         framework::test_unit_aborted();
-        return utm_status_of(ex.kind);
+        return ut_detail::case_monitor::status_of(ex.kind);
     }
     return run_ok;
 }

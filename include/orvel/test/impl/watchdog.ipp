@@ -1,6 +1,7 @@
 #ifndef ORVEL_TEST_IMPL_WATCHDOG_IPP
 #define ORVEL_TEST_IMPL_WATCHDOG_IPP
 
+#include <orvel/test/detail/deadlines.hpp>
 #include <orvel/test/detail/watchdog.hpp>
 #include <orvel/test/execution_monitor.hpp>
 
@@ -20,13 +21,11 @@
 namespace orvel {
 namespace detail {
 namespace watchdog {
-namespace {
 
 // How long a call may still take to end by itself once its deadline has passed or a signal has
 // asked the process to end.
 long long const margin = 1000000000LL;
 long long const never = LLONG_MAX;
-long long const ns_per_second = 1000000000LL;
 
 // The guarded calls: how deep they are nested in the low bits, how often one began or ended above
 // them, and the top bit once the watchdog has taken the running call's place.
@@ -54,12 +53,6 @@ int const finishing_bound_seconds = 10;
 
 char const timeout_explanation[] =
     "timeout while executing function; the case could not be interrupted, and the run ends here";
-
-long long monotonic_now() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * ns_per_second + now.tv_nsec;
-}
 
 void wake() {
     if (s_running.load())
@@ -156,7 +149,8 @@ void sleep_until(long long when) {
         sem_wait(&s_wake);
         return;
     }
-    timespec const at = {static_cast<time_t>(when / ns_per_second), static_cast<long>(when % ns_per_second)};
+    timespec const at = {static_cast<time_t>(when / monitor::ns_per_second),
+                         static_cast<long>(when % monitor::ns_per_second)};
     sem_clockwait(&s_wake, CLOCK_MONOTONIC, &at);
 }
 
@@ -172,7 +166,7 @@ void* watch(void*) {
     pthread_sigmask(SIG_UNBLOCK, &accepted, nullptr);
     long long ending_since = 0;
     while (!s_stopping.load()) {
-        long long const now = monotonic_now();
+        long long const now = monitor::monotonic_now();
         unsigned long long const calls = s_calls.load();
         long long const deadline = s_deadline.load(std::memory_order_relaxed);
         // Without a finisher there is nothing to take over with.
@@ -201,8 +195,6 @@ void forget_in_child() {
     s_running.store(false);
     s_next_look.store(0);
 }
-
-} // namespace
 
 void set_finisher(finisher finish) { s_finisher.store(finish); }
 
@@ -245,15 +237,11 @@ void stop() {
     sem_destroy(&s_wake);
 }
 
-namespace {
-
 // A program that calls exit() during a run (a test body may) stops the thread on its way out, as
 // the scope would have: the process then ends with no thread of the library's left running.
 struct stopped_at_exit {
     ~stopped_at_exit() { stop(); }
 } s_stopped_at_exit;
-
-} // namespace
 
 void call_begins(long long deadline) {
     s_deadline.store(deadline, std::memory_order_relaxed);

@@ -1,0 +1,1 @@
+#include <orvel/test/impl/signal_scope.ipp>
