@@ -210,7 +210,7 @@ void handle_signal(int sig) {
             return;
         }
         jump_if_ready(sig);
-        if (sig == SIGALRM || s_forwarded.exchange(false))
+        if (s_forwarded.exchange(false))
             return;
     } else if (known && sig == SIGALRM) {
         pthread_kill(guarded, SIGALRM);
