@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -183,6 +184,76 @@ TEST_F(death_fixture, a_check_made_on_another_thread_runs_its_child_from_that_th
     });
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].values, "check |_exit(5) ends as orvel::exited_with(5)| passed");
+}
+
+// How the statement ended reaches the parent apart from what it wrote, whatever it did to its
+// standard error: a statement that returns is told from one that dies, and its output is shown as
+// it wrote it.
+TEST_F(death_fixture, a_statement_that_returns_is_told_apart_whatever_it_did_to_its_standard_error) {
+    struct row {
+        char const* name;
+        void (*statement)();
+        char const* shown;
+    } const rows[] = {
+        {"writes and returns", [] { std::fputs("partial", stderr); },
+         "[did not die; standard error: \"partial\"]"},
+        {"closes descriptor 2", [] { close(STDERR_FILENO); }, "[did not die; standard error: \"\"]"},
+        {"sends descriptor 2 elsewhere", [] { dup2(open("/dev/null", O_WRONLY), STDERR_FILENO); },
+         "[did not die; standard error: \"\"]"},
+        {"throws", [] { throw 1; }, "[did not die: the statement threw an exception; standard error: \"\"]"},
+    };
+    for (row const& r : rows) {
+        entries.clear();
+        void (*const statement)() = r.statement;
+        run_case([statement] { ORVEL_CHECK_DEATH(statement(), ""); });
+        ASSERT_EQ(entries.size(), 1u) << r.name;
+        std::string const& values = entries[0].values;
+        std::string const shown = r.shown;
+        ASSERT_GE(values.size(), shown.size()) << r.name << ": " << values;
+        EXPECT_EQ(values.substr(values.size() - shown.size()), shown) << r.name;
+    }
+}
+
+// A statement that forks ends twice when both processes return; the output shows neither end.
+TEST_F(death_fixture, a_statement_that_forks_and_returns_twice_shows_only_its_output) {
+    run_case([] {
+        ORVEL_CHECK_DEATH(
+            {
+                pid_t const twin = fork();
+                std::fputs(twin == 0 ? "" : "x", stderr);
+                if (twin > 0)
+                    waitpid(twin, nullptr, 0);
+            },
+            "");
+    });
+    ASSERT_EQ(entries.size(), 1u);
+    std::string const shown = "[did not die; standard error: \"x\"]";
+    std::string const& values = entries[0].values;
+    ASSERT_GE(values.size(), shown.size()) << values;
+    EXPECT_EQ(values.substr(values.size() - shown.size()), shown);
+}
+
+// Checks in a row with different patterns each judge by their own, also when one repeats.
+TEST_F(death_fixture, checks_in_a_row_each_match_their_own_pattern) {
+    struct row {
+        char const* pattern;
+        bool passes;
+    } const rows[] = {{"^boom$", true}, {"^bang$", false}, {"", true},
+                      {"^boom$", true}, {"o+m", true},     {"^bang$", false}};
+    for (row const& r : rows) {
+        entries.clear();
+        std::string const pattern = r.pattern;
+        run_case([&pattern] {
+            ORVEL_CHECK_DEATH(
+                {
+                    std::fputs("boom", stderr);
+                    std::abort();
+                },
+                pattern);
+        });
+        ASSERT_EQ(entries.size(), 1u) << r.pattern;
+        EXPECT_EQ(entries[0].level == level_error, !r.passes) << r.pattern << ": " << entries[0].values;
+    }
 }
 
 } // namespace

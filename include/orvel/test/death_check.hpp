@@ -64,10 +64,15 @@ public:
         return judge(accepted);
     }
 
+    // The record a child that outlived its statement writes after its standard error: this check's
+    // mark, then how the statement ended.
+    static constexpr int mark_size = 12;
+
 private:
     // Collects the child's standard error and its end; false when no child ran. A guarded call
     // ended meanwhile (a time-out) kills the child and reaps it before it goes on.
     bool wait();
+    void take_end_record();
     void release_mask();
     predicate_result judge(bool accepted);
 
@@ -79,9 +84,11 @@ private:
     std::string problem_;
     std::string error_output_;
     int child_ = -1;
+    // The parent's end of the pipe that the child's standard error goes into; in the child, its own
+    // copy of the other end, which the end record goes to whatever the statement did to descriptor 2.
     int error_pipe_ = -1;
-    int end_pipe_ = -1;
     int wait_status_ = 0;
+    char mark_[mark_size] = {};
     char ended_ = 0;
     bool in_child_ = false;
 };

@@ -7,7 +7,10 @@
 #include <orvel/test/unit_test_log.hpp>
 #include <orvel/test/wrap_stringstream.hpp>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -114,7 +117,29 @@ void print_quoted_start(std::ostream& out, std::string const& text) {
         out << "...";
 }
 
-std::regex compiled(std::string const& pattern) { return std::regex(pattern, std::regex::ECMAScript); }
+// The pattern this thread compiled last, so that a check repeated in a loop compiles it once.
+struct compiled_pattern {
+    std::string pattern;
+    std::regex regex;
+    bool valid = false;
+};
+
+// Throws std::regex_error for an invalid pattern.
+std::regex const& compiled(std::string const& pattern) {
+    thread_local compiled_pattern last;
+    if (!last.valid || last.pattern != pattern) {
+        last.valid = false;
+        last.regex = std::regex(pattern, std::regex::ECMAScript);
+        last.pattern = pattern;
+        last.valid = true;
+    }
+    return last.regex;
+}
+
+// Whether the output matches the pattern; an empty one matches anything.
+bool matches(std::string const& output, std::string const& pattern) {
+    return pattern.empty() || std::regex_search(output, compiled(pattern));
+}
 
 void close_fd(int& fd) {
     if (fd >= 0)
@@ -123,12 +148,26 @@ void close_fd(int& fd) {
 }
 
 // A pipe whose ends are not inherited by programs the child executes.
-bool open_pipe(int (&ends)[2]) {
-    if (::pipe(ends) != 0)
-        return false;
-    ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
-    ::fcntl(ends[1], F_SETFD, FD_CLOEXEC);
-    return true;
+bool open_pipe(int (&ends)[2]) { return ::pipe2(ends, O_CLOEXEC) == 0; }
+
+// A mark no output is expected to hold: two fixed bytes and ten that differ from check to check.
+void make_mark(char (&mark)[death_child::mark_size]) {
+    static std::atomic<unsigned long long> s_checks(0);
+    unsigned long long state =
+        s_checks.fetch_add(1) ^
+        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(&mark));
+    mark[0] = '\0';
+    mark[1] = '\x7f';
+    for (int i = 2; i < death_child::mark_size;) {
+        state += 0x9e3779b97f4a7c15ULL;
+        unsigned long long z = state;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        z ^= z >> 31;
+        for (int b = 0; b < 8 && i < death_child::mark_size; ++b)
+            mark[i++] = static_cast<char>(z >> (8 * b));
+    }
 }
 
 // Appends everything that arrives on fd until its writers have closed it.
@@ -169,11 +208,16 @@ void flush_standard_streams() {
 }
 
 // The child: standard error into the pipe, no monitor, the log's entries on standard error too
-// (so that a check failing in the statement is seen there, not in the parent's log).
-void enter_child(int error_write) {
+// (so that a check failing in the statement is seen there, not in the parent's log). Returns the
+// descriptor of the pipe that the end record goes to, one that is not descriptor 2, which the
+// statement may close or redirect.
+int enter_child(int error_write) {
     ::dup2(error_write, STDERR_FILENO);
+    if (error_write == STDERR_FILENO)
+        error_write = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     leave_monitor_in_child();
     unit_test::unit_test_log.set_stream(std::cerr);
+    return error_write;
 }
 
 } // namespace death_check
@@ -185,14 +229,15 @@ bool died::operator()(int wait_status) const {
 death_child::death_child(std::string pattern) : pattern_(std::move(pattern)) {
     using namespace death_check;
     try {
-        compiled(pattern_);
+        if (!pattern_.empty())
+            compiled(pattern_);
     } catch (std::regex_error const& e) {
         problem_ = "invalid regular expression \"" + pattern_ + "\": " + e.what();
         return;
     }
-    int error_ends[2] = {-1, -1};
-    int end_ends[2] = {-1, -1};
-    if (open_pipe(error_ends) && open_pipe(end_ends)) {
+    int ends[2] = {-1, -1};
+    if (open_pipe(ends)) {
+        make_mark(mark_);
         flush_standard_streams();
         hold_ending_signals(saved_mask_);
         mask_held_ = true;
@@ -202,20 +247,18 @@ death_child::death_child(std::string pattern) : pattern_(std::move(pattern)) {
         release_mask();
     if (child_ < 0) {
         problem_ = std::string("no child process: ") + std::strerror(errno);
-        for (int* fd : {&error_ends[0], &error_ends[1], &end_ends[0], &end_ends[1]})
-            close_fd(*fd);
+        close_fd(ends[0]);
+        close_fd(ends[1]);
         return;
     }
     in_child_ = child_ == 0;
-    if (in_child_)
-        enter_child(error_ends[1]);
-    // Each side keeps the ends it uses: the parent reads both pipes, the child writes its end.
-    error_pipe_ = in_child_ ? -1 : error_ends[0];
-    end_pipe_ = in_child_ ? end_ends[1] : end_ends[0];
-    ::close(error_ends[in_child_ ? 0 : 1]);
-    ::close(end_ends[in_child_ ? 0 : 1]);
-    if (in_child_ && error_ends[1] != STDERR_FILENO)
-        ::close(error_ends[1]);
+    // The child keeps both ends (the read end costs it nothing); the parent only reads.
+    if (in_child_) {
+        error_pipe_ = enter_child(ends[1]);
+        return;
+    }
+    error_pipe_ = ends[0];
+    ::close(ends[1]);
 }
 
 // Only a parent whose wait did not finish (the test case ended meanwhile) still has a child here.
@@ -226,7 +269,6 @@ death_child::~death_child() {
         death_check::reap(child_);
     }
     death_check::close_fd(error_pipe_);
-    death_check::close_fd(end_pipe_);
 }
 
 void death_child::release_mask() {
@@ -236,8 +278,10 @@ void death_child::release_mask() {
 }
 
 void death_child::end_child(statement_end end) {
-    char const code = static_cast<char>(end);
-    while (::write(end_pipe_, &code, 1) < 0 && errno == EINTR) {
+    char record[mark_size + 1];
+    std::memcpy(record, mark_, mark_size);
+    record[mark_size] = static_cast<char>(end);
+    while (::write(error_pipe_, record, sizeof record) < 0 && errno == EINTR) {
     }
     ::_exit(1);
 }
@@ -252,22 +296,31 @@ bool death_child::wait() {
     auto const collect = [this]() {
         release_mask();
         read_all(error_pipe_, error_output_);
-        std::string end;
-        read_all(end_pipe_, end);
-        ended_ = end.empty() ? 0 : end[0];
         wait_status_ = reap(child_);
         child_ = -1;
         return 0;
     };
     execution_monitor().execute(collect, false, 0);
     close_fd(error_pipe_);
-    close_fd(end_pipe_);
+    take_end_record();
     return true;
+}
+
+// Takes the end records out of the output (a statement that forks may leave two), keeping what
+// the first one says.
+void death_child::take_end_record() {
+    std::string::size_type at = 0;
+    while ((at = error_output_.find(mark_, at, mark_size)) != std::string::npos &&
+           at + mark_size < error_output_.size()) {
+        if (ended_ == 0)
+            ended_ = error_output_[at + mark_size];
+        error_output_.erase(at, mark_size + 1);
+    }
 }
 
 predicate_result death_child::judge(bool accepted) {
     using namespace death_check;
-    bool const matched = accepted && std::regex_search(error_output_, compiled(pattern_));
+    bool const matched = accepted && matches(error_output_, pattern_);
     predicate_result result(matched);
     if (matched)
         return result;
