@@ -6,6 +6,7 @@
 // impl/signal_scope.ipp.
 
 #include <orvel/test/detail/guarded_call.hpp>
+#include <orvel/test/detail/watchdog.hpp>
 
 #include <atomic>
 #include <cstddef>
@@ -33,11 +34,20 @@ struct scope_state {
 };
 extern scope_state s_scope;
 
+// The signal that asked the process to end during a scope, plus other_thread when it was a fatal
+// signal on a thread other than the guarded one; 0 while none did. The first one counts.
+extern std::atomic<int> s_ending_signal;
+int const other_thread = 1 << 10;
+
 // Set while a fatal signal sent on from another thread is on its way to the guarded thread.
 extern std::atomic<bool> s_forwarded;
 
-// Ends the running guarded call with a fatal error once a signal has asked the process to end.
-void end_if_asked();
+// Ends the running guarded call with a fatal error once a signal has asked the process to end;
+// inline, since every guarded call asks twice.
+inline void end_if_asked() {
+    if (s_ending_signal.load() != 0)
+        watchdog::raise_ending_error();
+}
 
 // A fatal signal on another thread during a scope that finishes the run; does not return while the
 // guarded thread takes the ending over.

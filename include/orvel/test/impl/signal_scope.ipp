@@ -25,10 +25,7 @@ scope_state s_scope;
 // The signals that ask the process to end, taken over by a scope only where they have their default action.
 int const termination_signals[termination_signal_count] = {SIGTERM, SIGINT, SIGHUP};
 
-// The signal that asked the process to end during a scope, plus other_thread when it was a fatal
-// signal on a thread other than the guarded one; 0 while none did. The first one counts.
 std::atomic<int> s_ending_signal(0);
-int const other_thread = 1 << 10;
 // Set once the guarded thread has turned the ending signal into the running call's error.
 std::atomic<bool> s_ending_taken(false);
 std::atomic<bool> s_forwarded(false);
@@ -125,11 +122,6 @@ void keep_scope_in_place() {
         sigaction(sig, &ours, nullptr);
     if (s_scope.owns_alt_stack)
         put_back_alt_stack(own_alt_stack());
-}
-
-void end_if_asked() {
-    if (s_ending_signal.load() != 0)
-        watchdog::raise_ending_error();
 }
 
 // Puts back what the scope took and forgets it.
