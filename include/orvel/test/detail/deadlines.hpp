@@ -3,7 +3,9 @@
 
 // The clocks and the timer of the execution monitor: the monotonic clock that every deadline of a
 // guarded call is read on (absolute, so that inner calls arming and disarming the timer cannot
-// push a deadline back), and the real-time timer whose SIGALRM ends a call at its deadline.
+// push a deadline back), and the real-time timer whose SIGALRM ends a call at its deadline. The
+// deadlines of nested guarded calls (the members of signal_handler that arm, re-arm and put back
+// the timer) are defined beside them, in impl/deadlines.ipp.
 
 #include <sys/time.h>
 
