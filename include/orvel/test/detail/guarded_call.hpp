@@ -42,8 +42,12 @@ public:
     // when its one extra second has been given too.
     bool deadline_passed(long long now) const { return sets_timeout && deadline <= now; }
     bool deadline_passed_for_good(long long now) const { return grace_given && deadline_passed(now); }
-    // The deadline this call runs under, its own or the enclosing call's; 0 for none.
-    long long running_deadline() const;
+    // The deadline this call runs under, its own or the enclosing call's; 0 for none. Inline, as
+    // every guarded call asks at its beginning and end.
+    long long running_deadline() const {
+        signal_handler const* const timer = sets_timeout ? this : enclosing_timer();
+        return timer ? timer->deadline : 0;
+    }
 
     struct sigaction installed_action;
     struct sigaction saved_actions[6];
@@ -71,7 +75,12 @@ private:
     void arm_timer(unsigned timeout);
     void rearm_after_inner_call();
     void restore_program_timer() const;
-    signal_handler* enclosing_timer() const;
+    signal_handler* enclosing_timer() const {
+        for (signal_handler* h = previous_handler; h; h = h->previous_handler)
+            if (h->sets_timeout)
+                return h;
+        return nullptr;
+    }
 
     // The alternate signal stack that was installed before this handler put the monitor's own in place;
     // only the outermost handler that catches signals swaps stacks.
@@ -107,8 +116,19 @@ int const caught_signals[caught_signal_count] = {SIGFPE, SIGTRAP, SIGSEGV, SIGBU
 // An action of the monitor's: `handler`, `flags`, an empty mask.
 struct sigaction monitor_action(void (*handler)(int), int flags);
 
-// The monitor's own alternate signal stack, and putting back one that was in place before it.
-stack_t own_alt_stack();
+// Handlers run on this alternate stack while signals are caught, so that a stack overflow can still
+// be reported. One static area, reused by every guarded call.
+std::size_t const alt_stack_size = 64 * 1024;
+extern char alt_stack[alt_stack_size];
+
+inline stack_t own_alt_stack() {
+    stack_t own = {};
+    own.ss_sp = alt_stack;
+    own.ss_size = alt_stack_size;
+    return own;
+}
+
+// Puts an alternate stack back in place.
 void put_back_alt_stack(stack_t const& stack);
 
 // Whether jumping now would abandon an exception on its way out of a call or being handled.

@@ -56,9 +56,6 @@ void finish_from_other_thread(int sig, pthread_t guarded);
 // Hands sig to the disposition it had before the monitor, as if it had never been caught.
 void pass_on(int sig);
 
-// Puts the handling that the scope keeps in place back after a body, whatever the body did to it.
-void keep_scope_in_place();
-
 } // namespace monitor
 } // namespace detail
 } // namespace orvel

@@ -68,18 +68,6 @@ void signal_handler::restore_program_timer() const {
     monitor::arm_timer(monitor::nanoseconds(program_timer.it_value) - elapsed, program_timer.it_interval);
 }
 
-long long signal_handler::running_deadline() const {
-    signal_handler const* const timer = sets_timeout ? this : enclosing_timer();
-    return timer ? timer->deadline : 0;
-}
-
-signal_handler* signal_handler::enclosing_timer() const {
-    for (signal_handler* h = previous_handler; h; h = h->previous_handler)
-        if (h->sets_timeout)
-            return h;
-    return nullptr;
-}
-
 } // namespace detail
 } // namespace orvel
 

@@ -30,9 +30,6 @@ namespace monitor {
 // SIGALRM's saved action follows those of the caught signals.
 std::size_t const alarm_slot = caught_signal_count;
 
-// Handlers run here while signals are caught, so that a stack overflow can still be reported. One
-// static area, reused by every guarded call.
-std::size_t const alt_stack_size = 64 * 1024;
 alignas(16) char alt_stack[alt_stack_size];
 
 // The explanation of the most recent error raised by the monitor.
@@ -44,13 +41,6 @@ struct sigaction monitor_action(void (*handler)(int), int flags) {
     action.sa_flags = flags;
     sigemptyset(&action.sa_mask);
     return action;
-}
-
-stack_t own_alt_stack() {
-    stack_t own = {};
-    own.ss_sp = alt_stack;
-    own.ss_size = alt_stack_size;
-    return own;
 }
 
 #if defined(__x86_64__) && defined(__linux__)
@@ -124,9 +114,22 @@ void handle_alarm() {
     }
 }
 
+// Nothing but the kernel knows every way a body can change the caught signals' actions and the
+// alternate stack that the scope keeps in place (the C library's public and internal entry points,
+// a raw system call, another copy of the C library in a plug-in), so after a call they are set,
+// not compared: setting an action costs one system call as reading it does, and the same call works
+// for an action that was changed.
+inline void keep_scope_in_place() {
+    static struct sigaction const ours = monitor_action(&handle_signal, SA_ONSTACK);
+    for (int sig : caught_signals)
+        sigaction(sig, &ours, nullptr);
+    if (s_scope.owns_alt_stack)
+        put_back_alt_stack(own_alt_stack());
+}
+
 // The signals a guarded call unblocks, by whether it catches signals and whether it has a time
 // limit; built once.
-sigset_t const& signals_to_unblock(bool catches_signals, bool sets_timeout) {
+inline sigset_t const& signals_to_unblock(bool catches_signals, bool sets_timeout) {
     struct signal_sets {
         sigset_t by_kind[2][2];
         signal_sets() {
@@ -182,7 +185,7 @@ void raise_execution_error(execution_error kind, unit_test::const_string first,
 
 // A guarded call that begins after the deadline of the call it runs in has passed for good ends
 // that call at once, from this safe point, rather than waiting for a time-out signal to find one.
-void end_expired_enclosing() {
+inline void end_expired_enclosing() {
     signal_handler* const h = signal_handler::s_active_handler;
     if (h && h->jump_ready && pthread_equal(pthread_self(), h->owner) &&
         h->deadline_passed_for_good(monotonic_now())) {

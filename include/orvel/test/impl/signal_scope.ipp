@@ -112,18 +112,6 @@ void handle_termination(int sig) {
         jump_if_ready(sig);
 }
 
-// Nothing but the kernel knows every way a body can change the caught signals' actions and the
-// alternate stack (the C library's public and internal entry points, a raw system call, another
-// copy of the C library in a plug-in), so they are set, not compared: setting an action costs one
-// system call as reading it does, and the same call works for an action that was changed.
-void keep_scope_in_place() {
-    static struct sigaction const ours = monitor_action(&handle_signal, SA_ONSTACK);
-    for (int sig : caught_signals)
-        sigaction(sig, &ours, nullptr);
-    if (s_scope.owns_alt_stack)
-        put_back_alt_stack(own_alt_stack());
-}
-
 // Puts back what the scope took and forgets it.
 void end_scope() {
     scope_state& scope = s_scope;

@@ -34,12 +34,12 @@ struct completed_run_wrapper {
 
 // The body of the case being run. The monitor runs one callable over it, built once, so that running
 // a case allocates nothing.
-callback0<ut_detail::unused>& running_body() {
+inline callback0<ut_detail::unused>& running_body() {
     static callback0<ut_detail::unused> body;
     return body;
 }
 
-callback0<int> const& running_body_call() {
+inline callback0<int> const& running_body_call() {
     static callback0<int> const call{completed_run_wrapper(running_body())};
     return call;
 }
