@@ -7,7 +7,6 @@
 #include <orvel/test/unit_test_log.hpp>
 #include <orvel/test/wrap_stringstream.hpp>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -150,11 +149,11 @@ void close_fd(int& fd) {
 // A pipe whose ends are not inherited by programs the child executes.
 bool open_pipe(int (&ends)[2]) { return ::pipe2(ends, O_CLOEXEC) == 0; }
 
-// A mark no output is expected to hold: two fixed bytes and ten that differ from check to check.
+// A mark no output is expected to hold: two fixed bytes and ten that differ from check to check,
+// drawn from the clock and the place of the check's object. It writes no global state: every page
+// the parent writes after a fork costs it a fault.
 void make_mark(char (&mark)[death_child::mark_size]) {
-    static std::atomic<unsigned long long> s_checks(0);
     unsigned long long state =
-        s_checks.fetch_add(1) ^
         static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
         static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(&mark));
     mark[0] = '\0';

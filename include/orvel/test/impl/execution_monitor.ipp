@@ -197,8 +197,6 @@ inline void end_expired_enclosing() {
 
 } // namespace monitor
 
-signal_handler* signal_handler::s_active_handler = nullptr;
-
 // Jumps back into the guarded call, on the thread that runs it only. A fatal signal sent on from
 // another thread that cannot jump is not needed: the ending it stands for is already recorded. A signal on
 // another thread is sent on to the guarded thread. Any other signal that cannot jump goes to the disposition

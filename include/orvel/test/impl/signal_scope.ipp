@@ -22,6 +22,14 @@ namespace monitor {
 
 scope_state s_scope;
 
+} // namespace monitor
+
+// Defined beside the scope's state rather than with the guard, so that a forked child leaving the
+// monitor, which writes both, has one page of them copied rather than two.
+signal_handler* signal_handler::s_active_handler = nullptr;
+
+namespace monitor {
+
 // The signals that ask the process to end, taken over by a scope only where they have their default action.
 int const termination_signals[termination_signal_count] = {SIGTERM, SIGINT, SIGHUP};
 
