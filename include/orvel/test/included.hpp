@@ -21,11 +21,14 @@
 #include <orvel/test/wrap_stringstream.hpp>
 
 #include <orvel/test/impl/basic_cstring.ipp>
+#include <orvel/test/impl/check_entry.ipp>
 #include <orvel/test/impl/check_forms.ipp>
+#include <orvel/test/impl/check_message.ipp>
 #include <orvel/test/impl/color.ipp>
 #include <orvel/test/impl/comparisons.ipp>
 #include <orvel/test/impl/context.ipp>
 #include <orvel/test/impl/death_check.ipp>
+#include <orvel/test/impl/exception_checks.ipp>
 #include <orvel/test/impl/exception_translator.ipp>
 #include <orvel/test/impl/execution_monitor.ipp>
 #include <orvel/test/impl/fast_pass.ipp>

@@ -6,6 +6,7 @@
 #include <orvel/test/basic_cstring.hpp>
 #include <orvel/test/context.hpp>
 #include <orvel/test/detail/check_forms.hpp>
+#include <orvel/test/detail/exception_checks.hpp>
 #include <orvel/test/detail/fast_pass.hpp>
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/predicate_result.hpp>

@@ -5,6 +5,7 @@
 // when it passed, and otherwise hands its operands to a report function that writes the entry.
 // Part of <orvel/test/test_tools.hpp>.
 
+#include <orvel/test/detail/check_message.hpp>
 #include <orvel/test/detail/comparisons.hpp>
 #include <orvel/test/detail/decomposition.hpp>
 #include <orvel/test/detail/fast_pass.hpp>
@@ -18,102 +19,6 @@
 namespace orvel {
 namespace test_tools {
 namespace tt_detail {
-
-// Where a check is written and how severe it is; the file name is a literal of known length. The
-// macros make one static constant site per use (ORVEL_TT_SITE), so a check builds nothing at run
-// time and the log may keep a site's address.
-struct check_site {
-    tool_level level;
-    char const* file;
-    std::size_t file_length;
-    std::size_t line;
-};
-
-// Collects a message streamed by the test program ("x is " << x); it borrows a stream from the
-// library on first use and gives it back at its end, so a message never streamed costs nothing.
-class message_builder {
-public:
-    message_builder() = default;
-    // The message of the check at site, whose outcome is holds: should streaming the message throw,
-    // the outcome is still reported to the framework before the exception leaves the check.
-    message_builder(check_site const& site, bool holds);
-    message_builder(message_builder const&) = delete;
-    message_builder& operator=(message_builder const&) = delete;
-    ~message_builder() {
-        if (stream_ || site_)
-            finish();
-    }
-
-    // A scalar is taken by value, so that streaming a loop's counter into a failed check's message
-    // does not make the loop keep the counter in memory.
-    template <typename T, std::enable_if_t<std::is_scalar_v<T>, int> = 0>
-    message_builder& operator<<(T value) {
-        append({&value, &print_plain_operand<T>});
-        return *this;
-    }
-    template <typename T, std::enable_if_t<!std::is_scalar_v<T>, int> = 0>
-    message_builder& operator<<(T const& value) {
-        append({&value, &print_plain_operand<T>});
-        return *this;
-    }
-    message_builder& operator<<(char const* text);
-    message_builder& operator<<(std::ostream& (*manipulator)(std::ostream&));
-    message_builder& operator<<(std::ios_base& (*manipulator)(std::ios_base&));
-
-    wrap_stringstream& stream();
-    // Whether anything was streamed: the stream is borrowed only then.
-    bool has_text() const { return stream_ != nullptr; }
-    // The check's report has taken the message: nothing is left to report at the builder's end.
-    void reported() { site_ = nullptr; }
-
-private:
-    void append(log_operand value);
-    void finish();
-
-    wrap_stringstream* stream_ = nullptr;
-    check_site const* site_ = nullptr;
-    int exceptions_ = 0;
-    bool holds_ = false;
-};
-
-struct pending_entry;
-
-// What a check leaves for the message streamed after its macro (ORVEL_CHECK_EQUAL(a, b) << "row "
-// << i): nothing when it passed, otherwise its entry, counted and composed but not yet written.
-// The macro streams the message only in the branch of a failed check, then hands it over here.
-class check_outcome {
-public:
-    check_outcome() = default;
-    explicit check_outcome(pending_entry* pending) : pending_(pending) {}
-    check_outcome(check_outcome const&) = delete;
-    check_outcome& operator=(check_outcome const&) = delete;
-    // Should the message throw, the entry is written without it as the exception leaves.
-    ~check_outcome() {
-        if (__builtin_expect(pending_ != nullptr, 0))
-            abandon();
-    }
-
-    // Whether nothing is left to write: the check passed (its entry, if any, is written).
-    explicit operator bool() const { return pending_ == nullptr; }
-
-    // Writes the entry with the message's text after its own (". " and the text, when there is
-    // one); after a failed critical check the test case then ends.
-    void operator=(message_builder& message);
-    void operator=(message_builder&& message) { *this = message; }
-
-private:
-    void abandon() noexcept;
-
-    pending_entry* pending_ = nullptr;
-};
-
-// Writes the entry of a failed check that takes no message after it (the checks of a statement).
-inline void write_without_message(pending_entry* pending) {
-    if (pending) {
-        check_outcome outcome(pending);
-        outcome = message_builder();
-    }
-}
 
 // The outcome of a condition: a predicate_result as it is (with its message), anything else
 // converted to bool.
@@ -172,34 +77,6 @@ pending_entry* report_collections(bool holds, check_site const& site, char const
                                   char const* left_end, char const* right_begin, char const* right_end,
                                   message_builder& message);
 
-// What happened when the statement of a throw check ran.
-enum throw_outcome { to_nothing_thrown, to_thrown, to_thrown_predicate_failed, to_no_throw_expected };
-pending_entry* report_throw(throw_outcome outcome, check_site const& site, char const* statement,
-                            char const* exception, char const* predicate);
-// Reports the exception being handled, from inside its catch handler.
-pending_entry* report_unexpected_exception(check_site const& site, char const* statement);
-
-// The exception being handled, as a check shows it: the name of its type and its text (what() of
-// a std::exception, a thrown C string or std::string, or a registered translator's text), from
-// inside its catch handler. Valid until the next call on the same thread.
-struct caught_exception {
-    unit_test::const_string type;
-    unit_test::const_string text;
-    bool has_text;
-    // "what(): " for a std::exception, "text: " for the others.
-    char const* label;
-};
-caught_exception describe_caught_exception();
-
-// From inside the catch handler of an exception of another type than the expected one.
-pending_entry* report_other_exception(check_site const& site, char const* statement, char const* expected);
-// From inside the catch handler of an exception for which the predicate is false.
-pending_entry* report_exception_predicate(check_site const& site, char const* statement,
-                                          char const* exception, char const* predicate);
-// The text of a thrown exception checked against what the description prints ("equals ...").
-pending_entry* report_thrown_message(bool passed, check_site const& site, char const* statement,
-                                     caught_exception const& caught, log_operand description);
-
 // A check worded as a message check, its description printed by description ("f() does not die").
 pending_entry* report_described(bool holds, check_site const& site, log_operand description);
 
@@ -207,50 +84,6 @@ pending_entry* report_described(bool holds, check_site const& site, log_operand 
 // the explanation when it prints anything.
 pending_entry* report_that(bool holds, check_site const& site, char const* expression,
                            log_operand description, log_operand value, log_operand explanation);
-
-// What a thrown exception's text is checked against: a text it must equal, or a matcher of
-// <orvel/test/matchers.hpp>, which defines the two functions for its matchers.
-template <typename M>
-bool thrown_text_matches(M const& matcher, unit_test::const_string text);
-template <typename M>
-void describe_thrown_text_matcher(std::ostream& out, M const& matcher);
-
-template <typename M>
-constexpr bool is_expected_text_v =
-    std::is_convertible_v<M const&, char const*> || is_string_like<M, char>::value;
-
-template <typename M>
-unit_test::const_string expected_text_of(M const& expected) {
-    if constexpr (std::is_convertible_v<M const&, char const*>)
-        return unit_test::const_string(static_cast<char const*>(expected));
-    else
-        return unit_test::const_string(expected.data(), expected.size());
-}
-
-template <typename M>
-void describe_thrown_message(std::ostream& out, void const* expected) {
-    M const& m = *static_cast<M const*>(expected);
-    if constexpr (is_expected_text_v<M>) {
-        unit_test::const_string const text = expected_text_of(m);
-        print_text(out, "equals ", 7);
-        print_quoted(out, text.begin(), text.size());
-    } else {
-        describe_thrown_text_matcher(out, m);
-    }
-}
-
-template <typename M>
-pending_entry* check_thrown_message(check_site const& site, char const* statement, M const& expected) {
-    caught_exception const caught = describe_caught_exception();
-    bool passed = caught.has_text;
-    if constexpr (is_expected_text_v<M>)
-        passed = passed && caught.text == expected_text_of(expected);
-    else
-        passed = passed && thrown_text_matches(expected, caught.text);
-    if (passed && pass_fast(site))
-        return nullptr;
-    return report_thrown_message(passed, site, statement, caught, {&expected, &describe_thrown_message<M>});
-}
 
 template <typename P>
 inline pending_entry* check_condition(check_site const& site, P const& condition, char const* expression) {
@@ -500,13 +333,6 @@ inline pending_entry* check_decomposed(check_site const& site,
             return nullptr;
         return report_decomposed_of<C, L, R>(passed, site, expression, condition.left, condition.right);
     }
-}
-
-inline pending_entry* check_throw(check_site const& site, throw_outcome outcome, char const* statement,
-                                  char const* exception, char const* predicate) {
-    if ((outcome == to_thrown || outcome == to_no_throw_expected) && pass_fast(site))
-        return nullptr;
-    return report_throw(outcome, site, statement, exception, predicate);
 }
 
 } // namespace tt_detail
