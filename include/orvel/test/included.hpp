@@ -48,6 +48,7 @@
 #include <orvel/test/impl/results_collector.ipp>
 #include <orvel/test/impl/results_reporter.ipp>
 #include <orvel/test/impl/run_control.ipp>
+#include <orvel/test/impl/singleton_instances.ipp>
 #include <orvel/test/impl/skip.ipp>
 #include <orvel/test/impl/subcase.ipp>
 #include <orvel/test/impl/test_listing.ipp>

@@ -18,13 +18,12 @@
 // suite is a namespace of its own for every opening, so the same suite may be opened again, later in the file
 // or in another file: openings with the same name in the same enclosing suite make one suite.
 
+#include <orvel/test/detail/traits.hpp>
 #include <orvel/test/detail/unique_name.hpp>
 #include <orvel/test/unit_test_suite_fwd.hpp>
 
 #include <cstddef>
-#include <type_traits>
 #include <typeinfo>
-#include <utility>
 
 namespace orvel {
 namespace unit_test {
@@ -248,7 +247,8 @@ struct no_fixture {};
 template <typename Fixture>
 struct fixture_probe : Fixture {};
 template <typename Fixture>
-struct is_fixture_usable : std::is_default_constructible<fixture_probe<Fixture>> {};
+struct is_fixture_usable : test_tools::tt_detail::bool_constant<
+                               test_tools::tt_detail::is_default_constructible_v<fixture_probe<Fixture>>> {};
 
 // ORVEL_TEST_LISTENER: an observer that registers itself. Its record links itself into a list
 // during static initialisation, as the units' records do.
@@ -268,7 +268,7 @@ protected:
 template <typename Listener>
 class listener_of final : public listener_registration {
 public:
-    static_assert(std::is_base_of<test_observer, Listener>::value,
+    static_assert(test_tools::tt_detail::is_base_of_v<test_observer, Listener>,
                   "ORVEL_TEST_LISTENER: the listener must derive from orvel::unit_test::test_observer");
     listener_of() : listener_registration(listener_) {}
 
@@ -471,7 +471,7 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
     ORVEL_TEST_SHARED_FIXTURE_(type, orvel_test_suite_scope::opening, "ORVEL_TEST_SUITE_SHARED_FIXTURE")
 
 #define ORVEL_TEST_SHARED_FIXTURE_(type, enclosing, macro)                                                   \
-    static_assert(::std::is_default_constructible<type>::value,                                              \
+    static_assert(::orvel::test_tools::tt_detail::is_default_constructible_v<type>,                          \
                   macro ": the fixture has no default constructor; it is made once, before the first case"); \
     namespace {                                                                                              \
     ::orvel::unit_test::ut_detail::shared_fixture_registration ORVEL_TEST_UNIQUE_(                           \

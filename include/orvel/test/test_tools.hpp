@@ -13,7 +13,6 @@
 
 #include <cstddef>
 #include <iosfwd>
-#include <type_traits>
 
 // The assertion macros. Every macro is one statement, evaluates each operand exactly once and reports its own
 // file and line. WARN failures are logged as warnings and not counted, CHECK failures are counted errors, and

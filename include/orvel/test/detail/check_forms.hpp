@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <iosfwd>
-#include <type_traits>
 
 namespace orvel {
 namespace test_tools {
@@ -109,7 +108,7 @@ pending_entry* report_message_check(check_site const& site, P const& condition, 
 // An operand as the report of a failed check takes it: a scalar by value, so that a check never
 // takes the address of the test program's variable and the optimiser may keep it in a register.
 template <typename T>
-using reported_t = std::conditional_t<std::is_scalar_v<T> && !std::is_volatile_v<T>, T, T const&>;
+using reported_t = conditional_t<is_scalar_v<T> && !is_volatile_v<T>, T, T const&>;
 
 // Two ranges whose first differing position is worth showing: neither is a string.
 template <typename L, typename R>
@@ -204,7 +203,7 @@ template <typename L, typename R, typename T>
 inline pending_entry* check_close(check_site const& site, L const& left, R const& right, T const& tolerance,
                                   char const* left_expression, char const* right_expression,
                                   char const* tolerance_expression) {
-    static_assert(std::is_arithmetic_v<L> && std::is_arithmetic_v<R> && std::is_arithmetic_v<T>,
+    static_assert(is_arithmetic_v<L> && is_arithmetic_v<R> && is_arithmetic_v<T>,
                   "ORVEL_CHECK_CLOSE compares arithmetic values with an arithmetic tolerance");
     bool const passed = is_close(static_cast<long double>(left), static_cast<long double>(right),
                                  static_cast<long double>(tolerance));
@@ -225,7 +224,7 @@ report_small_of(bool passed, check_site const& site, char const* expression, cha
 template <typename V, typename T>
 inline pending_entry* check_small(check_site const& site, V const& value, T const& tolerance,
                                   char const* expression, char const* tolerance_expression) {
-    static_assert(std::is_arithmetic_v<V> && std::is_arithmetic_v<T>,
+    static_assert(is_arithmetic_v<V> && is_arithmetic_v<T>,
                   "ORVEL_CHECK_SMALL checks an arithmetic value with an arithmetic tolerance");
     bool const passed = is_small(static_cast<long double>(value), static_cast<long double>(tolerance));
     if (passed && pass_fast(site))
@@ -236,8 +235,8 @@ inline pending_entry* check_small(check_site const& site, V const& value, T cons
 template <typename L, typename R>
 inline pending_entry* check_bitwise(check_site const& site, L const& left, R const& right,
                                     char const* left_expression, char const* right_expression) {
-    static_assert((std::is_integral_v<L> || std::is_enum_v<L>)&&(
-                      std::is_integral_v<R> || std::is_enum_v<R>)&&sizeof(L) <= sizeof(unsigned long long) &&
+    static_assert((is_integral_v<L> || is_enum_v<L>)&&(is_integral_v<R> || is_enum_v<R>)&&sizeof(L) <=
+                          sizeof(unsigned long long) &&
                       sizeof(R) <= sizeof(unsigned long long),
                   "ORVEL_CHECK_BITWISE_EQUAL compares integers of at most 64 bits");
     constexpr unsigned int width = 8 * (sizeof(L) > sizeof(R) ? sizeof(L) : sizeof(R));
@@ -294,7 +293,7 @@ inline pending_entry* check_collections(check_site const& site, I1 left, I1 left
 // Whether a value prints as itself, not as the placeholder of a type without an output operator.
 template <typename T>
 constexpr bool is_printable_v =
-    !std::is_class_v<T> || is_string_like<T, char>::value || is_string_like<T, wchar_t>::value ||
+    !is_class_v<T> || is_string_like<T, char>::value || is_string_like<T, wchar_t>::value ||
     has_output_operator<T>::value || is_tuple_like<T>::value || is_optional_like<T>::value ||
     is_smart_pointer<T>::value || is_range<T>::value;
 
@@ -324,8 +323,8 @@ inline pending_entry* check_decomposed(check_site const& site,
                                        decomposed_comparison<C, L, R> const& condition,
                                        char const* expression) {
     auto const& result = apply_comparison<C>(condition.left, condition.right);
-    using result_type = std::remove_cv_t<std::remove_reference_t<decltype(result)>>;
-    if constexpr (std::is_same_v<result_type, predicate_result> || !is_printable_v<L> || !is_printable_v<R>) {
+    using result_type = remove_cv_t<remove_reference_t<decltype(result)>>;
+    if constexpr (is_same_v<result_type, predicate_result> || !is_printable_v<L> || !is_printable_v<R>) {
         return check_condition(site, result, expression);
     } else {
         bool const passed = holds(result);

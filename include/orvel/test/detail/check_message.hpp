@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <iosfwd>
-#include <type_traits>
 
 namespace orvel {
 namespace test_tools {
@@ -43,12 +42,12 @@ public:
 
     // A scalar is taken by value, so that streaming a loop's counter into a failed check's message
     // does not make the loop keep the counter in memory.
-    template <typename T, std::enable_if_t<std::is_scalar_v<T>, int> = 0>
+    template <typename T, enable_if_t<is_scalar_v<T>, int> = 0>
     message_builder& operator<<(T value) {
         append({&value, &print_plain_operand<T>});
         return *this;
     }
-    template <typename T, std::enable_if_t<!std::is_scalar_v<T>, int> = 0>
+    template <typename T, enable_if_t<!is_scalar_v<T>, int> = 0>
     message_builder& operator<<(T const& value) {
         append({&value, &print_plain_operand<T>});
         return *this;

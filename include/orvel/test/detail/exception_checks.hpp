@@ -11,7 +11,6 @@
 #include <orvel/test/detail/value_printing.hpp>
 
 #include <iosfwd>
-#include <type_traits>
 
 namespace orvel {
 namespace test_tools {
@@ -54,11 +53,11 @@ void describe_thrown_text_matcher(std::ostream& out, M const& matcher);
 
 template <typename M>
 constexpr bool is_expected_text_v =
-    std::is_convertible_v<M const&, char const*> || is_string_like<M, char>::value;
+    is_convertible<M const&, char const*>::value || is_string_like<M, char>::value;
 
 template <typename M>
 unit_test::const_string expected_text_of(M const& expected) {
-    if constexpr (std::is_convertible_v<M const&, char const*>)
+    if constexpr (is_convertible<M const&, char const*>::value)
         return unit_test::const_string(static_cast<char const*>(expected));
     else
         return unit_test::const_string(expected.data(), expected.size());
