@@ -78,6 +78,7 @@ struct remove_reference<T&&> {
 template <typename T>
 using remove_reference_t = typename remove_reference<T>::type;
 
+// A pointer of any cv-qualification gives what it points at.
 template <typename T>
 struct remove_pointer {
     using type = T;
@@ -87,19 +88,9 @@ struct remove_pointer<T*> {
     using type = T;
 };
 template <typename T>
-struct remove_pointer<T* const> {
-    using type = T;
-};
-template <typename T>
-struct remove_pointer<T* volatile> {
-    using type = T;
-};
-template <typename T>
-struct remove_pointer<T* const volatile> {
-    using type = T;
-};
-template <typename T>
-using remove_pointer_t = typename remove_pointer<T>::type;
+using remove_pointer_t =
+    conditional_t<is_same_v<typename remove_pointer<remove_cv_t<T>>::type, remove_cv_t<T>>, T,
+                  typename remove_pointer<remove_cv_t<T>>::type>;
 
 template <typename T>
 struct remove_extent {
