@@ -32,7 +32,8 @@ predicate_result outcome_of(T const& value) {
     return predicate_result(static_cast<bool>(value));
 }
 
-// The slow paths: they build the texts of an entry and call check_impl.
+// The reports of checks that failed or could not take the fast path: they compose the texts of
+// an entry and hand them to the entry writer.
 pending_entry* report_condition(predicate_result const& outcome, check_site const& site,
                                 char const* expression);
 void report_message(predicate_result const& outcome, check_site const& site, check_type form,
