@@ -13,6 +13,8 @@
 #include <orvel/test/detail/language_check.hpp>
 #if ORVEL_TEST_LANGUAGE_SUPPORTED
 
+#include <orvel/test/detail/singleton_instances.hpp>
+
 #include <orvel/test/basic_cstring.hpp>
 #include <orvel/test/context.hpp>
 #include <orvel/test/execution_monitor.hpp>

@@ -158,6 +158,70 @@ TEST_F(check_impl_fixture, a_predicate_call_lists_its_arguments_and_on_failure_t
     }
 }
 
+// check_impl and the typed checks share one path: an entry, its counts and the end of the case
+// come out the same from formatted texts as from the values of a macro.
+TEST_F(check_impl_fixture, gives_the_entries_counts_and_abort_of_the_typed_checks) {
+    struct row {
+        tool_level severity;
+        bool holds;
+    } const rows[] = {{tl_check, true}, {tl_check, false}, {tl_warning, false}, {tl_critical, false}};
+    for (row const& r : rows) {
+        SCOPED_TRACE(std::to_string(r.severity) + (r.holds ? " holds" : " fails"));
+        int const a = 1;
+        int const b = r.holds ? 1 : 2;
+        struct effects {
+            std::vector<recorded_entry> entries;
+            int passed, failed, aborted;
+            bool returned;
+        };
+        auto const made_by = [&](auto check) {
+            entries.clear();
+            observer = recording_observer();
+            bool returned = false;
+            run_case([&] {
+                check();
+                returned = true;
+            });
+            return effects{entries, observer.passed, observer.failed, observer.aborted, returned};
+        };
+        effects const typed = made_by([&] {
+            if (r.severity == tl_check)
+                ORVEL_CHECK_EQUAL(a, b);
+            else if (r.severity == tl_warning)
+                ORVEL_WARN_EQUAL(a, b);
+            else
+                ORVEL_REQUIRE_EQUAL(a, b);
+        });
+        effects const formatted = made_by([&] {
+            orvel::wrap_stringstream description;
+            std::string const right = std::to_string(b);
+            check_impl(r.holds, description, "t.cpp", 5, r.severity, ct_equality, 0, "a", "1", "b",
+                       right.c_str());
+        });
+        ASSERT_EQ(typed.entries.size(), 1u);
+        ASSERT_EQ(formatted.entries.size(), 1u);
+        EXPECT_EQ(formatted.entries[0].values, typed.entries[0].values);
+        EXPECT_EQ(formatted.entries[0].level, typed.entries[0].level);
+        EXPECT_EQ(formatted.passed, typed.passed);
+        EXPECT_EQ(formatted.failed, typed.failed);
+        EXPECT_EQ(formatted.aborted, typed.aborted);
+        EXPECT_EQ(formatted.returned, typed.returned);
+    }
+}
+
+// A predicate call of more arguments than a kept entry holds is written at once, whole.
+TEST_F(check_impl_fixture, a_failed_predicate_call_of_many_arguments_is_written_whole) {
+    run_case([&] {
+        orvel::wrap_stringstream description;
+        description << "p";
+        check_impl(false, description, "t.cpp", 5, tl_check, ct_predicate_call, 6, "a", "1", "b", "2", "c",
+                   "3", "d", "4", "e", "5", "f", "6");
+    });
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].values,
+              "check |p|( |a|, |b|, |c|, |d|, |e|, |f| )| failed| for ( |1|, |2|, |3|, |4|, |5|, |6| )");
+}
+
 TEST_F(check_impl_fixture, null_texts_count_as_empty_and_are_not_written) {
     run_case([&] {
         orvel::wrap_stringstream description;

@@ -23,6 +23,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace values_test {
@@ -37,6 +38,15 @@ std::ostream& operator<<(std::ostream& os, point const& p) { return os << "(" <<
 struct sealed {
     int v;
 };
+
+// Templates of types that look like a pair or an empty tuple but are neither.
+template <typename A, typename B>
+struct two {
+    A first;
+    B second;
+};
+template <typename... T>
+struct none_of {};
 
 struct opaque {
     int v;
@@ -237,6 +247,25 @@ TEST(operand_printing_test, ranges_and_standard_types_print_their_contents) {
         EXPECT_EQ(r.text, r.expected);
     auto const owned = std::make_unique<int>(5);
     EXPECT_EQ(logged(owned), logged(static_cast<void const*>(owned.get())));
+}
+
+// Pairs and tuples are told by their shape: elements that get<I> gives, not the index of a variant.
+TEST(operand_printing_test, pairs_and_tuples_print_their_elements_and_look_alikes_do_not) {
+    int counter = 7;
+    std::variant<int, std::string> const alternative(std::string("b"));
+    struct row {
+        std::string text;
+        std::string expected;
+    } const rows[] = {
+        {logged(std::tuple<int&>(counter)), "(7)"},
+        {logged(std::pair<int const, std::tuple<char const*, bool>>(1, {"x", true})), R"((1, ("x", 1)))"},
+        {logged(std::vector<std::pair<int, int>>{{1, 2}}), "{(1, 2)}"},
+        {logged(values_test::two<int, int>{1, 2}), "<unprintable values_test::two<int, int>>"},
+        {logged(values_test::none_of<>()), "<unprintable values_test::none_of<>>"},
+    };
+    for (row const& r : rows)
+        EXPECT_EQ(r.text, r.expected);
+    EXPECT_EQ(logged(alternative).rfind("<unprintable std::variant<", 0), 0u) << logged(alternative);
 }
 
 TEST(operand_printing_test, a_type_without_an_output_operator_prints_its_name) {

@@ -16,7 +16,6 @@
 #include <orvel/test/detail/value_printing.hpp>
 
 #include <iosfwd>
-#include <utility>
 
 namespace orvel {
 namespace unit_test {
@@ -77,7 +76,8 @@ private:
 template <typename Print>
 class context_scope_of : public context_scope {
 public:
-    explicit context_scope_of(Print printer_of) : context_scope(&print_with), print_(std::move(printer_of)) {}
+    explicit context_scope_of(Print printer_of)
+        : context_scope(&print_with), print_(static_cast<Print&&>(printer_of)) {}
 
 private:
     static void print_with(context_scope const& self, std::ostream& os) {
@@ -90,7 +90,7 @@ private:
 
 template <typename Print>
 context_scope_of<Print> make_context_scope(Print print) {
-    return context_scope_of<Print>(std::move(print));
+    return context_scope_of<Print>(static_cast<Print&&>(print));
 }
 
 } // namespace ut_detail

@@ -53,7 +53,9 @@ struct matcher_traits<M, V, std::enable_if_t<!has_describe<M>::value && is_gmock
 } // namespace tt_detail
 } // namespace test_tools
 
-namespace gmock_detail {
+namespace test_tools {
+namespace tt_detail {
+namespace gmock_failures {
 
 // Takes the place of GoogleTest's reporter of failures for as long as the program runs (on every
 // thread), and makes each failure GoogleMock reports a failed check of the running test case.
@@ -69,15 +71,15 @@ public:
         char const* const file = result.file_name() ? result.file_name() : "unknown location";
         unsigned int const line =
             result.line_number() > 0 ? static_cast<unsigned int>(result.line_number()) : 0;
-        test_tools::tt_detail::check_impl(test_tools::predicate_result(false), description, file, line,
-                                          test_tools::tt_detail::tl_check,
-                                          test_tools::tt_detail::ct_message_check, 0);
+        check_impl(predicate_result(false), description, file, line, tl_check, ct_message_check, 0);
     }
 };
 
 inline failure_reporter const s_failure_reporter;
 
-} // namespace gmock_detail
+} // namespace gmock_failures
+} // namespace tt_detail
+} // namespace test_tools
 } // namespace orvel
 
 #endif

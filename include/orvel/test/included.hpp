@@ -21,12 +21,15 @@
 #include <orvel/test/wrap_stringstream.hpp>
 
 #include <orvel/test/impl/basic_cstring.ipp>
+#include <orvel/test/impl/check_entry.ipp>
 #include <orvel/test/impl/check_forms.ipp>
+#include <orvel/test/impl/check_message.ipp>
 #include <orvel/test/impl/color.ipp>
 #include <orvel/test/impl/comparisons.ipp>
 #include <orvel/test/impl/context.ipp>
 #include <orvel/test/impl/deadlines.ipp>
 #include <orvel/test/impl/death_check.ipp>
+#include <orvel/test/impl/exception_checks.ipp>
 #include <orvel/test/impl/exception_translator.ipp>
 #include <orvel/test/impl/execution_monitor.ipp>
 #include <orvel/test/impl/fast_pass.ipp>
@@ -47,6 +50,7 @@
 #include <orvel/test/impl/results_reporter.ipp>
 #include <orvel/test/impl/run_control.ipp>
 #include <orvel/test/impl/signal_scope.ipp>
+#include <orvel/test/impl/singleton_instances.ipp>
 #include <orvel/test/impl/skip.ipp>
 #include <orvel/test/impl/subcase.ipp>
 #include <orvel/test/impl/test_listing.ipp>

@@ -16,6 +16,7 @@
 //
 // and, when it can say why a value failed, void explain(V const& value, std::ostream& out) const.
 
+#include <orvel/test/detail/matcher_checks.hpp>
 #include <orvel/test/test_tools.hpp>
 
 #include <cstddef>
@@ -29,138 +30,7 @@
 namespace orvel {
 namespace test_tools {
 namespace tt_detail {
-
-// Whether M describes itself as the matchers of this header do.
-template <typename M, typename = void>
-struct has_describe : std::false_type {};
-template <typename M>
-struct has_describe<M, std::void_t<decltype(lvalue_of<M>().describe(some_ostream()))>> : std::true_type {};
-
-template <typename M, typename V, typename = void>
-struct has_explain : std::false_type {};
-template <typename M, typename V>
-struct has_explain<M, V, std::void_t<decltype(lvalue_of<M>().explain(lvalue_of<V>(), some_ostream()))>>
-    : std::true_type {};
-
-// How a check uses a matcher M on a value V: this header's protocol here; <orvel/test/gmock.hpp>
-// adds the matchers of GoogleMock.
-template <typename M, typename V, typename = void>
-struct matcher_traits {
-    static_assert(dependent_false<M>::value,
-                  "ORVEL_CHECK_THAT takes a matcher: a type with match(value) and describe(std::ostream&) "
-                  "(a GoogleMock matcher needs <orvel/test/gmock.hpp>)");
-};
-template <typename M, typename V>
-struct matcher_traits<M, V, std::enable_if_t<has_describe<M>::value>> {
-    static bool match(M const& m, V const& value) { return m.match(value); }
-    static void describe(M const& m, std::ostream& out) { m.describe(out); }
-    static constexpr bool explains = has_explain<M, V>::value;
-    static void explain(M const& m, V const& value, std::ostream& out) {
-        if constexpr (explains)
-            m.explain(value, out);
-    }
-};
-
-template <typename M, typename V>
-struct matcher_and_value {
-    M const& matcher;
-    V const& value;
-};
-
-template <typename M, typename V>
-void print_description(std::ostream& out, void const* pair) {
-    auto const& p = *static_cast<matcher_and_value<M, V> const*>(pair);
-    matcher_traits<M, V>::describe(p.matcher, out);
-}
-
-template <typename M, typename V>
-void print_explanation(std::ostream& out, void const* pair) {
-    auto const& p = *static_cast<matcher_and_value<M, V> const*>(pair);
-    matcher_traits<M, V>::explain(p.matcher, p.value, out);
-}
-
-template <typename M, typename V>
-[[gnu::cold, gnu::noinline]] pending_entry* report_that_of(bool passed, check_site const& site,
-                                                           char const* expression, V const& value,
-                                                           M const& matcher) {
-    matcher_and_value<M, V> const pair{matcher, value};
-    log_operand const explanation = matcher_traits<M, V>::explains
-                                        ? log_operand{&pair, &print_explanation<M, V>}
-                                        : log_operand{nullptr, nullptr};
-    return report_that(passed, site, expression, {&pair, &print_description<M, V>}, element_value_of(value),
-                       explanation);
-}
-
-template <typename V, typename M>
-inline pending_entry* check_that(check_site const& site, V const& value, M const& matcher,
-                                 char const* expression) {
-    bool const passed = matcher_traits<M, V>::match(matcher, value);
-    if (passed && pass_fast(site))
-        return nullptr;
-    return report_that_of<M, V>(passed, site, expression, value, matcher);
-}
-
-// The text of a thrown exception, for ORVEL_CHECK_THROWS_WITH with a matcher.
-template <typename M>
-bool thrown_text_matches(M const& matcher, unit_test::const_string text) {
-    return matcher_traits<M, std::string_view>::match(matcher, std::string_view(text.begin(), text.size()));
-}
-template <typename M>
-void describe_thrown_text_matcher(std::ostream& out, M const& matcher) {
-    matcher_traits<M, std::string_view>::describe(matcher, out);
-}
-
-// Regular expressions and distances in units in the last place, out of line: <regex> is more than
-// a matcher's user should compile.
-bool regex_matches(std::string_view pattern, std::string_view text);
-unsigned long long ulp_distance(double a, double b);
-unsigned long long ulp_distance(float a, float b);
-
-template <typename T>
-constexpr bool is_text_v = std::is_convertible_v<T const&, char const*> || is_string_like<T, char>::value;
-
-template <typename T>
-std::string_view text_view(T const& text) {
-    if constexpr (std::is_convertible_v<T const&, char const*>) {
-        char const* const p = text;
-        return p ? std::string_view(p) : std::string_view();
-    } else {
-        return std::string_view(text.data(), text.size());
-    }
-}
-
-// An element checked by a value (equal to it) or by a matcher.
-template <typename E, typename V>
-bool element_matches(E const& expected, V const& value) {
-    if constexpr (has_describe<E>::value)
-        return expected.match(value);
-    else
-        return values_equal(value, expected);
-}
-
-template <typename E>
-void describe_element(std::ostream& out, E const& expected) {
-    if constexpr (has_describe<E>::value)
-        expected.describe(out);
-    else
-        print_element<true>(out, expected);
-}
-
-template <typename R>
-std::size_t size_of_range(R const& range) {
-    std::size_t count = 0;
-    for (auto it = range.begin(); it != range.end(); ++it)
-        ++count;
-    return count;
-}
-
-} // namespace tt_detail
-} // namespace test_tools
-
-namespace matchers {
-namespace matchers_detail {
-
-using namespace test_tools::tt_detail;
+namespace matching {
 
 enum class text_test { equals, contains, starts_with, ends_with, matches };
 
@@ -446,63 +316,82 @@ private:
 template <typename T>
 using held_t = std::conditional_t<std::is_convertible_v<T const&, char const*>, char const*, std::decay_t<T>>;
 
-} // namespace matchers_detail
+} // namespace matching
+} // namespace tt_detail
+} // namespace test_tools
+
+namespace matchers {
 
 // Texts: a C string is held by its pointer (give a literal, or a string that outlives the
 // matcher), a std::string by a copy. matches: an ECMAScript regular expression that the whole text
 // must match.
-inline constexpr matchers_detail::text_matcher_maker<matchers_detail::text_test::equals> equals{};
-inline constexpr matchers_detail::text_matcher_maker<matchers_detail::text_test::starts_with> starts_with{};
-inline constexpr matchers_detail::text_matcher_maker<matchers_detail::text_test::ends_with> ends_with{};
-inline constexpr matchers_detail::text_matcher_maker<matchers_detail::text_test::matches> matches{};
+inline constexpr test_tools::tt_detail::matching::text_matcher_maker<
+    test_tools::tt_detail::matching::text_test::equals>
+    equals{};
+inline constexpr test_tools::tt_detail::matching::text_matcher_maker<
+    test_tools::tt_detail::matching::text_test::starts_with>
+    starts_with{};
+inline constexpr test_tools::tt_detail::matching::text_matcher_maker<
+    test_tools::tt_detail::matching::text_test::ends_with>
+    ends_with{};
+inline constexpr test_tools::tt_detail::matching::text_matcher_maker<
+    test_tools::tt_detail::matching::text_test::matches>
+    matches{};
 
 // A text inside a text, or an element of a range (equal to a value, or matched by a matcher).
 template <typename E>
 auto contains(E const& expected) {
-    return matchers_detail::contains_matcher<matchers_detail::held_t<E>>(expected);
+    return test_tools::tt_detail::matching::contains_matcher<test_tools::tt_detail::matching::held_t<E>>(
+        expected);
 }
 
 // Numbers: within a margin of the target, within a fraction of the larger magnitude of the two, or
 // within a number of representable values (of the value's type, float or double).
 inline auto within_abs(double target, double margin) {
-    return matchers_detail::number_matcher<matchers_detail::number_test::absolute>(target, margin);
+    return test_tools::tt_detail::matching::number_matcher<
+        test_tools::tt_detail::matching::number_test::absolute>(target, margin);
 }
 inline auto within_rel(double target, double fraction) {
-    return matchers_detail::number_matcher<matchers_detail::number_test::relative>(target, fraction);
+    return test_tools::tt_detail::matching::number_matcher<
+        test_tools::tt_detail::matching::number_test::relative>(target, fraction);
 }
 inline auto within_ulp(double target, unsigned long long ulps) {
-    return matchers_detail::number_matcher<matchers_detail::number_test::ulps>(target,
-                                                                               static_cast<double>(ulps));
+    return test_tools::tt_detail::matching::number_matcher<
+        test_tools::tt_detail::matching::number_test::ulps>(target, static_cast<double>(ulps));
 }
 
 // Ranges (anything with begin() and end()).
-inline auto is_empty() { return matchers_detail::empty_matcher(); }
-inline auto size_is(std::size_t size) { return matchers_detail::size_matcher(size); }
+inline auto is_empty() { return test_tools::tt_detail::matching::empty_matcher(); }
+inline auto size_is(std::size_t size) { return test_tools::tt_detail::matching::size_matcher(size); }
 template <typename... E>
 auto elements_are(E const&... expected) {
-    return matchers_detail::elements_matcher<true, matchers_detail::held_t<E>...>(expected...);
+    return test_tools::tt_detail::matching::elements_matcher<true,
+                                                             test_tools::tt_detail::matching::held_t<E>...>(
+        expected...);
 }
 template <typename... E>
 auto unordered_elements_are(E const&... expected) {
-    return matchers_detail::elements_matcher<false, matchers_detail::held_t<E>...>(expected...);
+    return test_tools::tt_detail::matching::elements_matcher<false,
+                                                             test_tools::tt_detail::matching::held_t<E>...>(
+        expected...);
 }
 template <typename M>
 auto each(M const& inner) {
-    return matchers_detail::each_matcher<matchers_detail::held_t<M>>(inner);
+    return test_tools::tt_detail::matching::each_matcher<test_tools::tt_detail::matching::held_t<M>>(inner);
 }
 
 // Combinations.
 template <typename... M>
 auto all_of(M const&... inner) {
-    return matchers_detail::combined_matcher<true, M...>(inner...);
+    return test_tools::tt_detail::matching::combined_matcher<true, M...>(inner...);
 }
 template <typename... M>
 auto any_of(M const&... inner) {
-    return matchers_detail::combined_matcher<false, M...>(inner...);
+    return test_tools::tt_detail::matching::combined_matcher<false, M...>(inner...);
 }
 template <typename M>
 auto not_(M const& inner) {
-    return matchers_detail::not_matcher<M>(inner);
+    return test_tools::tt_detail::matching::not_matcher<M>(inner);
 }
 
 } // namespace matchers

@@ -2,8 +2,8 @@
 #define ORVEL_TEST_PREDICATE_RESULT_HPP
 
 // The outcome of a check (predicate_result, which a predicate of the test program may return with a
-// message), the severities and forms of checks, and check_impl, through which every check is counted
-// and logged.
+// message), the severities and forms of checks, and check_impl, which counts and logs a check whose
+// texts its caller formatted, on the path of every other check.
 
 #include <orvel/test/basic_cstring.hpp>
 

@@ -6,13 +6,13 @@
 #include <orvel/test/basic_cstring.hpp>
 #include <orvel/test/context.hpp>
 #include <orvel/test/detail/check_forms.hpp>
+#include <orvel/test/detail/exception_checks.hpp>
 #include <orvel/test/detail/fast_pass.hpp>
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/predicate_result.hpp>
 
 #include <cstddef>
 #include <iosfwd>
-#include <type_traits>
 
 // The assertion macros. Every macro is one statement, evaluates each operand exactly once and reports its own
 // file and line. WARN failures are logged as warnings and not counted, CHECK failures are counted errors, and

@@ -5,6 +5,7 @@
 // when it passed, and otherwise hands its operands to a report function that writes the entry.
 // Part of <orvel/test/test_tools.hpp>.
 
+#include <orvel/test/detail/check_message.hpp>
 #include <orvel/test/detail/comparisons.hpp>
 #include <orvel/test/detail/decomposition.hpp>
 #include <orvel/test/detail/fast_pass.hpp>
@@ -13,107 +14,10 @@
 
 #include <cstddef>
 #include <iosfwd>
-#include <type_traits>
 
 namespace orvel {
 namespace test_tools {
 namespace tt_detail {
-
-// Where a check is written and how severe it is; the file name is a literal of known length. The
-// macros make one static constant site per use (ORVEL_TT_SITE), so a check builds nothing at run
-// time and the log may keep a site's address.
-struct check_site {
-    tool_level level;
-    char const* file;
-    std::size_t file_length;
-    std::size_t line;
-};
-
-// Collects a message streamed by the test program ("x is " << x); it borrows a stream from the
-// library on first use and gives it back at its end, so a message never streamed costs nothing.
-class message_builder {
-public:
-    message_builder() = default;
-    // The message of the check at site, whose outcome is holds: should streaming the message throw,
-    // the outcome is still reported to the framework before the exception leaves the check.
-    message_builder(check_site const& site, bool holds);
-    message_builder(message_builder const&) = delete;
-    message_builder& operator=(message_builder const&) = delete;
-    ~message_builder() {
-        if (stream_ || site_)
-            finish();
-    }
-
-    // A scalar is taken by value, so that streaming a loop's counter into a failed check's message
-    // does not make the loop keep the counter in memory.
-    template <typename T, std::enable_if_t<std::is_scalar_v<T>, int> = 0>
-    message_builder& operator<<(T value) {
-        append({&value, &print_plain_operand<T>});
-        return *this;
-    }
-    template <typename T, std::enable_if_t<!std::is_scalar_v<T>, int> = 0>
-    message_builder& operator<<(T const& value) {
-        append({&value, &print_plain_operand<T>});
-        return *this;
-    }
-    message_builder& operator<<(char const* text);
-    message_builder& operator<<(std::ostream& (*manipulator)(std::ostream&));
-    message_builder& operator<<(std::ios_base& (*manipulator)(std::ios_base&));
-
-    wrap_stringstream& stream();
-    // Whether anything was streamed: the stream is borrowed only then.
-    bool has_text() const { return stream_ != nullptr; }
-    // The check's report has taken the message: nothing is left to report at the builder's end.
-    void reported() { site_ = nullptr; }
-
-private:
-    void append(log_operand value);
-    void finish();
-
-    wrap_stringstream* stream_ = nullptr;
-    check_site const* site_ = nullptr;
-    int exceptions_ = 0;
-    bool holds_ = false;
-};
-
-struct pending_entry;
-
-// What a check leaves for the message streamed after its macro (ORVEL_CHECK_EQUAL(a, b) << "row "
-// << i): nothing when it passed, otherwise its entry, counted and composed but not yet written.
-// The macro streams the message only in the branch of a failed check, then hands it over here.
-class check_outcome {
-public:
-    check_outcome() = default;
-    explicit check_outcome(pending_entry* pending) : pending_(pending) {}
-    check_outcome(check_outcome const&) = delete;
-    check_outcome& operator=(check_outcome const&) = delete;
-    // Should the message throw, the entry is written without it as the exception leaves.
-    ~check_outcome() {
-        if (__builtin_expect(pending_ != nullptr, 0))
-            abandon();
-    }
-
-    // Whether nothing is left to write: the check passed (its entry, if any, is written).
-    explicit operator bool() const { return pending_ == nullptr; }
-
-    // Writes the entry with the message's text after its own (". " and the text, when there is
-    // one); after a failed critical check the test case then ends.
-    void operator=(message_builder& message);
-    void operator=(message_builder&& message) { *this = message; }
-
-private:
-    void abandon() noexcept;
-
-    pending_entry* pending_ = nullptr;
-};
-
-// Writes the entry of a failed check that takes no message after it (the checks of a statement).
-inline void write_without_message(pending_entry* pending) {
-    if (pending) {
-        check_outcome outcome(pending);
-        outcome = message_builder();
-    }
-}
 
 // The outcome of a condition: a predicate_result as it is (with its message), anything else
 // converted to bool.
@@ -128,7 +32,8 @@ predicate_result outcome_of(T const& value) {
     return predicate_result(static_cast<bool>(value));
 }
 
-// The slow paths: they build the texts of an entry and call check_impl.
+// The reports of checks that failed or could not take the fast path: they compose the texts of
+// an entry and hand them to the entry writer.
 pending_entry* report_condition(predicate_result const& outcome, check_site const& site,
                                 char const* expression);
 void report_message(predicate_result const& outcome, check_site const& site, check_type form,
@@ -172,34 +77,6 @@ pending_entry* report_collections(bool holds, check_site const& site, char const
                                   char const* left_end, char const* right_begin, char const* right_end,
                                   message_builder& message);
 
-// What happened when the statement of a throw check ran.
-enum throw_outcome { to_nothing_thrown, to_thrown, to_thrown_predicate_failed, to_no_throw_expected };
-pending_entry* report_throw(throw_outcome outcome, check_site const& site, char const* statement,
-                            char const* exception, char const* predicate);
-// Reports the exception being handled, from inside its catch handler.
-pending_entry* report_unexpected_exception(check_site const& site, char const* statement);
-
-// The exception being handled, as a check shows it: the name of its type and its text (what() of
-// a std::exception, a thrown C string or std::string, or a registered translator's text), from
-// inside its catch handler. Valid until the next call on the same thread.
-struct caught_exception {
-    unit_test::const_string type;
-    unit_test::const_string text;
-    bool has_text;
-    // "what(): " for a std::exception, "text: " for the others.
-    char const* label;
-};
-caught_exception describe_caught_exception();
-
-// From inside the catch handler of an exception of another type than the expected one.
-pending_entry* report_other_exception(check_site const& site, char const* statement, char const* expected);
-// From inside the catch handler of an exception for which the predicate is false.
-pending_entry* report_exception_predicate(check_site const& site, char const* statement,
-                                          char const* exception, char const* predicate);
-// The text of a thrown exception checked against what the description prints ("equals ...").
-pending_entry* report_thrown_message(bool passed, check_site const& site, char const* statement,
-                                     caught_exception const& caught, log_operand description);
-
 // A check worded as a message check, its description printed by description ("f() does not die").
 pending_entry* report_described(bool holds, check_site const& site, log_operand description);
 
@@ -207,50 +84,6 @@ pending_entry* report_described(bool holds, check_site const& site, log_operand 
 // the explanation when it prints anything.
 pending_entry* report_that(bool holds, check_site const& site, char const* expression,
                            log_operand description, log_operand value, log_operand explanation);
-
-// What a thrown exception's text is checked against: a text it must equal, or a matcher of
-// <orvel/test/matchers.hpp>, which defines the two functions for its matchers.
-template <typename M>
-bool thrown_text_matches(M const& matcher, unit_test::const_string text);
-template <typename M>
-void describe_thrown_text_matcher(std::ostream& out, M const& matcher);
-
-template <typename M>
-constexpr bool is_expected_text_v =
-    std::is_convertible_v<M const&, char const*> || is_string_like<M, char>::value;
-
-template <typename M>
-unit_test::const_string expected_text_of(M const& expected) {
-    if constexpr (std::is_convertible_v<M const&, char const*>)
-        return unit_test::const_string(static_cast<char const*>(expected));
-    else
-        return unit_test::const_string(expected.data(), expected.size());
-}
-
-template <typename M>
-void describe_thrown_message(std::ostream& out, void const* expected) {
-    M const& m = *static_cast<M const*>(expected);
-    if constexpr (is_expected_text_v<M>) {
-        unit_test::const_string const text = expected_text_of(m);
-        print_text(out, "equals ", 7);
-        print_quoted(out, text.begin(), text.size());
-    } else {
-        describe_thrown_text_matcher(out, m);
-    }
-}
-
-template <typename M>
-pending_entry* check_thrown_message(check_site const& site, char const* statement, M const& expected) {
-    caught_exception const caught = describe_caught_exception();
-    bool passed = caught.has_text;
-    if constexpr (is_expected_text_v<M>)
-        passed = passed && caught.text == expected_text_of(expected);
-    else
-        passed = passed && thrown_text_matches(expected, caught.text);
-    if (passed && pass_fast(site))
-        return nullptr;
-    return report_thrown_message(passed, site, statement, caught, {&expected, &describe_thrown_message<M>});
-}
 
 template <typename P>
 inline pending_entry* check_condition(check_site const& site, P const& condition, char const* expression) {
@@ -276,7 +109,7 @@ pending_entry* report_message_check(check_site const& site, P const& condition, 
 // An operand as the report of a failed check takes it: a scalar by value, so that a check never
 // takes the address of the test program's variable and the optimiser may keep it in a register.
 template <typename T>
-using reported_t = std::conditional_t<std::is_scalar_v<T> && !std::is_volatile_v<T>, T, T const&>;
+using reported_t = conditional_t<is_scalar_v<T> && !is_volatile_v<T>, T, T const&>;
 
 // Two ranges whose first differing position is worth showing: neither is a string.
 template <typename L, typename R>
@@ -371,7 +204,7 @@ template <typename L, typename R, typename T>
 inline pending_entry* check_close(check_site const& site, L const& left, R const& right, T const& tolerance,
                                   char const* left_expression, char const* right_expression,
                                   char const* tolerance_expression) {
-    static_assert(std::is_arithmetic_v<L> && std::is_arithmetic_v<R> && std::is_arithmetic_v<T>,
+    static_assert(is_arithmetic_v<L> && is_arithmetic_v<R> && is_arithmetic_v<T>,
                   "ORVEL_CHECK_CLOSE compares arithmetic values with an arithmetic tolerance");
     bool const passed = is_close(static_cast<long double>(left), static_cast<long double>(right),
                                  static_cast<long double>(tolerance));
@@ -392,7 +225,7 @@ report_small_of(bool passed, check_site const& site, char const* expression, cha
 template <typename V, typename T>
 inline pending_entry* check_small(check_site const& site, V const& value, T const& tolerance,
                                   char const* expression, char const* tolerance_expression) {
-    static_assert(std::is_arithmetic_v<V> && std::is_arithmetic_v<T>,
+    static_assert(is_arithmetic_v<V> && is_arithmetic_v<T>,
                   "ORVEL_CHECK_SMALL checks an arithmetic value with an arithmetic tolerance");
     bool const passed = is_small(static_cast<long double>(value), static_cast<long double>(tolerance));
     if (passed && pass_fast(site))
@@ -403,8 +236,8 @@ inline pending_entry* check_small(check_site const& site, V const& value, T cons
 template <typename L, typename R>
 inline pending_entry* check_bitwise(check_site const& site, L const& left, R const& right,
                                     char const* left_expression, char const* right_expression) {
-    static_assert((std::is_integral_v<L> || std::is_enum_v<L>)&&(
-                      std::is_integral_v<R> || std::is_enum_v<R>)&&sizeof(L) <= sizeof(unsigned long long) &&
+    static_assert((is_integral_v<L> || is_enum_v<L>)&&(is_integral_v<R> || is_enum_v<R>)&&sizeof(L) <=
+                          sizeof(unsigned long long) &&
                       sizeof(R) <= sizeof(unsigned long long),
                   "ORVEL_CHECK_BITWISE_EQUAL compares integers of at most 64 bits");
     constexpr unsigned int width = 8 * (sizeof(L) > sizeof(R) ? sizeof(L) : sizeof(R));
@@ -461,7 +294,7 @@ inline pending_entry* check_collections(check_site const& site, I1 left, I1 left
 // Whether a value prints as itself, not as the placeholder of a type without an output operator.
 template <typename T>
 constexpr bool is_printable_v =
-    !std::is_class_v<T> || is_string_like<T, char>::value || is_string_like<T, wchar_t>::value ||
+    !is_class_v<T> || is_string_like<T, char>::value || is_string_like<T, wchar_t>::value ||
     has_output_operator<T>::value || is_tuple_like<T>::value || is_optional_like<T>::value ||
     is_smart_pointer<T>::value || is_range<T>::value;
 
@@ -491,8 +324,8 @@ inline pending_entry* check_decomposed(check_site const& site,
                                        decomposed_comparison<C, L, R> const& condition,
                                        char const* expression) {
     auto const& result = apply_comparison<C>(condition.left, condition.right);
-    using result_type = std::remove_cv_t<std::remove_reference_t<decltype(result)>>;
-    if constexpr (std::is_same_v<result_type, predicate_result> || !is_printable_v<L> || !is_printable_v<R>) {
+    using result_type = remove_cv_t<remove_reference_t<decltype(result)>>;
+    if constexpr (is_same_v<result_type, predicate_result> || !is_printable_v<L> || !is_printable_v<R>) {
         return check_condition(site, result, expression);
     } else {
         bool const passed = holds(result);
@@ -500,13 +333,6 @@ inline pending_entry* check_decomposed(check_site const& site,
             return nullptr;
         return report_decomposed_of<C, L, R>(passed, site, expression, condition.left, condition.right);
     }
-}
-
-inline pending_entry* check_throw(check_site const& site, throw_outcome outcome, char const* statement,
-                                  char const* exception, char const* predicate) {
-    if ((outcome == to_thrown || outcome == to_no_throw_expected) && pass_fast(site))
-        return nullptr;
-    return report_throw(outcome, site, statement, exception, predicate);
 }
 
 } // namespace tt_detail

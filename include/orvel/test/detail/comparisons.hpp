@@ -4,21 +4,19 @@
 // How the assertion tools compare operands: with their own operators, except for C strings (by
 // content) and integers of mixed signedness (by value).
 
-#include <type_traits>
+#include <orvel/test/detail/traits.hpp>
 
 namespace orvel {
 namespace test_tools {
 namespace tt_detail {
 
 template <typename T>
-constexpr bool is_c_string_v =
-    std::is_same_v<std::decay_t<T>, char const*> || std::is_same_v<std::decay_t<T>, char*>;
+constexpr bool is_c_string_v = is_same_v<decay_t<T>, char const*> || is_same_v<decay_t<T>, char*>;
 template <typename T>
-constexpr bool is_wide_c_string_v =
-    std::is_same_v<std::decay_t<T>, wchar_t const*> || std::is_same_v<std::decay_t<T>, wchar_t*>;
+constexpr bool is_wide_c_string_v = is_same_v<decay_t<T>, wchar_t const*> || is_same_v<decay_t<T>, wchar_t*>;
 template <typename L, typename R>
 constexpr bool are_integers_v =
-    std::is_integral_v<L>&& std::is_integral_v<R> && !std::is_same_v<L, bool> && !std::is_same_v<R, bool>;
+    is_integral_v<L>&& is_integral_v<R> && !is_same_v<L, bool> && !is_same_v<R, bool>;
 
 // C strings ordered by content, a null pointer before every string.
 int compare_c_strings(char const* lhs, char const* rhs);
@@ -28,11 +26,11 @@ int compare_c_strings(wchar_t const* lhs, wchar_t const* rhs);
 template <typename L, typename R>
 constexpr bool integer_less(L left, R right) {
     using ull = unsigned long long;
-    if constexpr (std::is_signed_v<L> && std::is_signed_v<R>)
+    if constexpr (is_signed_v<L> && is_signed_v<R>)
         return static_cast<long long>(left) < static_cast<long long>(right);
-    else if constexpr (std::is_signed_v<L>)
+    else if constexpr (is_signed_v<L>)
         return left < 0 || static_cast<ull>(left) < static_cast<ull>(right);
-    else if constexpr (std::is_signed_v<R>)
+    else if constexpr (is_signed_v<R>)
         return right >= 0 && static_cast<ull>(left) < static_cast<ull>(right);
     else
         return static_cast<ull>(left) < static_cast<ull>(right);

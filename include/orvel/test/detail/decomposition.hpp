@@ -15,8 +15,6 @@
 #include <orvel/test/detail/comparisons.hpp>
 #include <orvel/test/detail/value_printing.hpp>
 
-#include <type_traits>
-
 namespace orvel {
 namespace test_tools {
 namespace tt_detail {

@@ -12,7 +12,7 @@
 namespace orvel {
 namespace test_tools {
 namespace tt_detail {
-namespace matchers_impl {
+namespace matching {
 
 // The bits of a floating-point value as an integer that orders the values as they compare, so
 // that the distance of two is the number of representable values between them.
@@ -35,16 +35,16 @@ unsigned long long distance(F a, F b) {
                  : static_cast<unsigned long long>(y) - static_cast<unsigned long long>(x);
 }
 
-} // namespace matchers_impl
+} // namespace matching
 
 bool regex_matches(std::string_view pattern, std::string_view text) {
     std::regex const expression(pattern.begin(), pattern.end(), std::regex::ECMAScript);
     return std::regex_match(text.begin(), text.end(), expression);
 }
 
-unsigned long long ulp_distance(double a, double b) { return matchers_impl::distance<std::uint64_t>(a, b); }
+unsigned long long ulp_distance(double a, double b) { return matching::distance<std::uint64_t>(a, b); }
 
-unsigned long long ulp_distance(float a, float b) { return matchers_impl::distance<std::uint32_t>(a, b); }
+unsigned long long ulp_distance(float a, float b) { return matching::distance<std::uint32_t>(a, b); }
 
 } // namespace tt_detail
 } // namespace test_tools

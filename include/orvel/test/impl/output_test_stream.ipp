@@ -18,7 +18,8 @@ struct output_test_stream::pattern_state {
     std::string captured_text;
 };
 
-namespace output_test_stream_impl {
+namespace tt_detail {
+namespace output_stream {
 
 // The place the pattern file's warning is reported at: a fixed text, the same wherever the
 // library was built.
@@ -47,7 +48,8 @@ predicate_result content_result(bool holds, std::string const& captured) {
     return result;
 }
 
-} // namespace output_test_stream_impl
+} // namespace output_stream
+} // namespace tt_detail
 
 output_test_stream::output_test_stream(unit_test::const_string pattern_name, bool match_mode)
     : std::ostringstream(std::ios_base::out), state_(new pattern_state) {
@@ -62,8 +64,8 @@ output_test_stream::output_test_stream(unit_test::const_string pattern_name, boo
         description << "Couldn't open pattern file " << name << " for "
                     << (match_mode ? "reading" : "writing");
         tt_detail::check_impl(predicate_result(state_->pattern_file.is_open()), description,
-                              unit_test::const_string(output_test_stream_impl::warning_file),
-                              output_test_stream_impl::warning_line, tt_detail::tl_warning,
+                              unit_test::const_string(tt_detail::output_stream::warning_file),
+                              tt_detail::output_stream::warning_line, tt_detail::tl_warning,
                               tt_detail::ct_message_check, 0);
     }
     state_->matching = match_mode;
@@ -74,7 +76,7 @@ output_test_stream::~output_test_stream() { delete state_; }
 predicate_result output_test_stream::is_empty(bool clear_after) {
     sync();
     predicate_result result =
-        output_test_stream_impl::content_result(state_->captured_text.empty(), state_->captured_text);
+        tt_detail::output_stream::content_result(state_->captured_text.empty(), state_->captured_text);
     if (clear_after)
         flush();
     return result;
@@ -82,7 +84,7 @@ predicate_result output_test_stream::is_empty(bool clear_after) {
 
 predicate_result output_test_stream::check_length(std::size_t expected_length, bool clear_after) {
     sync();
-    predicate_result result = output_test_stream_impl::content_result(
+    predicate_result result = tt_detail::output_stream::content_result(
         state_->captured_text.size() == expected_length, state_->captured_text);
     if (clear_after)
         flush();
@@ -91,7 +93,7 @@ predicate_result output_test_stream::check_length(std::size_t expected_length, b
 
 predicate_result output_test_stream::is_equal(unit_test::const_string expected_text, bool clear_after) {
     sync();
-    predicate_result result = output_test_stream_impl::content_result(
+    predicate_result result = tt_detail::output_stream::content_result(
         unit_test::const_string(state_->captured_text) == expected_text, state_->captured_text);
     if (clear_after)
         flush();
@@ -117,8 +119,8 @@ predicate_result output_test_stream::match_pattern(bool clear_after) {
         }
     } else {
         for (std::size_t i = 0; i < captured.size(); ++i) {
-            char const c = output_test_stream_impl::next_pattern_char(file);
-            if (output_test_stream_impl::file_usable(file) && c == captured[i])
+            char const c = tt_detail::output_stream::next_pattern_char(file);
+            if (tt_detail::output_stream::file_usable(file) && c == captured[i])
                 continue;
 
             result = predicate_result(false);
@@ -127,13 +129,13 @@ predicate_result output_test_stream::match_pattern(bool clear_after) {
             message << "Mismatch at position " << i << '\n'
                     << "..." << captured.substr(i, n) << "..." << '\n'
                     << "...";
-            if (output_test_stream_impl::file_usable(file))
+            if (tt_detail::output_stream::file_usable(file))
                 message << c;
             else
-                message << output_test_stream_impl::end_marker;
+                message << tt_detail::output_stream::end_marker;
             for (std::size_t k = 1; k < n; ++k) {
-                char const next = output_test_stream_impl::next_pattern_char(file);
-                if (!output_test_stream_impl::file_usable(file))
+                char const next = tt_detail::output_stream::next_pattern_char(file);
+                if (!tt_detail::output_stream::file_usable(file))
                     break;
                 message << next;
             }

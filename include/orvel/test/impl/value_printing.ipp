@@ -16,7 +16,7 @@
 namespace orvel {
 namespace test_tools {
 namespace tt_detail {
-namespace value_printing_impl {
+namespace value_printing {
 
 template <typename F>
 void print_exact(std::ostream& out, F value) {
@@ -82,7 +82,7 @@ void print_quoted_char(std::ostream& out, char c) {
     out.put(c);
 }
 
-} // namespace value_printing_impl
+} // namespace value_printing
 
 void print_log_value<char>::operator()(std::ostream& out, char value) {
     if (std::isprint(static_cast<unsigned char>(value)))
@@ -108,7 +108,7 @@ void print_log_value<wchar_t const*>::operator()(std::ostream& out, wchar_t cons
         out << "null string";
         return;
     }
-    value_printing_impl::print_wide(out, value, std::wcslen(value));
+    value_printing::print_wide(out, value, std::wcslen(value));
 }
 
 // Without boolalpha a bool is written as the number 1 or 0. Standard libraries differ in how the
@@ -116,15 +116,15 @@ void print_log_value<wchar_t const*>::operator()(std::ostream& out, wchar_t cons
 // output is written directly and everything else is left to the stream's own operator.
 void print_bool(std::ostream& out, bool value) {
     if (!(out.flags() & std::ios_base::boolalpha) && unit_test::ut_detail::writes_plain_decimal(out))
-        value_printing_impl::write_integer(out, static_cast<long long>(value));
+        value_printing::write_integer(out, static_cast<long long>(value));
     else
         out << value;
 }
 
-void print_signed(std::ostream& out, long long value) { value_printing_impl::write_integer(out, value); }
+void print_signed(std::ostream& out, long long value) { value_printing::write_integer(out, value); }
 
 void print_unsigned(std::ostream& out, unsigned long long value) {
-    value_printing_impl::write_integer(out, value);
+    value_printing::write_integer(out, value);
 }
 
 void print_plain_char(std::ostream& out, char value) { out << value; }
@@ -133,11 +133,11 @@ void print_plain(std::ostream& out, double value) { out << value; }
 
 void print_plain(std::ostream& out, long double value) { out << value; }
 
-void print_exact(std::ostream& out, float value) { value_printing_impl::print_exact(out, value); }
+void print_exact(std::ostream& out, float value) { value_printing::print_exact(out, value); }
 
-void print_exact(std::ostream& out, double value) { value_printing_impl::print_exact(out, value); }
+void print_exact(std::ostream& out, double value) { value_printing::print_exact(out, value); }
 
-void print_exact(std::ostream& out, long double value) { value_printing_impl::print_exact(out, value); }
+void print_exact(std::ostream& out, long double value) { value_printing::print_exact(out, value); }
 
 void print_pointer(std::ostream& out, void const* value) { out << value; }
 
@@ -146,13 +146,13 @@ void print_text(std::ostream& out, char const* text, std::size_t length) {
 }
 
 void print_wide_text(std::ostream& out, wchar_t const* text, std::size_t length) {
-    value_printing_impl::print_wide(out, text, length);
+    value_printing::print_wide(out, text, length);
 }
 
 void print_quoted(std::ostream& out, char const* text, std::size_t length) {
     out.put('"');
     for (std::size_t i = 0; i < length; ++i)
-        value_printing_impl::print_quoted_char(out, text[i]);
+        value_printing::print_quoted_char(out, text[i]);
     out.put('"');
 }
 
@@ -168,7 +168,7 @@ void print_quoted_wide(std::ostream& out, wchar_t const* text, std::size_t lengt
     auto const& narrower = std::use_facet<std::ctype<wchar_t>>(out.getloc());
     out.put('"');
     for (std::size_t i = 0; i < length; ++i)
-        value_printing_impl::print_quoted_char(out, narrower.narrow(text[i], '?'));
+        value_printing::print_quoted_char(out, narrower.narrow(text[i], '?'));
     out.put('"');
 }
 
@@ -212,7 +212,7 @@ void print_kept(std::ostream& out, log_operand operand) {
 
 void print_elided(std::ostream& out, std::size_t left_out) {
     out << ", ... ";
-    value_printing_impl::write_integer(out, static_cast<unsigned long long>(left_out));
+    value_printing::write_integer(out, static_cast<unsigned long long>(left_out));
     out << " more}";
 }
 

@@ -1,0 +1,79 @@
+#ifndef ORVEL_TEST_DETAIL_CHECK_SCRATCH_HPP
+#define ORVEL_TEST_DETAIL_CHECK_SCRATCH_HPP
+
+// The objects the reports of checks compose their texts in, lent out and given back per thread.
+// Only the library's implementation files include this header.
+
+#include <orvel/test/basic_cstring.hpp>
+#include <orvel/test/wrap_stringstream.hpp>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace orvel {
+namespace test_tools {
+namespace tt_detail {
+
+// Objects lent out and given back, so that what they hold (a string stream's locale and facets, a
+// string's capacity) is made once: making a string stream costs more than the rest of a failure's
+// report. A report made while another one composes (a check inside an operand's printer or inside
+// a check's message) gets an object of its own. Each thread has its pool, so that checks failing on
+// several threads at once share nothing.
+template <typename T>
+class lending_pool {
+public:
+    static lending_pool& of_this_thread() {
+        thread_local lending_pool pool;
+        return pool;
+    }
+
+    T* take() {
+        std::size_t index = 0;
+        while (index < lent_.size() && lent_[index])
+            ++index;
+        if (index == lent_.size()) {
+            items_.push_back(std::make_unique<T>());
+            lent_.push_back(false);
+        }
+        lent_[index] = true;
+        return items_[index].get();
+    }
+
+    void give_back(T const* item) {
+        for (std::size_t i = 0; i < items_.size(); ++i)
+            if (items_[i].get() == item)
+                lent_[i] = false;
+    }
+
+private:
+    std::vector<std::unique_ptr<T>> items_;
+    std::vector<bool> lent_;
+};
+
+// A stream of the pool with the settings and emptiness of a new one (the classic locale, whatever
+// the global one), for the reports of failed checks and the messages streamed after checks.
+wrap_stringstream* take_scratch();
+void give_back_scratch(wrap_stringstream* stream);
+
+// A stream of the pool, lent for this object's life.
+class scratch_text {
+public:
+    scratch_text() : stream_(take_scratch()) {}
+    scratch_text(scratch_text const&) = delete;
+    scratch_text& operator=(scratch_text const&) = delete;
+    ~scratch_text() { give_back_scratch(stream_); }
+
+    std::ostream& stream() const { return stream_->stream(); }
+    // Valid until the next call or the end of the lease.
+    unit_test::const_string text() const { return stream_->text(); }
+
+private:
+    wrap_stringstream* stream_;
+};
+
+} // namespace tt_detail
+} // namespace test_tools
+} // namespace orvel
+
+#endif

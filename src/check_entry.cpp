@@ -1,0 +1,1 @@
+#include <orvel/test/impl/check_entry.ipp>

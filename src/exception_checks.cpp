@@ -1,0 +1,1 @@
+#include <orvel/test/impl/exception_checks.ipp>

@@ -1,0 +1,1 @@
+#include <orvel/test/impl/singleton_instances.ipp>
