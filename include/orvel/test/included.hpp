@@ -26,6 +26,7 @@
 #include <orvel/test/impl/comparisons.ipp>
 #include <orvel/test/impl/context.ipp>
 #include <orvel/test/impl/death_check.ipp>
+#include <orvel/test/impl/entry_relay.ipp>
 #include <orvel/test/impl/exception_translator.ipp>
 #include <orvel/test/impl/execution_monitor.ipp>
 #include <orvel/test/impl/fast_pass.ipp>

@@ -3,6 +3,8 @@
 
 #include <orvel/test/junit_log.hpp>
 
+#include <orvel/test/unit_test_log_formatter.hpp>
+
 #include <orvel/test/detail/wall_clock.hpp>
 #include <orvel/test/detail/xml_escape_string.hpp>
 #include <orvel/test/execution_monitor.hpp>
@@ -27,61 +29,6 @@ namespace orvel {
 namespace unit_test {
 
 namespace junit_detail {
-
-// Passes every operation on to the log's own formatter; the entries and exception reports also
-// go to the JUnit log.
-class capturing_formatter : public unit_test_log_formatter {
-public:
-    capturing_formatter(unit_test_log_formatter* inner, junit_log& target) : inner_(inner), target_(target) {}
-
-    void log_start(std::ostream& os, unsigned long case_count) override { inner_->log_start(os, case_count); }
-    void log_finish(std::ostream& os) override { inner_->log_finish(os); }
-    void log_build_info(std::ostream& os) override { inner_->log_build_info(os); }
-
-    void test_unit_start(std::ostream& os, test_unit const& tu) override { inner_->test_unit_start(os, tu); }
-    void test_unit_finish(std::ostream& os, test_unit const& tu, unsigned long duration) override {
-        inner_->test_unit_finish(os, tu, duration);
-    }
-    void test_unit_skipped(std::ostream& os, test_unit const& tu) override {
-        inner_->test_unit_skipped(os, tu);
-    }
-    void test_case_skipped(std::ostream& os, test_unit const& tc, log_entry_data const& place,
-                           const_string reason) override {
-        inner_->test_case_skipped(os, tc, place, reason);
-    }
-
-    void log_exception(std::ostream& os, log_checkpoint_data const& checkpoint,
-                       const_string reason) override {
-        log_exception_with_context(os, checkpoint, reason, nullptr, 0);
-    }
-    void log_exception_with_context(std::ostream& os, log_checkpoint_data const& checkpoint,
-                                    const_string reason, const_string const* context_lines,
-                                    std::size_t context_count) override {
-        inner_->log_exception_with_context(os, checkpoint, reason, context_lines, context_count);
-        target_.exception_logged(checkpoint, reason, context_lines, context_count);
-    }
-
-    void log_entry_start(std::ostream& os, log_entry_data const& entry, log_entry_types kind) override {
-        inner_->log_entry_start(os, entry, kind);
-        target_.entry_start(entry, kind);
-    }
-    void log_entry_value(std::ostream& os, const_string fragment) override {
-        inner_->log_entry_value(os, fragment);
-        target_.entry_value(fragment);
-    }
-    void log_entry_finish(std::ostream& os) override {
-        inner_->log_entry_finish(os);
-        target_.entry_finish();
-    }
-    void log_entry_context(std::ostream& os, const_string context_text) override {
-        inner_->log_entry_context(os, context_text);
-    }
-    bool flushes_lines() const override { return inner_->flushes_lines(); }
-
-private:
-    std::unique_ptr<unit_test_log_formatter> inner_;
-    junit_log& target_;
-};
 
 // Seconds with six decimals, from microseconds.
 void append_seconds(std::string& out, unsigned long microseconds) {
@@ -170,10 +117,6 @@ junit_log::junit_log(std::ostream& os, clock_reading clock)
     : out_(os), clock_(clock ? clock : &ut_detail::wall_clock_microseconds) {
     for (std::ostringstream* text : {&case_log_, &failure_log_, &error_log_})
         text->imbue(std::locale::classic());
-}
-
-unit_test_log_formatter* junit_log::capture(unit_test_log_formatter* inner) {
-    return new junit_detail::capturing_formatter(inner, *this);
 }
 
 // A run framed inside a test case belongs to that case's element: its start and finish, and its
@@ -278,60 +221,60 @@ void junit_log::exception_caught(execution_exception const& ex) {
     error_message_.assign(ex.explanation.begin(), ex.explanation.end());
 }
 
-void junit_log::entry_start(log_entry_data const& entry, unit_test_log_formatter::log_entry_types kind) {
+void junit_log::entry_finished(finished_entry const& entry) {
+    if (entry.reports_exception)
+        exception_logged(entry);
+    else
+        entry_logged(entry);
+}
+
+// An entry of the kind its level has, written to the logs it belongs in.
+void junit_log::entry_logged(finished_entry const& entry) {
+    unit_test_log_formatter::log_entry_types kind;
+    if (!ut_detail::entry_kind_of(entry.level, kind))
+        return;
+    bool const failed = kind >= unit_test_log_formatter::entry_error;
+    auto const write = [&](std::ostream& os) {
+        log_entry_data place;
+        place.file_name = entry.file_name;
+        place.line_number = entry.line_number;
+        place.entry_level = entry.level;
+        formatter_.log_entry_start(os, place, kind);
+        formatter_.log_entry_value(os, entry.text);
+        formatter_.log_entry_finish(os);
+    };
     if (!open_case_) {
-        step_entry_failed_ = in_suite_step() && kind >= unit_test_log_formatter::entry_error;
-        if (step_entry_failed_)
-            problem_formatter_.log_entry_start(step_log_, entry, kind);
+        if (failed && in_suite_step()) {
+            write(step_log_);
+            keep_step_log();
+        }
         return;
     }
     logged_ = true;
-    entry_failed_ = kind >= unit_test_log_formatter::entry_error;
-    case_formatter_.log_entry_start(case_log_, entry, kind);
-    if (entry_failed_)
-        problem_formatter_.log_entry_start(failure_log_, entry, kind);
+    write(case_log_);
+    if (failed)
+        write(failure_log_);
 }
 
-void junit_log::entry_value(const_string fragment) {
-    if (!open_case_) {
-        if (step_entry_failed_)
-            problem_formatter_.log_entry_value(step_log_, fragment);
-        return;
-    }
-    case_formatter_.log_entry_value(case_log_, fragment);
-    if (entry_failed_)
-        problem_formatter_.log_entry_value(failure_log_, fragment);
-}
-
-void junit_log::entry_finish() {
-    if (!open_case_) {
-        if (step_entry_failed_) {
-            problem_formatter_.log_entry_finish(step_log_);
-            keep_step_log();
-        }
-        step_entry_failed_ = false;
-        return;
-    }
-    case_formatter_.log_entry_finish(case_log_);
-    if (entry_failed_)
-        problem_formatter_.log_entry_finish(failure_log_);
-    entry_failed_ = false;
-}
-
-void junit_log::exception_logged(log_checkpoint_data const& checkpoint, const_string reason,
-                                 const_string const* context_lines, std::size_t context_count) {
+void junit_log::exception_logged(finished_entry const& entry) {
+    log_checkpoint_data checkpoint;
+    checkpoint.file_name.assign(entry.file_name.begin(), entry.file_name.end());
+    checkpoint.line_number = entry.line_number;
+    checkpoint.message_text.assign(entry.checkpoint_message.begin(), entry.checkpoint_message.end());
+    auto const write = [&](std::ostream& os) {
+        formatter_.log_exception_with_context(os, checkpoint, entry.text, entry.context_lines,
+                                              entry.context_count);
+    };
     if (!open_case_) {
         if (in_suite_step()) {
-            problem_formatter_.log_exception_with_context(step_log_, checkpoint, reason, context_lines,
-                                                          context_count);
+            write(step_log_);
             keep_step_log();
         }
         return;
     }
     logged_ = true;
-    case_formatter_.log_exception_with_context(case_log_, checkpoint, reason, context_lines, context_count);
-    problem_formatter_.log_exception_with_context(error_log_, checkpoint, reason, context_lines,
-                                                  context_count);
+    write(case_log_);
+    write(error_log_);
 }
 
 // A failure logged while a suite is open and none of its cases runs comes from the set-up or the
@@ -510,7 +453,6 @@ void junit_log::add_case(test_unit const& tc, unsigned long elapsed, char const*
 // Only what the case wrote to is emptied: most cases log nothing.
 void junit_log::reset_case() {
     open_case_ = nullptr;
-    entry_failed_ = false;
     if (logged_) {
         case_log_.str(std::string());
         case_log_.clear();

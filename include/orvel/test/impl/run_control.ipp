@@ -217,11 +217,6 @@ void rc_start_junit(run_control_state& s) {
         rc_refuse_junit(s);
     s.junit.reset(new junit_log(s.junit_file));
     framework::register_observer(*s.junit);
-    unit_test_log_formatter* const formatter =
-        runtime_config::log_format() == output_xml
-            ? static_cast<unit_test_log_formatter*>(new output::xml_log_formatter)
-            : new output::compiler_log_formatter;
-    unit_test_log.set_formatter(s.junit->capture(formatter));
 }
 
 // The listing that --list_content asks for, to the standard output or to --list_file (which

@@ -5,6 +5,7 @@
 #include <orvel/test/detail/color.hpp>
 #include <orvel/test/detail/composed_text.hpp>
 #include <orvel/test/detail/ended_context.hpp>
+#include <orvel/test/detail/entry_relay.hpp>
 #include <orvel/test/detail/fast_pass.hpp>
 #include <orvel/test/detail/fixed_places.hpp>
 #include <orvel/test/detail/passed_check_log.hpp>
@@ -31,7 +32,8 @@
 namespace orvel {
 namespace unit_test {
 
-namespace log_detail {
+namespace ut_detail {
+namespace logging {
 
 struct log_state;
 
@@ -42,10 +44,22 @@ log_state* s_log_made_state = nullptr;
 // Whether the calling thread holds the log (below).
 thread_local bool t_holds_log = false;
 
+// Whether the calling thread is composing the context lines of a failure entry: an entry that a
+// context expression logs has none of its own.
+thread_local bool t_rendering_context = false;
+
+bool holds_log() { return t_holds_log; }
+
 // Entries may come from any thread. The thread that begins an entry holds the log until the entry
 // ends, so that entries never interleave; the other operations hold it while they run. A thread that
 // already holds it (an entry it began, cut short by a time-out) takes it again without waiting;
 // another thread blocks on the mutex until it is given back, rather than spinning.
+//
+// Lock order: the checks lock (detail/fast_pass.hpp), when a thread takes both, is taken first and
+// this one second; no code holding this one takes the checks lock or runs the test program's code
+// (context expressions are composed with it given back, the observers are told of finished entries
+// after it is given back). So a thread that holds it never waits for anything but the output
+// stream and the formatter.
 class entry_lock {
 public:
     // True when this call took it.
@@ -56,11 +70,13 @@ public:
         t_holds_log = true;
         return true;
     }
+    // Then the observers are told of the entries the thread finished while it held it.
     void give_back() {
         if (!t_holds_log)
             return;
         t_holds_log = false;
         mutex_.unlock();
+        entry_relay::tell_observers();
     }
 
 private:
@@ -70,7 +86,7 @@ private:
 struct log_state {
     log_state()
         : output_stream(&std::cout), saved_stream_format(std::cout),
-          formatter(new output::compiler_log_formatter) {
+          formatter(new output::compiler_log_formatter, &holds_log) {
         s_log_made_state = this;
     }
     log_state(log_state const&) = delete;
@@ -133,17 +149,17 @@ struct log_state {
     std::ios_base::Init streams_ready;
     // The flags, side by side. Whether an entry is open; whether current_entry.file_name views
     // static text that is copied when the entry is next read; whether an entry or record is being
-    // composed; whether the context lines of a failure entry are being composed.
+    // composed.
     bool entry_open = false;
     bool file_name_is_view = false;
     bool composing = false;
-    bool writing_context = false;
     std::ostream* output_stream;
     // The stream's format as it was when the stream was set: reapplied before every entry, and
     // written back when the stream is replaced and at exit.
     format_state_saver saved_stream_format;
     log_level threshold = level_error;
-    std::unique_ptr<unit_test_log_formatter> formatter;
+    // The formatter, behind the relay that keeps the entries for the observers.
+    entry_relay formatter;
     // Read and written through entry(), entry_to_replace() and note_passed_check() only.
     log_entry_data current_entry;
     log_checkpoint_data last_checkpoint;
@@ -155,8 +171,6 @@ struct log_state {
     // The text of the entry or record being composed; it reaches the stream in one write when the
     // entry or record is complete.
     ut_detail::composed_text composition;
-    // The context lines of a failure entry, composed when the entry is written.
-    ut_detail::composed_text context_text;
     // The texts of the open entry's context lines, one after another, and where each ends.
     std::string context_texts;
     std::vector<std::size_t> context_ends;
@@ -206,31 +220,6 @@ void keep_unix_path(std::string& target, const_string path) {
         assign_unix_path(target, path);
 }
 
-// The kind a formatter sees for an entry level; false for the levels that have none.
-bool entry_kind_of(log_level l, unit_test_log_formatter::log_entry_types& kind) {
-    switch (l) {
-    case level_success:
-        kind = unit_test_log_formatter::entry_info;
-        return true;
-    case level_message:
-        kind = unit_test_log_formatter::entry_message;
-        return true;
-    case level_warning:
-        kind = unit_test_log_formatter::entry_warning;
-        return true;
-    case level_error:
-    case level_cpp_exception:
-    case level_system_error:
-        kind = unit_test_log_formatter::entry_error;
-        return true;
-    case level_fatal_error:
-        kind = unit_test_log_formatter::entry_fatal_error;
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The stream the formatter writes an entry or record into: it formats as the output stream does,
 // except that the library's numbers and margins keep to the classic locale and blank fill.
 std::ostream& composing_stream(log_state& s) {
@@ -268,51 +257,49 @@ void release_composed(log_state& s) {
 }
 
 // Set for the life of the guard.
-class writing_context_guard {
+class rendering_context_guard {
 public:
-    explicit writing_context_guard(bool& flag) : flag_(flag) { flag_ = true; }
-    writing_context_guard(writing_context_guard const&) = delete;
-    writing_context_guard& operator=(writing_context_guard const&) = delete;
-    ~writing_context_guard() { flag_ = false; }
-
-private:
-    bool& flag_;
+    rendering_context_guard() { t_rendering_context = true; }
+    rendering_context_guard(rendering_context_guard const&) = delete;
+    rendering_context_guard& operator=(rendering_context_guard const&) = delete;
+    ~rendering_context_guard() { t_rendering_context = false; }
 };
 
 // The context lines go with the entries of failures only.
 bool takes_context(log_level l) { return l >= level_warning && l <= level_fatal_error; }
 
-// The context lines of a failure entry that is about to open, outermost first. They are built
-// before the entry opens, so that a context expression that itself logs a failure writes that
-// entry whole (without context of its own) and the entry about to open keeps its place and level.
+void end_open_entry(log_state& s);
+
+// The context lines of a failure entry that is about to open, outermost first. The calling thread
+// holds the log; it gives it back while the context expressions run, since they are the test
+// program's code: one that blocks does not hold up the other threads' entries, and one that logs a
+// failure (with no context of its own) writes that entry whole before this one. This entry keeps
+// its place and level, and whatever another thread left open meanwhile is ended first.
 void render_context(log_state& s) {
-    ut_detail::context_scope const* const innermost = ut_detail::context_scope::innermost();
-    if (!innermost || !takes_context(s.current_entry.entry_level) || s.writing_context)
+    if (t_rendering_context || !ut_detail::context_scope::innermost() ||
+        !takes_context(s.current_entry.entry_level))
         return;
-    writing_context_guard const guard(s.writing_context);
     log_entry_data const entry = s.current_entry;
     std::string const file(entry.file_name.begin(), entry.file_name.end());
-    // The scopes are linked from the innermost outwards.
-    ut_detail::context_scope const* scopes[64];
-    std::size_t count = 0;
-    for (ut_detail::context_scope const* c = innermost; c && count < 64; c = c->enclosing())
-        scopes[count++] = c;
-    while (count-- > 0) {
-        scopes[count]->print(s.context_text.compose_as_new());
-        const_string const text = s.context_text.text();
-        s.context_texts.append(text.begin(), text.size());
-        s.context_ends.push_back(s.context_texts.size());
+    thread_local std::string texts;
+    thread_local std::vector<std::size_t> ends;
+    s.lock.give_back();
+    {
+        rendering_context_guard const guard;
+        ut_detail::render_open_context(texts, ends);
     }
+    s.lock.take();
+    end_open_entry(s);
+    s.context_texts = texts;
+    s.context_ends = ends;
     s.entry_to_replace() = entry;
     s.own_file_name(file);
 }
 
 void write_context(log_state& s, std::ostream& os) {
-    if (s.writing_context)
-        return;
     std::size_t begin = 0;
     for (std::size_t end : s.context_ends) {
-        s.formatter->log_entry_context(os, const_string(s.context_texts.data() + begin, end - begin));
+        s.formatter.log_entry_context(os, const_string(s.context_texts.data() + begin, end - begin));
         begin = end;
     }
     s.context_texts.clear();
@@ -323,9 +310,9 @@ void end_open_entry(log_state& s) {
     if (s.entry_open) {
         std::ostream& os = composing_stream(s);
         write_context(s, os);
-        s.formatter->log_entry_finish(os);
+        s.formatter.log_entry_finish(os);
         s.set_entry_open(false);
-        write_composed(s, s.formatter->flushes_lines());
+        write_composed(s, s.formatter.flushes_lines());
     }
 }
 
@@ -338,7 +325,7 @@ std::ostream& prepare_record(log_state& s) {
     return composing_stream(s);
 }
 
-void write_record(log_state& s) { write_composed(s, s.formatter->flushes_lines()); }
+void write_record(log_state& s) { write_composed(s, s.formatter.flushes_lines()); }
 
 // What "begin, file, line, level, values below the threshold, end" leaves behind when no entry is
 // open.
@@ -380,7 +367,7 @@ void begin_entry(log_state& s) {
         return false;
     render_context(s);
     s.set_entry_open(true);
-    s.formatter->log_entry_start(composing_stream(s), s.current_entry, kind);
+    s.formatter.log_entry_start(composing_stream(s), s.current_entry, kind);
     return true;
 }
 
@@ -417,41 +404,44 @@ log_checkpoint_data const& checkpoint_for_report(log_state const& s) {
     return s.last_checkpoint;
 }
 
-} // namespace log_detail
+} // namespace logging
 
-namespace ut_detail {
+bool entry_kind_of(log_level l, unit_test_log_formatter::log_entry_types& kind) {
+    switch (l) {
+    case level_success:
+        kind = unit_test_log_formatter::entry_info;
+        return true;
+    case level_message:
+        kind = unit_test_log_formatter::entry_message;
+        return true;
+    case level_warning:
+        kind = unit_test_log_formatter::entry_warning;
+        return true;
+    case level_error:
+    case level_cpp_exception:
+    case level_system_error:
+        kind = unit_test_log_formatter::entry_error;
+        return true;
+    case level_fatal_error:
+        kind = unit_test_log_formatter::entry_fatal_error;
+        return true;
+    default:
+        return false;
+    }
+}
 
 composed_text* log_composition_writing_to(std::ostream const& os) {
-    log_detail::log_state* const s = log_detail::s_log_made_state;
+    ut_detail::logging::log_state* const s = ut_detail::logging::s_log_made_state;
     return s && &os == &s->composition.stream() ? &s->composition : nullptr;
 }
 
 bool log_colors(std::ostream const& os) {
-    log_detail::log_state* const s = log_detail::s_log_made_state;
+    ut_detail::logging::log_state* const s = ut_detail::logging::s_log_made_state;
     return s && (&os == &s->composition.stream() || &os == s->output_stream) &&
            colors_stream(*s->output_stream);
 }
 
-context_stream& context_stream::operator<<(char const* text) {
-    if (text)
-        os_ << text;
-    return *this;
-}
-
-context_stream& context_stream::operator<<(std::ostream& (*manipulator)(std::ostream&)) {
-    manipulator(os_);
-    return *this;
-}
-
-context_stream& context_stream::operator<<(std::ios_base& (*manipulator)(std::ios_base&)) {
-    manipulator(os_);
-    return *this;
-}
-
-context_scope const*& context_scope::innermost_slot() {
-    thread_local context_scope const* innermost = nullptr;
-    return innermost;
-}
+unit_test_log_formatter& formatter_telling_observers() { return logging::s_log_impl().formatter; }
 
 entry_value_collector::~entry_value_collector() {
     if (last_)
@@ -473,24 +463,24 @@ entry_value_collector entry_value_collector::operator<<(log::checkpoint const& c
 } // namespace ut_detail
 
 void unit_test_log_t::test_start(unsigned long case_count) {
-    log_detail::log_state& s = log_detail::s_log_impl();
-    log_detail::holding const held(s);
-    log_detail::release_composed(s);
-    std::ostream& os = log_detail::composing_stream(s);
-    s.formatter->log_start(os, case_count);
+    ut_detail::logging::log_state& s = ut_detail::logging::s_log_impl();
+    ut_detail::logging::holding const held(s);
+    ut_detail::logging::release_composed(s);
+    std::ostream& os = ut_detail::logging::composing_stream(s);
+    s.formatter.log_start(os, case_count);
     if (runtime_config::show_build_info())
-        s.formatter->log_build_info(os);
+        s.formatter.log_build_info(os);
     s.set_entry_open(false);
-    log_detail::write_record(s);
+    ut_detail::logging::write_record(s);
     s.lock.give_back();
 }
 
 void unit_test_log_t::test_finish() {
-    log_detail::log_state& s = log_detail::s_log_impl();
-    log_detail::holding const held(s);
-    log_detail::release_composed(s);
-    s.formatter->log_finish(log_detail::composing_stream(s));
-    log_detail::write_record(s);
+    ut_detail::logging::log_state& s = ut_detail::logging::s_log_impl();
+    ut_detail::logging::holding const held(s);
+    ut_detail::logging::release_composed(s);
+    s.formatter.log_finish(ut_detail::logging::composing_stream(s));
+    ut_detail::logging::write_record(s);
 }
 
 void unit_test_log_t::test_aborted() {
@@ -500,21 +490,21 @@ void unit_test_log_t::test_aborted() {
 }
 
 void unit_test_log_t::test_unit_start(test_unit const& tu) {
-    log_detail::log_state& s = log_detail::s_log_impl();
+    ut_detail::logging::log_state& s = ut_detail::logging::s_log_impl();
     s.unit_contexts.push_back(ut_detail::context_scope::innermost());
     ut_detail::forget_ended_context();
     if (s.threshold > level_test_suite)
         return;
-    log_detail::holding const held(s);
-    s.formatter->test_unit_start(log_detail::prepare_record(s), tu);
-    log_detail::write_record(s);
+    ut_detail::logging::holding const held(s);
+    s.formatter.test_unit_start(ut_detail::logging::prepare_record(s), tu);
+    ut_detail::logging::write_record(s);
     s.lock.give_back();
 }
 
 // A body that the execution monitor left by a jump leaves its context scopes behind; the unit's end
 // forgets them.
 void unit_test_log_t::test_unit_finish(test_unit const& tu, unsigned long elapsed) {
-    log_detail::log_state& s = log_detail::s_log_impl();
+    ut_detail::logging::log_state& s = ut_detail::logging::s_log_impl();
     if (!s.unit_contexts.empty()) {
         ut_detail::context_scope::resume_at(s.unit_contexts.back());
         s.unit_contexts.pop_back();
@@ -522,76 +512,77 @@ void unit_test_log_t::test_unit_finish(test_unit const& tu, unsigned long elapse
     ut_detail::forget_ended_context();
     if (s.threshold > level_test_suite)
         return;
-    log_detail::holding const held(s);
+    ut_detail::logging::holding const held(s);
     s.last_checkpoint.clear();
-    s.formatter->test_unit_finish(log_detail::prepare_record(s), tu, elapsed);
-    log_detail::write_record(s);
+    s.formatter.test_unit_finish(ut_detail::logging::prepare_record(s), tu, elapsed);
+    ut_detail::logging::write_record(s);
     s.lock.give_back();
 }
 
 void unit_test_log_t::test_unit_skipped(test_unit const& tu) {
-    log_detail::log_state& s = log_detail::s_log_impl();
+    ut_detail::logging::log_state& s = ut_detail::logging::s_log_impl();
     if (s.threshold > level_test_suite)
         return;
-    log_detail::holding const held(s);
-    s.formatter->test_unit_skipped(log_detail::prepare_record(s), tu);
-    log_detail::write_record(s);
+    ut_detail::logging::holding const held(s);
+    s.formatter.test_unit_skipped(ut_detail::logging::prepare_record(s), tu);
+    ut_detail::logging::write_record(s);
     s.lock.give_back();
 }
 
 void unit_test_log_t::test_case_skipped(test_case const& tc, const_string reason, const_string file,
                                         unsigned long line) {
-    log_detail::log_state& s = log_detail::s_log_impl();
+    ut_detail::logging::log_state& s = ut_detail::logging::s_log_impl();
     if (s.threshold > level_test_suite)
         return;
-    log_detail::holding const held(s);
+    ut_detail::logging::holding const held(s);
     log_entry_data place;
     place.file_name = file;
     place.line_number = line;
     place.entry_level = level_test_suite;
-    s.formatter->test_case_skipped(log_detail::prepare_record(s), tc, place, reason);
-    log_detail::write_record(s);
+    s.formatter.test_case_skipped(ut_detail::logging::prepare_record(s), tc, place, reason);
+    ut_detail::logging::write_record(s);
     s.lock.give_back();
 }
 
 void unit_test_log_t::exception_caught(execution_exception const& ex) {
-    log_detail::log_state& s = log_detail::s_log_impl();
-    if (s.threshold > log_detail::level_of_error(ex.kind))
+    ut_detail::logging::log_state& s = ut_detail::logging::s_log_impl();
+    if (s.threshold > ut_detail::logging::level_of_error(ex.kind))
         return;
-    log_detail::holding const held(s);
+    ut_detail::logging::holding const held(s);
     const_string lines[32];
     std::size_t const count = ut_detail::ended_context_count(ut_detail::context_scope::innermost());
     for (std::size_t i = 0; i < count && i < 32; ++i)
         lines[i] = ut_detail::ended_context_line(i);
-    s.formatter->log_exception_with_context(log_detail::prepare_record(s),
-                                            log_detail::checkpoint_for_report(s), ex.explanation, lines,
-                                            count < 32 ? count : 32);
-    log_detail::write_record(s);
+    s.formatter.next_exception_level(ut_detail::logging::level_of_error(ex.kind));
+    s.formatter.log_exception_with_context(ut_detail::logging::prepare_record(s),
+                                           ut_detail::logging::checkpoint_for_report(s), ex.explanation,
+                                           lines, count < 32 ? count : 32);
+    ut_detail::logging::write_record(s);
     s.lock.give_back();
 }
 
 void unit_test_log_t::set_stream(std::ostream& os) {
-    log_detail::log_state& s = log_detail::s_log_impl();
-    log_detail::holding const held(s);
+    ut_detail::logging::log_state& s = ut_detail::logging::s_log_impl();
+    ut_detail::logging::holding const held(s);
     if (s.entry_open)
         return;
-    log_detail::release_composed(s);
+    ut_detail::logging::release_composed(s);
     s.saved_stream_format.reset(os);
     s.output_stream = &os;
 }
 
 void unit_test_log_t::set_threshold_level(log_level l) {
-    log_detail::log_state& s = log_detail::s_log_impl();
-    log_detail::holding const held(s);
+    ut_detail::logging::log_state& s = ut_detail::logging::s_log_impl();
+    ut_detail::logging::holding const held(s);
     if (s.entry_open || l == level_invalid)
         return;
     s.set_threshold(l);
 }
 
 void unit_test_log_t::set_format(output_format f) {
-    log_detail::log_state& s = log_detail::s_log_impl();
+    ut_detail::logging::log_state& s = ut_detail::logging::s_log_impl();
     {
-        log_detail::holding const held(s);
+        ut_detail::logging::holding const held(s);
         if (s.entry_open)
             return;
     }
@@ -605,65 +596,63 @@ void unit_test_log_t::set_format(output_format f) {
 void unit_test_log_t::set_formatter(unit_test_log_formatter* formatter) {
     if (!formatter)
         return;
-    log_detail::log_state& s = log_detail::s_log_impl();
-    log_detail::holding const held(s);
-    s.formatter.reset(formatter);
+    ut_detail::logging::log_state& s = ut_detail::logging::s_log_impl();
+    ut_detail::logging::holding const held(s);
+    s.formatter.set_formatter(formatter);
 }
 
 unit_test_log_formatter* unit_test_log_t::current_formatter() const {
-    return log_detail::s_log_impl().formatter.get();
+    return &ut_detail::logging::s_log_impl().formatter.formatter();
 }
 
-log_level unit_test_log_t::threshold_level() const { return log_detail::s_log_impl().threshold; }
+log_level unit_test_log_t::threshold_level() const { return ut_detail::logging::s_log_impl().threshold; }
 
 unit_test_log_t& unit_test_log_t::operator<<(log::begin const&) {
-    log_detail::begin_entry(log_detail::s_log_impl());
+    ut_detail::logging::begin_entry(ut_detail::logging::s_log_impl());
     return *this;
 }
 
 // The file name is copied as log::file copies it; the noted place of a passed check has just been
 // dropped with the rest of the entry, so the entry is set as it stands.
 void unit_test_log_t::begin_entry(const_string file_name, unsigned long line_number, log_level l) {
-    log_detail::log_state& s = log_detail::s_log_impl();
-    log_detail::begin_entry(s);
+    ut_detail::logging::log_state& s = ut_detail::logging::s_log_impl();
+    ut_detail::logging::begin_entry(s);
     s.own_file_name(file_name);
     s.current_entry.line_number = line_number;
     s.current_entry.entry_level = l;
 }
 
 unit_test_log_t& unit_test_log_t::operator<<(log::end const&) {
-    log_detail::log_state& s = log_detail::s_log_impl();
+    ut_detail::logging::log_state& s = ut_detail::logging::s_log_impl();
     {
-        log_detail::holding const held(s);
-        log_detail::end_open_entry(s);
+        ut_detail::logging::holding const held(s);
+        ut_detail::logging::end_open_entry(s);
     }
-    // An entry logged by a context expression ends inside the entry whose context it builds.
-    if (!s.writing_context)
-        s.lock.give_back();
+    s.lock.give_back();
     return *this;
 }
 
 // The name is copied at once: the text given may not outlive the statement that gave it.
 unit_test_log_t& unit_test_log_t::operator<<(log::file const& f) {
-    log_detail::log_state& s = log_detail::s_log_impl();
-    log_detail::holding const held(s);
+    ut_detail::logging::log_state& s = ut_detail::logging::s_log_impl();
+    ut_detail::logging::holding const held(s);
     s.entry();
     s.own_file_name(f.name);
     return *this;
 }
 
 unit_test_log_t& unit_test_log_t::operator<<(log::line const& l) {
-    log_detail::log_state& s = log_detail::s_log_impl();
-    log_detail::holding const held(s);
+    ut_detail::logging::log_state& s = ut_detail::logging::s_log_impl();
+    ut_detail::logging::holding const held(s);
     s.entry().line_number = l.number;
     return *this;
 }
 
 unit_test_log_t& unit_test_log_t::operator<<(log::checkpoint const& cp) {
-    log_detail::log_state& s = log_detail::s_log_impl();
-    log_detail::holding const held(s);
+    ut_detail::logging::log_state& s = ut_detail::logging::s_log_impl();
+    ut_detail::logging::holding const held(s);
     log_entry_data const& entry = s.entry();
-    log_detail::keep_unix_path(s.last_checkpoint.file_name, entry.file_name);
+    ut_detail::logging::keep_unix_path(s.last_checkpoint.file_name, entry.file_name);
     s.last_checkpoint.line_number = entry.line_number;
     s.last_checkpoint.message_text.assign(cp.message.begin(), cp.message.end());
     s.checkpoint_case = ut_detail::current_case_id();
@@ -671,19 +660,19 @@ unit_test_log_t& unit_test_log_t::operator<<(log::checkpoint const& cp) {
 }
 
 unit_test_log_t& unit_test_log_t::operator<<(log_level l) {
-    log_detail::log_state& s = log_detail::s_log_impl();
-    log_detail::holding const held(s);
+    ut_detail::logging::log_state& s = ut_detail::logging::s_log_impl();
+    ut_detail::logging::holding const held(s);
     s.entry().entry_level = l;
     return *this;
 }
 
 unit_test_log_t& unit_test_log_t::operator<<(const_string value) {
-    log_detail::log_state& s = log_detail::s_log_impl();
-    log_detail::holding const held(s);
+    ut_detail::logging::log_state& s = ut_detail::logging::s_log_impl();
+    ut_detail::logging::holding const held(s);
     if (s.entry().entry_level < s.threshold || value.is_empty())
         return *this;
-    if (s.entry_open || log_detail::open_entry(s))
-        s.formatter->log_entry_value(log_detail::composing_stream(s), value);
+    if (s.entry_open || ut_detail::logging::open_entry(s))
+        s.formatter.log_entry_value(ut_detail::logging::composing_stream(s), value);
     return *this;
 }
 
@@ -693,7 +682,7 @@ ut_detail::entry_value_collector unit_test_log_t::operator()(log_level l) {
 }
 
 void unit_test_log_t::unwritten_entry(const_string file_name, unsigned long line_number, log_level l) {
-    log_detail::note_unwritten_entry(log_detail::s_log_impl(), file_name, line_number, l);
+    ut_detail::logging::note_unwritten_entry(ut_detail::logging::s_log_impl(), file_name, line_number, l);
 }
 
 char set_unix_slash(char c) { return c == '\\' ? '/' : c; }
@@ -721,14 +710,14 @@ bool unit_test_log_formatter::flushes_lines() const { return true; }
 namespace ut_detail {
 
 bool passed_check_log::drops() {
-    log_detail::log_state& s = log_detail::s_log_impl();
-    log_detail::holding const scope(s);
+    ut_detail::logging::log_state& s = ut_detail::logging::s_log_impl();
+    ut_detail::logging::holding const scope(s);
     return s.threshold > level_success;
 }
 
 bool passed_check_log::quiet() {
-    log_detail::log_state& s = log_detail::s_log_impl();
-    log_detail::holding const scope(s);
+    ut_detail::logging::log_state& s = ut_detail::logging::s_log_impl();
+    ut_detail::logging::holding const scope(s);
     return !s.entry_open && s.threshold > level_success;
 }
 
@@ -740,12 +729,12 @@ void passed_check_log::take(test_tools::tt_detail::check_site const& site, bool 
                                                     level_success);
         return;
     }
-    log_detail::log_state::note_passed_check(site);
+    ut_detail::logging::log_state::note_passed_check(site);
     put_back_log_format();
 }
 
 // Called while the fast path is open, which needs the log's record made.
-void put_back_log_format() { log_detail::s_log_made_state->saved_stream_format.reapply(); }
+void put_back_log_format() { ut_detail::logging::s_log_made_state->saved_stream_format.reapply(); }
 
 } // namespace ut_detail
 } // namespace unit_test
