@@ -85,8 +85,6 @@ private:
     bool in_suite_step() const;
     void keep_step_log();
     void add_step_case(open_suite& suite);
-    void entry_logged(finished_entry const& entry);
-    void exception_logged(finished_entry const& entry);
 
     std::ostream& out_;
     bool finished_ = true;

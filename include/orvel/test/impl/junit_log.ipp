@@ -10,7 +10,6 @@
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/log_checkpoint_data.hpp>
-#include <orvel/test/output/xml_log_formatter.hpp>
 #include <orvel/test/results_collector.hpp>
 #include <orvel/test/run_control.hpp>
 #include <orvel/test/unit_test_suite.hpp>
@@ -20,7 +19,6 @@
 #include <functional>
 #include <initializer_list>
 #include <locale>
-#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -28,7 +26,8 @@
 namespace orvel {
 namespace unit_test {
 
-namespace junit_detail {
+namespace ut_detail {
+namespace junit {
 
 // Seconds with six decimals, from microseconds.
 void append_seconds(std::string& out, unsigned long microseconds) {
@@ -110,7 +109,29 @@ private:
     std::function<void(test_unit const&, bool)> on_unit_;
 };
 
-} // namespace junit_detail
+// The entry as the log's compiler-style format writes it.
+void write_entry(output::compiler_log_formatter& formatter, std::ostream& os, finished_entry const& entry,
+                 unit_test_log_formatter::log_entry_types kind) {
+    if (entry.reports_exception) {
+        log_checkpoint_data checkpoint;
+        checkpoint.file_name.assign(entry.file_name.begin(), entry.file_name.end());
+        checkpoint.line_number = entry.line_number;
+        checkpoint.message_text.assign(entry.checkpoint_message.begin(), entry.checkpoint_message.end());
+        formatter.log_exception_with_context(os, checkpoint, entry.text, entry.context_lines,
+                                             entry.context_count);
+        return;
+    }
+    log_entry_data place;
+    place.file_name = entry.file_name;
+    place.line_number = entry.line_number;
+    place.entry_level = entry.level;
+    formatter.log_entry_start(os, place, kind);
+    formatter.log_entry_value(os, entry.text);
+    formatter.log_entry_finish(os);
+}
+
+} // namespace junit
+} // namespace ut_detail
 
 // The case's log keeps to the classic locale, as the log's own stream does for the library's texts.
 junit_log::junit_log(std::ostream& os, clock_reading clock)
@@ -212,37 +233,23 @@ void junit_log::test_case_skipped(test_case const& tc, const_string reason, cons
 
 void junit_log::exception_caught(execution_exception const& ex) {
     if (!open_case_ && in_suite_step() && suites_.back().step_error_type.empty()) {
-        suites_.back().step_error_type = junit_detail::error_type_of(ex.kind);
+        suites_.back().step_error_type = ut_detail::junit::error_type_of(ex.kind);
         suites_.back().step_error_message.assign(ex.explanation.begin(), ex.explanation.end());
     }
     if (!open_case_ || !error_type_.empty())
         return;
-    error_type_ = junit_detail::error_type_of(ex.kind);
+    error_type_ = ut_detail::junit::error_type_of(ex.kind);
     error_message_.assign(ex.explanation.begin(), ex.explanation.end());
 }
 
+// An entry goes to the case's log, and a failed one (or an exception's report) to the failure
+// (or error) log as well; outside a case, a failure of a suite's shared fixtures to the suite's.
 void junit_log::entry_finished(finished_entry const& entry) {
-    if (entry.reports_exception)
-        exception_logged(entry);
-    else
-        entry_logged(entry);
-}
-
-// An entry of the kind its level has, written to the logs it belongs in.
-void junit_log::entry_logged(finished_entry const& entry) {
-    unit_test_log_formatter::log_entry_types kind;
-    if (!ut_detail::entry_kind_of(entry.level, kind))
+    unit_test_log_formatter::log_entry_types kind = unit_test_log_formatter::entry_error;
+    if (!entry.reports_exception && !ut_detail::entry_kind_of(entry.level, kind))
         return;
     bool const failed = kind >= unit_test_log_formatter::entry_error;
-    auto const write = [&](std::ostream& os) {
-        log_entry_data place;
-        place.file_name = entry.file_name;
-        place.line_number = entry.line_number;
-        place.entry_level = entry.level;
-        formatter_.log_entry_start(os, place, kind);
-        formatter_.log_entry_value(os, entry.text);
-        formatter_.log_entry_finish(os);
-    };
+    auto const write = [&](std::ostream& os) { ut_detail::junit::write_entry(formatter_, os, entry, kind); };
     if (!open_case_) {
         if (failed && in_suite_step()) {
             write(step_log_);
@@ -253,28 +260,7 @@ void junit_log::entry_logged(finished_entry const& entry) {
     logged_ = true;
     write(case_log_);
     if (failed)
-        write(failure_log_);
-}
-
-void junit_log::exception_logged(finished_entry const& entry) {
-    log_checkpoint_data checkpoint;
-    checkpoint.file_name.assign(entry.file_name.begin(), entry.file_name.end());
-    checkpoint.line_number = entry.line_number;
-    checkpoint.message_text.assign(entry.checkpoint_message.begin(), entry.checkpoint_message.end());
-    auto const write = [&](std::ostream& os) {
-        formatter_.log_exception_with_context(os, checkpoint, entry.text, entry.context_lines,
-                                              entry.context_count);
-    };
-    if (!open_case_) {
-        if (in_suite_step()) {
-            write(step_log_);
-            keep_step_log();
-        }
-        return;
-    }
-    logged_ = true;
-    write(case_log_);
-    write(error_log_);
+        write(entry.reports_exception ? error_log_ : failure_log_);
 }
 
 // A failure logged while a suite is open and none of its cases runs comes from the set-up or the
@@ -291,16 +277,16 @@ void junit_log::keep_step_log() {
 void junit_log::add_step_case(open_suite& suite) {
     std::string& element = suite.cases;
     element += "    <testcase";
-    junit_detail::append_attribute(element, "classname", suite.path);
+    ut_detail::junit::append_attribute(element, "classname", suite.path);
     element += " name=\"shared fixtures\" time=\"";
-    junit_detail::append_seconds(element, 0);
+    ut_detail::junit::append_seconds(element, 0);
     element += "\">\n";
     ++suite.tests;
     if (!suite.step_error_type.empty()) {
         ++suite.errors;
         element += "      <error";
-        junit_detail::append_attribute(element, "type", suite.step_error_type);
-        junit_detail::append_attribute(element, "message", suite.step_error_message);
+        ut_detail::junit::append_attribute(element, "type", suite.step_error_type);
+        ut_detail::junit::append_attribute(element, "message", suite.step_error_message);
     } else {
         ++suite.failures;
         element += "      <failure type=\"assertion\" message=\"a check of a shared fixture failed\"";
@@ -318,7 +304,7 @@ void junit_log::push_suite(test_unit const& ts) {
     suite.id = ts.identifier;
     if (!suites_.empty())
         suites_.back().reached.push_back(ts.identifier);
-    suite.path = junit_detail::suite_path(ts, suites_.empty() ? std::string() : suites_.back().path);
+    suite.path = ut_detail::junit::suite_path(ts, suites_.empty() ? std::string() : suites_.back().path);
     append_escaped(suite.escaped_path, suite.path);
     if (!spare_texts_.empty()) {
         suite.cases = std::move(spare_texts_.back());
@@ -341,13 +327,13 @@ void junit_log::pop_suite() {
     if (s.tests > 0) {
         std::string& element = element_;
         element = "  <testsuite";
-        junit_detail::append_escaped_attribute(element, "name", s.escaped_path);
-        junit_detail::append_count(element, "tests", s.tests);
-        junit_detail::append_count(element, "failures", s.failures);
-        junit_detail::append_count(element, "errors", s.errors);
-        junit_detail::append_count(element, "skipped", s.skipped);
+        ut_detail::junit::append_escaped_attribute(element, "name", s.escaped_path);
+        ut_detail::junit::append_count(element, "tests", s.tests);
+        ut_detail::junit::append_count(element, "failures", s.failures);
+        ut_detail::junit::append_count(element, "errors", s.errors);
+        ut_detail::junit::append_count(element, "skipped", s.skipped);
         element += " time=\"";
-        junit_detail::append_seconds(element, s.microseconds);
+        ut_detail::junit::append_seconds(element, s.microseconds);
         element += "\">\n";
         // The seed of a shuffled order, so that the order can be had again.
         if (unsigned int const seed = ut_detail::shuffle_seed()) {
@@ -382,7 +368,7 @@ void junit_log::skip_subtree(test_unit const& tu, char const* reason) {
         add_case(tu, 0, reason);
         return;
     }
-    junit_detail::skipped_walker walker([this, reason](test_unit const& unit, bool starts) {
+    ut_detail::junit::skipped_walker walker([this, reason](test_unit const& unit, bool starts) {
         if (unit.unit_type != unit_type_suite)
             add_case(unit, 0, reason);
         else if (starts)
@@ -400,10 +386,10 @@ void junit_log::add_case(test_unit const& tc, unsigned long elapsed, char const*
     suite.reached.push_back(tc.identifier);
     std::string& element = suite.cases;
     element += "    <testcase";
-    junit_detail::append_escaped_attribute(element, "classname", suite.escaped_path);
-    junit_detail::append_attribute(element, "name", tc.unit_name);
+    ut_detail::junit::append_escaped_attribute(element, "classname", suite.escaped_path);
+    ut_detail::junit::append_attribute(element, "name", tc.unit_name);
     element += " time=\"";
-    junit_detail::append_seconds(element, elapsed);
+    ut_detail::junit::append_seconds(element, elapsed);
     ++suite.tests;
     suite.microseconds += elapsed;
     bool const failed =
@@ -418,13 +404,13 @@ void junit_log::add_case(test_unit const& tc, unsigned long elapsed, char const*
     if (skip_reason) {
         ++suite.skipped;
         element += "      <skipped";
-        junit_detail::append_attribute(element, "message", skip_reason);
+        ut_detail::junit::append_attribute(element, "message", skip_reason);
         element += "/>\n";
     } else if (!error_type_.empty()) {
         ++suite.errors;
         element += "      <error";
-        junit_detail::append_attribute(element, "type", error_type_);
-        junit_detail::append_attribute(element, "message", error_message_);
+        ut_detail::junit::append_attribute(element, "type", error_type_);
+        ut_detail::junit::append_attribute(element, "message", error_message_);
         element += '>';
         append_escaped(element, error_log_.tellp() > 0 ? error_log_.str() : error_message_);
         element += "</error>\n";
@@ -436,7 +422,7 @@ void junit_log::add_case(test_unit const& tc, unsigned long elapsed, char const*
         if (r.expected_failures != 0)
             message += ", " + std::to_string(r.expected_failures) + " expected";
         element += "      <failure type=\"assertion\"";
-        junit_detail::append_attribute(element, "message", message);
+        ut_detail::junit::append_attribute(element, "message", message);
         element += '>';
         append_escaped(element, failure_log_.str());
         element += "</failure>\n";
