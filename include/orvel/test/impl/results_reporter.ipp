@@ -17,9 +17,8 @@
 
 namespace orvel {
 namespace unit_test {
-namespace results_reporter {
-
-namespace reporter_detail {
+namespace ut_detail {
+namespace reporter {
 
 // The reporter's state, and the visitor that writes a short or detailed report.
 struct results_reporter_impl : test_tree_visitor {
@@ -46,7 +45,7 @@ struct results_reporter_impl : test_tree_visitor {
     std::ostream* output;
     format_state_saver saver;
     report_level level;
-    std::unique_ptr<format> formatter;
+    std::unique_ptr<results_reporter::format> formatter;
 };
 
 results_reporter_impl& s_rr_impl() {
@@ -158,21 +157,24 @@ private:
     bool flush_asked_;
 };
 
-} // namespace reporter_detail
+} // namespace reporter
+} // namespace ut_detail
+
+namespace results_reporter {
 
 void set_level(report_level l) {
     if (l != report_level_unset)
-        reporter_detail::s_rr_impl().level = l;
+        ut_detail::reporter::s_rr_impl().level = l;
 }
 
 void set_stream(std::ostream& s) {
-    reporter_detail::results_reporter_impl& impl = reporter_detail::s_rr_impl();
+    ut_detail::reporter::results_reporter_impl& impl = ut_detail::reporter::s_rr_impl();
     impl.saver.reset(s);
     impl.output = &s;
 }
 
 void set_format(format* f) {
-    reporter_detail::results_reporter_impl& impl = reporter_detail::s_rr_impl();
+    ut_detail::reporter::results_reporter_impl& impl = ut_detail::reporter::s_rr_impl();
     if (f != nullptr && f != impl.formatter.get())
         impl.formatter.reset(f);
 }
@@ -189,7 +191,7 @@ void set_format(output_format of) {
 }
 
 void make_report(report_level l, unit_id id) {
-    reporter_detail::results_reporter_impl& impl = reporter_detail::s_rr_impl();
+    ut_detail::reporter::results_reporter_impl& impl = ut_detail::reporter::s_rr_impl();
     if (l == report_level_unset)
         l = impl.level;
     if (l == report_none)
@@ -198,9 +200,9 @@ void make_report(report_level l, unit_id id) {
         id = framework::master_test_suite().identifier;
 
     impl.saver.reapply();
-    reporter_detail::level_restorer restorer(impl.level, l);
-    reporter_detail::plain_stream const plain(*impl.output);
-    reporter_detail::collected_output const collected(*impl.output);
+    ut_detail::reporter::level_restorer restorer(impl.level, l);
+    ut_detail::reporter::plain_stream const plain(*impl.output);
+    ut_detail::reporter::collected_output const collected(*impl.output);
 
     impl.formatter->results_report_start(*impl.output);
     switch (l) {

@@ -12,7 +12,8 @@
 namespace orvel {
 namespace unit_test {
 
-namespace xml_escape_detail {
+namespace ut_detail {
+namespace xml_escaping {
 
 // The entity names of the characters that cannot stand for themselves in markup.
 fixed_mapping<char, char const*> const& char_type() {
@@ -114,11 +115,12 @@ void escape(Sink& out, const_string text) {
     write_raw(out, run, end);
 }
 
-} // namespace xml_escape_detail
+} // namespace xml_escaping
+} // namespace ut_detail
 
-void print_escaped(std::ostream& os, const_string text) { xml_escape_detail::escape(os, text); }
+void print_escaped(std::ostream& os, const_string text) { ut_detail::xml_escaping::escape(os, text); }
 
-void append_escaped(std::string& out, const_string text) { xml_escape_detail::escape(out, text); }
+void append_escaped(std::string& out, const_string text) { ut_detail::xml_escaping::escape(out, text); }
 
 } // namespace unit_test
 } // namespace orvel

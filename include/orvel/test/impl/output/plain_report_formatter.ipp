@@ -11,9 +11,8 @@
 
 namespace orvel {
 namespace unit_test {
-namespace output {
-
-namespace plain_report_detail {
+namespace ut_detail {
+namespace plain_report {
 
 // Every block and confirmation line is composed here and reaches the stream in one write.
 ut_detail::composed_text& s_text() {
@@ -146,7 +145,10 @@ void write_composed(ut_detail::composed_text& text, std::ostream& out) {
     text.write_to(out);
 }
 
-} // namespace plain_report_detail
+} // namespace plain_report
+} // namespace ut_detail
+
+namespace output {
 
 void plain_report_formatter::results_report_start(std::ostream& out) {
     indentation = 0;
@@ -158,20 +160,20 @@ void plain_report_formatter::results_report_finish(std::ostream& out) { out.flus
 
 void plain_report_formatter::test_unit_report_start(test_unit const& tu, std::ostream& out) {
     test_results const& r = results_collector.results(tu.identifier);
-    ut_detail::composed_text& text = plain_report_detail::s_text();
+    ut_detail::composed_text& text = ut_detail::plain_report::s_text();
     ut_detail::text_writer writer(text.compose_for(out), &text);
-    plain_report_detail::write_block(writer, colored, tu, r, indentation);
-    plain_report_detail::write_composed(text, out);
+    ut_detail::plain_report::write_block(writer, colored, tu, r, indentation);
+    ut_detail::plain_report::write_composed(text, out);
 }
 
 void plain_report_formatter::test_unit_report_finish(test_unit const&, std::ostream&) { indentation -= 2; }
 
 void plain_report_formatter::do_confirmation_report(test_unit const& tu, std::ostream& out) {
     test_results const& r = results_collector.results(tu.identifier);
-    ut_detail::composed_text& text = plain_report_detail::s_text();
+    ut_detail::composed_text& text = ut_detail::plain_report::s_text();
     ut_detail::text_writer writer(text.compose_for(out), &text);
-    plain_report_detail::write_confirmation(writer, colored, tu, r);
-    plain_report_detail::write_composed(text, out);
+    ut_detail::plain_report::write_confirmation(writer, colored, tu, r);
+    ut_detail::plain_report::write_composed(text, out);
 }
 
 } // namespace output
