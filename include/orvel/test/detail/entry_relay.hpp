@@ -7,21 +7,25 @@
 // JUnit writer, a program's own) may log and check, and the formatter the log uses may be replaced
 // without unhooking them.
 
-#include <orvel/test/detail/composed_text.hpp>
 #include <orvel/test/unit_test_log_formatter.hpp>
 
 #include <memory>
-#include <string>
 
 namespace orvel {
 namespace unit_test {
 namespace ut_detail {
+
+namespace relay {
+struct kept_entry;
+struct kept_entries;
+} // namespace relay
 
 class entry_relay final : public unit_test_log_formatter {
 public:
     // holds_log: whether the calling thread holds the log, which then tells the observers when it
     // gives the log back.
     entry_relay(unit_test_log_formatter* formatter, bool (*holds_log)());
+    ~entry_relay() override;
 
     unit_test_log_formatter& formatter() const { return *formatter_; }
     void set_formatter(unit_test_log_formatter* formatter) { formatter_.reset(formatter); }
@@ -56,10 +60,10 @@ private:
     std::unique_ptr<unit_test_log_formatter> formatter_;
     bool (*holds_log_)();
     log_level exception_level_ = level_cpp_exception;
-    // The entry being written: its place and level, and its values so far.
-    log_entry_data entry_;
-    std::string file_name_;
-    composed_text values_;
+    // The entry being written, kept for the observers in a slot of the thread that began it, when
+    // an observer wants it; null otherwise.
+    relay::kept_entry* kept_ = nullptr;
+    relay::kept_entries* keeper_ = nullptr;
 };
 
 // The log's relay, for what hands the log's formatter entries made elsewhere (the workers of a

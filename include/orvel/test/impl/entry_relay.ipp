@@ -1,6 +1,7 @@
 #ifndef ORVEL_TEST_IMPL_ENTRY_RELAY_IPP
 #define ORVEL_TEST_IMPL_ENTRY_RELAY_IPP
 
+#include <orvel/test/detail/composed_text.hpp>
 #include <orvel/test/detail/entry_relay.hpp>
 #include <orvel/test/detail/fast_pass.hpp>
 #include <orvel/test/detail/registered_observers.hpp>
@@ -17,10 +18,12 @@ namespace relay {
 
 // A finished entry as the observers are shown it, with copies of its texts (the log reuses its
 // own as soon as it is given back), one after another in one composed text, which keeps its
-// capacity from one entry to the next.
+// capacity from one entry to the next: the file name, the values, the checkpoint's message, the
+// context lines.
 struct kept_entry {
     finished_entry shown;
     composed_text texts;
+    std::size_t file_name_size = 0;
     std::vector<const_string> context_lines;
 };
 
@@ -37,43 +40,47 @@ kept_entries& s_kept() {
     return kept;
 }
 
-kept_entry& next_slot() {
-    kept_entries& k = s_kept();
-    if (k.count == k.slots.size())
-        k.slots.emplace_back();
-    return k.slots[k.count++];
+// Whether a registered observer wants the entries.
+bool listened() {
+    for (test_observer const* observer : registered_observers())
+        if (observer->wants_finished_entries())
+            return true;
+    return false;
 }
 
-void keep(log_level level, const_string file_name, unsigned long line_number, const_string text,
-          log_checkpoint_data const* checkpoint, const_string const* context_lines,
-          std::size_t context_count) {
-    kept_entry& e = next_slot();
+// The next slot of the thread, emptied, with the entry's place in it; counted once the entry is.
+kept_entry& open_slot(kept_entries& k, log_level level, const_string file_name, unsigned long line_number) {
+    if (k.count == k.slots.size())
+        k.slots.emplace_back();
+    kept_entry& e = k.slots[k.count];
     e.texts.clear();
     e.texts.append(file_name);
-    e.texts.append(text);
-    const_string const checkpoint_message =
-        checkpoint ? const_string(checkpoint->message_text) : const_string();
-    e.texts.append(checkpoint_message);
-    for (std::size_t i = 0; i < context_count; ++i)
-        e.texts.append(context_lines[i]);
-    // The views are taken once every text is in: the storage may move while it grows.
+    e.file_name_size = file_name.size();
+    e.shown.level = level;
+    e.shown.line_number = line_number;
+    return e;
+}
+
+// The views are taken once every text is in, as the storage may move while it grows; `sizes` are
+// those of the values, the checkpoint's message and each context line.
+void close_slot(kept_entries& k, kept_entry& e, bool reports_exception, std::size_t text_size,
+                std::size_t message_size, const_string const* context_lines, std::size_t context_count) {
     char const* at = e.texts.text().begin();
     auto const next = [&at](std::size_t size) {
         const_string const view(at, size);
         at += size;
         return view;
     };
+    e.shown.file_name = next(e.file_name_size);
+    e.shown.text = next(text_size);
+    e.shown.reports_exception = reports_exception;
+    e.shown.checkpoint_message = next(message_size);
     e.context_lines.resize(context_count);
-    e.shown.level = level;
-    e.shown.file_name = next(file_name.size());
-    e.shown.line_number = line_number;
-    e.shown.text = next(text.size());
-    e.shown.reports_exception = checkpoint != nullptr;
-    e.shown.checkpoint_message = next(checkpoint_message.size());
     for (std::size_t i = 0; i < context_count; ++i)
         e.context_lines[i] = next(context_lines[i].size());
     e.shown.context_lines = e.context_lines.data();
     e.shown.context_count = context_count;
+    ++k.count;
 }
 
 // Empties the kept entries when the telling ends, however it ends.
@@ -95,6 +102,8 @@ private:
 
 entry_relay::entry_relay(unit_test_log_formatter* formatter, bool (*holds_log)())
     : formatter_(formatter), holds_log_(holds_log) {}
+
+entry_relay::~entry_relay() = default;
 
 // Under the checks lock, which orders what the observers are told from several threads. Entries an
 // observer logs while it is told are told in the same loop, after the one that it was shown.
@@ -144,22 +153,35 @@ void entry_relay::log_exception_with_context(std::ostream& os, log_checkpoint_da
                                              const_string reason, const_string const* context_lines,
                                              std::size_t context_count) {
     formatter_->log_exception_with_context(os, checkpoint, reason, context_lines, context_count);
-    relay::keep(exception_level_, const_string(checkpoint.file_name), checkpoint.line_number, reason,
-                &checkpoint, context_lines, context_count);
+    log_level const level = exception_level_;
     exception_level_ = level_cpp_exception;
+    if (!relay::listened())
+        return;
+    relay::kept_entries& k = relay::s_kept();
+    relay::kept_entry& e =
+        relay::open_slot(k, level, const_string(checkpoint.file_name), checkpoint.line_number);
+    e.texts.append(reason);
+    e.texts.append(const_string(checkpoint.message_text));
+    for (std::size_t i = 0; i < context_count; ++i)
+        e.texts.append(context_lines[i]);
+    relay::close_slot(k, e, true, reason.size(), checkpoint.message_text.size(), context_lines,
+                      context_count);
     finished();
 }
 
 void entry_relay::log_entry_start(std::ostream& os, log_entry_data const& entry, log_entry_types kind) {
     formatter_->log_entry_start(os, entry, kind);
-    file_name_.assign(entry.file_name.begin(), entry.file_name.end());
-    entry_ = entry;
-    values_.clear();
+    kept_ = nullptr;
+    if (!relay::listened())
+        return;
+    keeper_ = &relay::s_kept();
+    kept_ = &relay::open_slot(*keeper_, entry.entry_level, entry.file_name, entry.line_number);
 }
 
 void entry_relay::log_entry_value(std::ostream& os, const_string fragment) {
     formatter_->log_entry_value(os, fragment);
-    values_.append(fragment);
+    if (kept_)
+        kept_->texts.append(fragment);
 }
 
 void entry_relay::log_entry_context(std::ostream& os, const_string context_text) {
@@ -168,9 +190,11 @@ void entry_relay::log_entry_context(std::ostream& os, const_string context_text)
 
 void entry_relay::log_entry_finish(std::ostream& os) {
     formatter_->log_entry_finish(os);
-    relay::keep(entry_.entry_level, const_string(file_name_), entry_.line_number, values_.text(), nullptr,
-                nullptr, 0);
-    values_.clear();
+    if (!kept_)
+        return;
+    relay::close_slot(*keeper_, *kept_, false, kept_->texts.text().size() - kept_->file_name_size, 0, nullptr,
+                      0);
+    kept_ = nullptr;
     finished();
 }
 

@@ -128,6 +128,7 @@ public:
         out_.text(ex.explanation);
     }
     bool wants_passed_assertions() const override { return false; }
+    bool wants_finished_entries() const override { return false; }
 
 private:
     void unit(record_kind k, test_unit const& tu) {

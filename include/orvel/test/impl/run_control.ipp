@@ -69,6 +69,7 @@ public:
         starts_.pop_back();
     }
     bool wants_passed_assertions() const override { return false; }
+    bool wants_finished_entries() const override { return false; }
 
     // The count slowest cases, the slowest first, each with its time in seconds and its path.
     void write_slowest(std::ostream& os, std::size_t count) {
@@ -143,6 +144,7 @@ public:
         reached_ += counter.case_count;
     }
     bool wants_passed_assertions() const override { return false; }
+    bool wants_finished_entries() const override { return false; }
 
     // The line that follows the report when the run stopped before some of its cases.
     void write_stop(std::ostream& os) const {
