@@ -294,9 +294,15 @@ private:
     composed_text* text_;
 };
 
+// The log's composition while the log's state exists (set and cleared by the log).
+inline composed_text* log_composition = nullptr;
+
 // The log's composition when `os` is the stream it composes with, null otherwise; a formatter
-// writes straight into it through a text_writer.
-composed_text* log_composition_writing_to(std::ostream const& os);
+// writes straight into it through a text_writer. Inline: a formatter asks for every piece.
+inline composed_text* log_composition_writing_to(std::ostream const& os) {
+    composed_text* const text = log_composition;
+    return text && &os == &text->stream() ? text : nullptr;
+}
 
 } // namespace ut_detail
 } // namespace unit_test

@@ -9,6 +9,7 @@
 
 #include <orvel/test/unit_test_log_formatter.hpp>
 
+#include <cstddef>
 #include <memory>
 
 namespace orvel {
@@ -18,6 +19,8 @@ namespace ut_detail {
 namespace relay {
 struct kept_entry;
 struct kept_entries;
+// How many entries the calling thread finished and has not told the observers of yet.
+inline thread_local std::size_t t_untold = 0;
 } // namespace relay
 
 class entry_relay final : public unit_test_log_formatter {
@@ -34,7 +37,10 @@ public:
     void next_exception_level(log_level l) { exception_level_ = l; }
 
     // Tells the observers of the entries the calling thread finished and has not told yet.
-    static void tell_observers();
+    static void tell_observers() {
+        if (relay::t_untold != 0)
+            tell_untold();
+    }
 
     void log_start(std::ostream& os, unsigned long case_count) override;
     void log_finish(std::ostream& os) override;
@@ -49,21 +55,27 @@ public:
                                     const_string reason, const_string const* context_lines,
                                     std::size_t context_count) override;
     void log_entry_start(std::ostream& os, log_entry_data const& entry, log_entry_types kind) override;
-    void log_entry_value(std::ostream& os, const_string fragment) override;
+    // Inline, as the log calls it for every value of every entry.
+    void log_entry_value(std::ostream& os, const_string fragment) override {
+        formatter_->log_entry_value(os, fragment);
+        if (kept_)
+            keep_value(fragment);
+    }
     void log_entry_context(std::ostream& os, const_string context_text) override;
     void log_entry_finish(std::ostream& os) override;
-    bool flushes_lines() const override;
+    bool flushes_lines() const override { return formatter_->flushes_lines(); }
 
 private:
+    static void tell_untold();
     void finished();
+    void keep_value(const_string fragment);
 
     std::unique_ptr<unit_test_log_formatter> formatter_;
     bool (*holds_log_)();
     log_level exception_level_ = level_cpp_exception;
-    // The entry being written, kept for the observers in a slot of the thread that began it, when
-    // an observer wants it; null otherwise.
+    // The entry being written, kept for the observers in a slot of the thread that writes it (which
+    // holds the log from its start to its finish), when an observer wants it; null otherwise.
     relay::kept_entry* kept_ = nullptr;
-    relay::kept_entries* keeper_ = nullptr;
 };
 
 // The log's relay, for what hands the log's formatter entries made elsewhere (the workers of a

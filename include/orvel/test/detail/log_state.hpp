@@ -14,6 +14,7 @@
 #include <orvel/test/unit_test_log_formatter.hpp>
 #include <orvel/test/unit_test_suite_fwd.hpp>
 
+#include <cstring>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -182,11 +183,28 @@ private:
 
 // The operations of the log's implementation on its state.
 
-// The same as copying the name with every backslash made a slash, but the copy is made again only
-// when the name differs from the one converted last.
-void keep_unix_path(std::string& target, const_string path);
+void assign_unix_path(std::string& target, const_string path);
+
+// The same as assign_unix_path, but the copy is made again only when the name differs from the one
+// converted last, as the file of one check after another seldom does (a name with a backslash
+// always differs).
+inline void keep_unix_path(std::string& target, const_string path) {
+    if (path.size() != target.size() || std::memcmp(path.begin(), target.data(), path.size()) != 0)
+        assign_unix_path(target, path);
+}
+
+std::ostream& start_composing(log_state& s);
+
 // The stream the formatter writes an entry or record into.
-std::ostream& composing_stream(log_state& s);
+inline std::ostream& composing_stream(log_state& s) {
+    return s.composing ? s.composition.stream() : start_composing(s);
+}
+
+inline void log_state::own_file_name(const_string name) {
+    keep_unix_path(entry_file_name, name);
+    current_entry.file_name = entry_file_name;
+    file_name_is_view = false;
+}
 // Hands what was composed to the output stream in one write.
 void write_composed(log_state& s, bool flush);
 // What was composed of an entry that is not finished goes out as it stands.

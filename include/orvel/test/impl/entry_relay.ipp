@@ -31,7 +31,6 @@ struct kept_entry {
 // shown stays where it is while an observer that logs adds more; the slots are reused.
 struct kept_entries {
     std::deque<kept_entry> slots;
-    std::size_t count = 0;
     bool telling = false;
 };
 
@@ -50,9 +49,9 @@ bool listened() {
 
 // The next slot of the thread, emptied, with the entry's place in it; counted once the entry is.
 kept_entry& open_slot(kept_entries& k, log_level level, const_string file_name, unsigned long line_number) {
-    if (k.count == k.slots.size())
+    if (t_untold == k.slots.size())
         k.slots.emplace_back();
-    kept_entry& e = k.slots[k.count];
+    kept_entry& e = k.slots[t_untold];
     e.texts.clear();
     e.texts.append(file_name);
     e.file_name_size = file_name.size();
@@ -63,8 +62,8 @@ kept_entry& open_slot(kept_entries& k, log_level level, const_string file_name, 
 
 // The views are taken once every text is in, as the storage may move while it grows; `sizes` are
 // those of the values, the checkpoint's message and each context line.
-void close_slot(kept_entries& k, kept_entry& e, bool reports_exception, std::size_t text_size,
-                std::size_t message_size, const_string const* context_lines, std::size_t context_count) {
+void close_slot(kept_entry& e, bool reports_exception, std::size_t text_size, std::size_t message_size,
+                const_string const* context_lines, std::size_t context_count) {
     char const* at = e.texts.text().begin();
     auto const next = [&at](std::size_t size) {
         const_string const view(at, size);
@@ -80,7 +79,7 @@ void close_slot(kept_entries& k, kept_entry& e, bool reports_exception, std::siz
         e.context_lines[i] = next(context_lines[i].size());
     e.shown.context_lines = e.context_lines.data();
     e.shown.context_count = context_count;
-    ++k.count;
+    ++t_untold;
 }
 
 // Empties the kept entries when the telling ends, however it ends.
@@ -90,7 +89,7 @@ public:
     telling_scope(telling_scope const&) = delete;
     telling_scope& operator=(telling_scope const&) = delete;
     ~telling_scope() {
-        k_.count = 0;
+        t_untold = 0;
         k_.telling = false;
     }
 
@@ -107,13 +106,13 @@ entry_relay::~entry_relay() = default;
 
 // Under the checks lock, which orders what the observers are told from several threads. Entries an
 // observer logs while it is told are told in the same loop, after the one that it was shown.
-void entry_relay::tell_observers() {
+void entry_relay::tell_untold() {
     relay::kept_entries& k = relay::s_kept();
-    if (k.count == 0 || k.telling)
+    if (k.telling)
         return;
     checks_locked const locked;
     relay::telling_scope const telling(k);
-    for (std::size_t i = 0; i < k.count; ++i) {
+    for (std::size_t i = 0; i < relay::t_untold; ++i) {
         finished_entry const& e = k.slots[i].shown;
         for (test_observer* observer : registered_observers())
             observer->entry_finished(e);
@@ -164,8 +163,7 @@ void entry_relay::log_exception_with_context(std::ostream& os, log_checkpoint_da
     e.texts.append(const_string(checkpoint.message_text));
     for (std::size_t i = 0; i < context_count; ++i)
         e.texts.append(context_lines[i]);
-    relay::close_slot(k, e, true, reason.size(), checkpoint.message_text.size(), context_lines,
-                      context_count);
+    relay::close_slot(e, true, reason.size(), checkpoint.message_text.size(), context_lines, context_count);
     finished();
 }
 
@@ -174,15 +172,10 @@ void entry_relay::log_entry_start(std::ostream& os, log_entry_data const& entry,
     kept_ = nullptr;
     if (!relay::listened())
         return;
-    keeper_ = &relay::s_kept();
-    kept_ = &relay::open_slot(*keeper_, entry.entry_level, entry.file_name, entry.line_number);
+    kept_ = &relay::open_slot(relay::s_kept(), entry.entry_level, entry.file_name, entry.line_number);
 }
 
-void entry_relay::log_entry_value(std::ostream& os, const_string fragment) {
-    formatter_->log_entry_value(os, fragment);
-    if (kept_)
-        kept_->texts.append(fragment);
-}
+void entry_relay::keep_value(const_string fragment) { kept_->texts.append(fragment); }
 
 void entry_relay::log_entry_context(std::ostream& os, const_string context_text) {
     formatter_->log_entry_context(os, context_text);
@@ -192,13 +185,10 @@ void entry_relay::log_entry_finish(std::ostream& os) {
     formatter_->log_entry_finish(os);
     if (!kept_)
         return;
-    relay::close_slot(*keeper_, *kept_, false, kept_->texts.text().size() - kept_->file_name_size, 0, nullptr,
-                      0);
+    relay::close_slot(*kept_, false, kept_->texts.text().size() - kept_->file_name_size, 0, nullptr, 0);
     kept_ = nullptr;
     finished();
 }
-
-bool entry_relay::flushes_lines() const { return formatter_->flushes_lines(); }
 
 } // namespace ut_detail
 } // namespace unit_test

@@ -30,6 +30,7 @@ log_state::log_state()
     : output_stream(&std::cout), saved_stream_format(std::cout),
       formatter(new output::compiler_log_formatter, &holds_log) {
     s_log_made_state = this;
+    log_composition = &composition;
 }
 
 [[gnu::noinline]] log_state& s_log_make() {
@@ -43,21 +44,12 @@ void assign_unix_path(std::string& target, const_string path) {
         c = set_unix_slash(c);
 }
 
-// The same, but the copy is made again only when the name differs from the one converted last, as
-// the file of one check after another seldom does (a name with a backslash always differs).
-void keep_unix_path(std::string& target, const_string path) {
-    if (path.size() != target.size() || std::memcmp(path.begin(), target.data(), path.size()) != 0)
-        assign_unix_path(target, path);
-}
-
-// The stream the formatter writes an entry or record into: it formats as the output stream does,
-// except that the library's numbers and margins keep to the classic locale and blank fill.
-std::ostream& composing_stream(log_state& s) {
-    if (!s.composing) {
-        s.composing = true;
-        return s.composition.compose_plainly_for(*s.output_stream);
-    }
-    return s.composition.stream();
+// The stream the formatter writes the first piece of an entry or record into: it formats as the
+// output stream does, except that the library's numbers and margins keep to the classic locale and
+// blank fill.
+std::ostream& start_composing(log_state& s) {
+    s.composing = true;
+    return s.composition.compose_plainly_for(*s.output_stream);
 }
 
 // Hands what was composed to the output stream in one write, flushed when the formatter flushes
@@ -219,15 +211,10 @@ void log_state::settle_entry() {
         own_file_name(current_entry.file_name);
 }
 
-void log_state::own_file_name(const_string name) {
-    keep_unix_path(entry_file_name, name);
-    current_entry.file_name = entry_file_name;
-    file_name_is_view = false;
-}
-
 log_state::~log_state() {
     release_composed(*this);
     s_log_made_state = nullptr;
+    log_composition = nullptr;
     ut_detail::invalidate_fast_pass();
 }
 
@@ -268,11 +255,6 @@ bool entry_kind_of(log_level l, unit_test_log_formatter::log_entry_types& kind) 
     default:
         return false;
     }
-}
-
-composed_text* log_composition_writing_to(std::ostream const& os) {
-    ut_detail::logging::log_state* const s = ut_detail::logging::s_log_made_state;
-    return s && &os == &s->composition.stream() ? &s->composition : nullptr;
 }
 
 bool log_colors(std::ostream const& os) {
