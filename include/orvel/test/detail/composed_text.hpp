@@ -117,6 +117,8 @@ public:
     void append(char c) { text_.append(c); }
     void append(std::size_t count, char c) { text_.append(count, c); }
     void clear() { text_.clear(); }
+    // Drops the first `count` characters, keeping the rest.
+    void erase_front(std::size_t count) { text_.erase_front(count); }
     void write_to(std::ostream& target) const {
         const_string const text = text_.view();
         target.write(text.begin(), static_cast<std::streamsize>(text.size()));
@@ -149,6 +151,14 @@ private:
     public:
         const_string view() const { return size_ ? const_string(data_.get(), size_) : const_string(); }
         void clear() { size_ = 0; }
+        void erase_front(std::size_t count) {
+            if (count >= size_) {
+                size_ = 0;
+                return;
+            }
+            std::memmove(data_.get(), data_.get() + count, size_ - count);
+            size_ -= count;
+        }
         void append(char const* s, std::size_t n) {
             if (n == 0)
                 return;
@@ -293,6 +303,10 @@ private:
     std::ostream& os_;
     composed_text* text_;
 };
+
+// The report's composition when `os` is the stream the report being made is composed with, null
+// otherwise; a report format writes straight into it through a text_writer.
+composed_text* report_composition_writing_to(std::ostream const& os);
 
 // The log's composition while the log's state exists (set and cleared by the log).
 inline composed_text* log_composition = nullptr;

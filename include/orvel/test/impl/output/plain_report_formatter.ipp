@@ -14,12 +14,6 @@ namespace unit_test {
 namespace ut_detail {
 namespace plain_report {
 
-// Every block and confirmation line is composed here and reaches the stream in one write.
-ut_detail::composed_text& s_text() {
-    static ut_detail::composed_text text;
-    return text;
-}
-
 // One counter line, such as "3 assertions out of 4 passed"; nothing for a zero counter. A margin is
 // an empty text in a field of that width, so the stream's fill character repeats.
 void print_stat_value(ut_detail::text_writer& out, unsigned long value, unsigned long indentation,
@@ -140,11 +134,6 @@ void write_confirmation(ut_detail::text_writer& out, bool colored, test_unit con
     out << '\n';
 }
 
-void write_composed(ut_detail::composed_text& text, std::ostream& out) {
-    text.hand_back_format(out);
-    text.write_to(out);
-}
-
 } // namespace plain_report
 } // namespace ut_detail
 
@@ -152,7 +141,7 @@ namespace output {
 
 void plain_report_formatter::results_report_start(std::ostream& out) {
     indentation = 0;
-    colored = ut_detail::colors_stream(out);
+    colored = ut_detail::report_colors(out);
     out << '\n';
 }
 
@@ -160,20 +149,16 @@ void plain_report_formatter::results_report_finish(std::ostream& out) { out.flus
 
 void plain_report_formatter::test_unit_report_start(test_unit const& tu, std::ostream& out) {
     test_results const& r = results_collector.results(tu.identifier);
-    ut_detail::composed_text& text = ut_detail::plain_report::s_text();
-    ut_detail::text_writer writer(text.compose_for(out), &text);
+    ut_detail::text_writer writer(out, ut_detail::report_composition_writing_to(out));
     ut_detail::plain_report::write_block(writer, colored, tu, r, indentation);
-    ut_detail::plain_report::write_composed(text, out);
 }
 
 void plain_report_formatter::test_unit_report_finish(test_unit const&, std::ostream&) { indentation -= 2; }
 
 void plain_report_formatter::do_confirmation_report(test_unit const& tu, std::ostream& out) {
     test_results const& r = results_collector.results(tu.identifier);
-    ut_detail::composed_text& text = ut_detail::plain_report::s_text();
-    ut_detail::text_writer writer(text.compose_for(out), &text);
+    ut_detail::text_writer writer(out, ut_detail::report_composition_writing_to(out));
     ut_detail::plain_report::write_confirmation(writer, colored, tu, r);
-    ut_detail::plain_report::write_composed(text, out);
 }
 
 } // namespace output

@@ -28,20 +28,8 @@ char const* result_word(test_results const& r) {
     return "failed";
 }
 
-// Each tag is composed here and reaches the stream in one write: the report usually goes to the
-// unbuffered standard error stream, where every piece written is a system call.
-ut_detail::composed_text& s_text() {
-    static ut_detail::composed_text text;
-    return text;
-}
-
 void print_count(ut_detail::text_writer& out, char const* attribute, unsigned long value) {
     out << ' ' << attribute << "=\"" << value << '"';
-}
-
-void write_composed(ut_detail::composed_text& text, std::ostream& out) {
-    text.hand_back_format(out);
-    text.write_to(out);
 }
 
 } // namespace xml_report
@@ -55,9 +43,8 @@ void xml_report_formatter::results_report_finish(std::ostream& out) { out << "</
 
 void xml_report_formatter::test_unit_report_start(test_unit const& tu, std::ostream& out) {
     test_results const& r = results_collector.results(tu.identifier);
-    ut_detail::composed_text& text = ut_detail::xml_report::s_text();
-    std::ostream& composing = text.compose_for(out);
-    ut_detail::text_writer writer(composing, &text);
+    std::ostream& composing = out;
+    ut_detail::text_writer writer(out, ut_detail::report_composition_writing_to(out));
 
     writer << '<' << ut_detail::xml_report::element_name(tu) << " name=\"";
     print_escaped(composing, tu.unit_name);
@@ -79,14 +66,11 @@ void xml_report_formatter::test_unit_report_start(test_unit const& tu, std::ostr
         ut_detail::xml_report::print_count(writer, "test_cases_skipped", r.test_cases_skipped);
     }
     writer << '>';
-    ut_detail::xml_report::write_composed(text, out);
 }
 
 void xml_report_formatter::test_unit_report_finish(test_unit const& tu, std::ostream& out) {
-    ut_detail::composed_text& text = ut_detail::xml_report::s_text();
-    ut_detail::text_writer writer(text.compose_for(out), &text);
+    ut_detail::text_writer writer(out, ut_detail::report_composition_writing_to(out));
     writer << "</" << ut_detail::xml_report::element_name(tu) << '>';
-    ut_detail::xml_report::write_composed(text, out);
 }
 
 void xml_report_formatter::do_confirmation_report(test_unit const& tu, std::ostream& out) {
