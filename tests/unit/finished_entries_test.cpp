@@ -108,7 +108,7 @@ TEST_P(finished_entries, an_exception_report_carries_its_checkpoint_and_context)
 // The observer is told once the log is given back, so the check it makes is logged and told too
 // (after the entry it was shown), instead of deadlocking on the log.
 TEST_P(finished_entries, an_observer_that_checks_while_it_is_told_gets_that_entry_next) {
-    recorder.on_entry = [this](told_entry const& t) {
+    recorder.on_entry = [](told_entry const& t) {
         if (t.text.find("first") != std::string::npos)
             ORVEL_CHECK_MESSAGE(false, "from the observer");
     };

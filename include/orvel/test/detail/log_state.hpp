@@ -154,6 +154,11 @@ struct log_state {
     // The calling thread's innermost context scope when each running unit started.
     std::vector<ut_detail::context_scope const*> unit_contexts;
     entry_lock lock;
+    // Whether the output stream is coloured, as worked out for the test case `colors_case` (asking
+    // whether a stream is a terminal is a system call, which is not made for every entry).
+    bool colors = false;
+    unit_id colors_case = invalid_unit_id;
+    bool colors_known = false;
 };
 
 // Made on first use. The guarded creation is kept out of line, so that the many calls of an entry

@@ -257,10 +257,19 @@ bool entry_kind_of(log_level l, unit_test_log_formatter::log_entry_types& kind) 
     }
 }
 
+// Worked out again for every test case and whenever the stream is set, so that a standard stream
+// made a file or a pipe meanwhile (as in a worker process of a parallel run) is seen.
 bool log_colors(std::ostream const& os) {
     ut_detail::logging::log_state* const s = ut_detail::logging::s_log_made_state;
-    return s && (&os == &s->composition.stream() || &os == s->output_stream) &&
-           colors_stream(*s->output_stream);
+    if (!s || (&os != &s->composition.stream() && &os != s->output_stream))
+        return false;
+    unit_id const running = current_case_id();
+    if (!s->colors_known || s->colors_case != running) {
+        s->colors = colors_stream(*s->output_stream);
+        s->colors_case = running;
+        s->colors_known = true;
+    }
+    return s->colors;
 }
 
 unit_test_log_formatter& formatter_telling_observers() { return logging::s_log_impl().formatter; }

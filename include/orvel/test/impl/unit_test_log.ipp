@@ -146,6 +146,7 @@ void unit_test_log_t::set_stream(std::ostream& os) {
     ut_detail::logging::release_composed(s);
     s.saved_stream_format.reset(os);
     s.output_stream = &os;
+    s.colors_known = false;
 }
 
 void unit_test_log_t::set_threshold_level(log_level l) {
