@@ -2,11 +2,13 @@
 #define ORVEL_TEST_JUNIT_LOG_HPP
 
 #include <orvel/test/basic_cstring.hpp>
+#include <orvel/test/detail/composed_text.hpp>
 #include <orvel/test/output/compiler_log_formatter.hpp>
 #include <orvel/test/test_observer.hpp>
 #include <orvel/test/unit_test_log_formatter.hpp>
 
 #include <iosfwd>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,7 +70,7 @@ private:
         unsigned long errors = 0;
         unsigned long skipped = 0;
         unsigned long microseconds = 0;
-        std::string cases;
+        std::unique_ptr<ut_detail::composed_text> cases;
         // What the set-up and tear-down of its shared fixtures logged of failures, and the first
         // error there.
         std::string step_log;
@@ -95,8 +97,8 @@ private:
     // Why the run stopped before its end; empty while it has not.
     std::string stop_reason_;
     // The storage of the texts of suites that have ended, and of the element last written.
-    std::vector<std::string> spare_texts_;
-    std::string element_;
+    std::vector<std::unique_ptr<ut_detail::composed_text>> spare_texts_;
+    ut_detail::composed_text element_;
     clock_reading const clock_;
     // The running test case, when there is one, when it started, and what it logged.
     test_unit const* open_case_ = nullptr;

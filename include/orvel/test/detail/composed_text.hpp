@@ -116,6 +116,14 @@ public:
     void append(const_string text) { text_.append(text.begin(), text.size()); }
     void append(char c) { text_.append(c); }
     void append(std::size_t count, char c) { text_.append(count, c); }
+    composed_text& operator+=(const_string text) {
+        append(text);
+        return *this;
+    }
+    composed_text& operator+=(char c) {
+        append(c);
+        return *this;
+    }
     void clear() { text_.clear(); }
     // Drops the first `count` characters, keeping the rest.
     void erase_front(std::size_t count) { text_.erase_front(count); }

@@ -15,6 +15,7 @@
 #include <orvel/test/unit_test_suite.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
@@ -30,7 +31,7 @@ namespace ut_detail {
 namespace junit {
 
 // Seconds with six decimals, from microseconds.
-void append_seconds(std::string& out, unsigned long microseconds) {
+void append_seconds(composed_text& out, unsigned long microseconds) {
     char digits[24];
     char* const end = digits + sizeof digits;
     char* p = end;
@@ -45,31 +46,32 @@ void append_seconds(std::string& out, unsigned long microseconds) {
         *--p = static_cast<char>('0' + whole % 10);
         whole /= 10;
     } while (whole != 0);
-    out.append(p, static_cast<std::size_t>(end - p));
+    out.append(const_string(p, static_cast<std::size_t>(end - p)));
 }
 
-void open_attribute(std::string& out, char const* name) {
+void open_attribute(composed_text& out, char const* name) {
     out += ' ';
     out += name;
     out += "=\"";
 }
 
-void append_attribute(std::string& out, char const* name, const_string value) {
+void append_attribute(composed_text& out, char const* name, const_string value) {
     open_attribute(out, name);
     append_escaped(out, value);
     out += '"';
 }
 
 // The same with a value escaped already.
-void append_escaped_attribute(std::string& out, char const* name, std::string const& escaped) {
+void append_escaped_attribute(composed_text& out, char const* name, std::string const& escaped) {
     open_attribute(out, name);
     out += escaped;
     out += '"';
 }
 
-void append_count(std::string& out, char const* name, unsigned long value) {
+void append_count(composed_text& out, char const* name, unsigned long value) {
     open_attribute(out, name);
-    out += std::to_string(value);
+    char digits[24];
+    out += const_string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
     out += '"';
 }
 
@@ -275,7 +277,7 @@ void junit_log::keep_step_log() {
 
 // The failures of a suite's shared fixtures, as one more test case of the suite.
 void junit_log::add_step_case(open_suite& suite) {
-    std::string& element = suite.cases;
+    ut_detail::composed_text& element = *suite.cases;
     element += "    <testcase";
     ut_detail::junit::append_attribute(element, "classname", suite.path);
     element += " name=\"shared fixtures\" time=\"";
@@ -305,10 +307,14 @@ void junit_log::push_suite(test_unit const& ts) {
     if (!suites_.empty())
         suites_.back().reached.push_back(ts.identifier);
     suite.path = ut_detail::junit::suite_path(ts, suites_.empty() ? std::string() : suites_.back().path);
-    append_escaped(suite.escaped_path, suite.path);
+    element_.clear();
+    append_escaped(element_, suite.path);
+    suite.escaped_path.assign(element_.text().begin(), element_.text().size());
     if (!spare_texts_.empty()) {
         suite.cases = std::move(spare_texts_.back());
         spare_texts_.pop_back();
+    } else {
+        suite.cases.reset(new ut_detail::composed_text);
     }
     suites_.push_back(std::move(suite));
 }
@@ -325,8 +331,9 @@ void junit_log::pop_suite() {
     if (!s.step_log.empty())
         add_step_case(s);
     if (s.tests > 0) {
-        std::string& element = element_;
-        element = "  <testsuite";
+        ut_detail::composed_text& element = element_;
+        element.clear();
+        element += "  <testsuite";
         ut_detail::junit::append_escaped_attribute(element, "name", s.escaped_path);
         ut_detail::junit::append_count(element, "tests", s.tests);
         ut_detail::junit::append_count(element, "failures", s.failures);
@@ -341,12 +348,12 @@ void junit_log::pop_suite() {
             element += std::to_string(seed);
             element += "\"/>\n    </properties>\n";
         }
-        element += s.cases;
+        element += s.cases->text();
         element += "  </testsuite>\n";
-        out_.write(element.data(), static_cast<std::streamsize>(element.size()));
+        element.write_to(out_);
         out_.flush();
     }
-    s.cases.clear();
+    s.cases->clear();
     spare_texts_.push_back(std::move(s.cases));
     suites_.pop_back();
 }
@@ -384,7 +391,7 @@ void junit_log::add_case(test_unit const& tc, unsigned long elapsed, char const*
         return;
     open_suite& suite = suites_.back();
     suite.reached.push_back(tc.identifier);
-    std::string& element = suite.cases;
+    ut_detail::composed_text& element = *suite.cases;
     element += "    <testcase";
     ut_detail::junit::append_escaped_attribute(element, "classname", suite.escaped_path);
     ut_detail::junit::append_attribute(element, "name", tc.unit_name);

@@ -69,7 +69,7 @@ bool is_plain_byte(unsigned char c) {
 void append(std::ostream& os, char const* text, std::size_t size) {
     os.write(text, static_cast<std::streamsize>(size));
 }
-void append(std::string& out, char const* text, std::size_t size) { out.append(text, size); }
+void append(composed_text& out, char const* text, std::size_t size) { out.append(const_string(text, size)); }
 
 template <typename Sink>
 void write_hex_byte(Sink& out, unsigned char c) {
@@ -120,7 +120,9 @@ void escape(Sink& out, const_string text) {
 
 void print_escaped(std::ostream& os, const_string text) { ut_detail::xml_escaping::escape(os, text); }
 
-void append_escaped(std::string& out, const_string text) { ut_detail::xml_escaping::escape(out, text); }
+void append_escaped(ut_detail::composed_text& out, const_string text) {
+    ut_detail::xml_escaping::escape(out, text);
+}
 
 } // namespace unit_test
 } // namespace orvel
