@@ -9,7 +9,6 @@
 
 #include <iosfwd>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,20 +102,20 @@ private:
     // The running test case, when there is one, when it started, and what it logged.
     test_unit const* open_case_ = nullptr;
     unsigned long case_started_ = 0;
-    std::ostringstream case_log_;
+    ut_detail::composed_text case_log_;
     // The failed entries and the exception reports again, each written once, by a formatter of
     // their own.
     output::compiler_log_formatter formatter_;
     // Whether the running case wrote to the logs above since they were last emptied.
     bool logged_ = false;
-    std::ostringstream failure_log_;
-    std::ostringstream error_log_;
+    ut_detail::composed_text failure_log_;
+    ut_detail::composed_text error_log_;
     std::string error_type_;
     std::string error_message_;
     // The reason the running case gave when it skipped itself.
     std::string skip_reason_;
     // The failed entries of a suite's shared fixtures, while one is being written.
-    std::ostringstream step_log_;
+    ut_detail::composed_text step_log_;
 };
 
 } // namespace unit_test

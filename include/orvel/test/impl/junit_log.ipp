@@ -19,9 +19,7 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
-#include <locale>
 #include <ostream>
-#include <sstream>
 #include <string>
 
 namespace orvel {
@@ -135,11 +133,11 @@ void write_entry(output::compiler_log_formatter& formatter, std::ostream& os, fi
 } // namespace junit
 } // namespace ut_detail
 
-// The case's log keeps to the classic locale, as the log's own stream does for the library's texts.
+// The case's logs keep to the classic locale, as the log's own stream does for the library's texts.
 junit_log::junit_log(std::ostream& os, clock_reading clock)
     : out_(os), clock_(clock ? clock : &ut_detail::wall_clock_microseconds) {
-    for (std::ostringstream* text : {&case_log_, &failure_log_, &error_log_})
-        text->imbue(std::locale::classic());
+    for (ut_detail::composed_text* text : {&case_log_, &failure_log_, &error_log_, &step_log_})
+        text->compose_as_new();
 }
 
 // A run framed inside a test case belongs to that case's element: its start and finish, and its
@@ -251,7 +249,9 @@ void junit_log::entry_finished(finished_entry const& entry) {
     if (!entry.reports_exception && !ut_detail::entry_kind_of(entry.level, kind))
         return;
     bool const failed = kind >= unit_test_log_formatter::entry_error;
-    auto const write = [&](std::ostream& os) { ut_detail::junit::write_entry(formatter_, os, entry, kind); };
+    auto const write = [&](ut_detail::composed_text& log) {
+        ut_detail::junit::write_entry(formatter_, log.stream(), entry, kind);
+    };
     if (!open_case_) {
         if (failed && in_suite_step()) {
             write(step_log_);
@@ -270,9 +270,9 @@ void junit_log::entry_finished(finished_entry const& entry) {
 bool junit_log::in_suite_step() const { return !finished_ && nested_units_ == 0 && !suites_.empty(); }
 
 void junit_log::keep_step_log() {
-    suites_.back().step_log += step_log_.str();
-    step_log_.str(std::string());
-    step_log_.clear();
+    const_string const text = step_log_.text();
+    suites_.back().step_log.append(text.begin(), text.size());
+    step_log_.compose_as_new();
 }
 
 // The failures of a suite's shared fixtures, as one more test case of the suite.
@@ -401,7 +401,7 @@ void junit_log::add_case(test_unit const& tc, unsigned long elapsed, char const*
     suite.microseconds += elapsed;
     bool const failed =
         !skip_reason && error_type_.empty() && !results_collector.results(tc.identifier).passed();
-    bool const logged = logged_ && case_log_.tellp() > 0;
+    bool const logged = logged_ && !case_log_.text().is_empty();
     if (!skip_reason && error_type_.empty() && !failed && !logged) {
         element += "\"/>\n";
         open_case_ = nullptr;
@@ -419,7 +419,8 @@ void junit_log::add_case(test_unit const& tc, unsigned long elapsed, char const*
         ut_detail::junit::append_attribute(element, "type", error_type_);
         ut_detail::junit::append_attribute(element, "message", error_message_);
         element += '>';
-        append_escaped(element, error_log_.tellp() > 0 ? error_log_.str() : error_message_);
+        append_escaped(element,
+                       error_log_.text().is_empty() ? const_string(error_message_) : error_log_.text());
         element += "</error>\n";
     } else if (failed) {
         ++suite.failures;
@@ -431,12 +432,12 @@ void junit_log::add_case(test_unit const& tc, unsigned long elapsed, char const*
         element += "      <failure type=\"assertion\"";
         ut_detail::junit::append_attribute(element, "message", message);
         element += '>';
-        append_escaped(element, failure_log_.str());
+        append_escaped(element, failure_log_.text());
         element += "</failure>\n";
     }
     if (logged) {
         element += "      <system-out>";
-        append_escaped(element, case_log_.str());
+        append_escaped(element, case_log_.text());
         element += "</system-out>\n";
     }
     element += "    </testcase>\n";
@@ -447,12 +448,8 @@ void junit_log::add_case(test_unit const& tc, unsigned long elapsed, char const*
 void junit_log::reset_case() {
     open_case_ = nullptr;
     if (logged_) {
-        case_log_.str(std::string());
-        case_log_.clear();
-        failure_log_.str(std::string());
-        failure_log_.clear();
-        error_log_.str(std::string());
-        error_log_.clear();
+        for (ut_detail::composed_text* text : {&case_log_, &failure_log_, &error_log_})
+            text->compose_as_new();
         logged_ = false;
     }
     error_type_.clear();
