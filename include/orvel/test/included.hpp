@@ -32,6 +32,7 @@
 #include <orvel/test/impl/fast_pass.ipp>
 #include <orvel/test/impl/framework.ipp>
 #include <orvel/test/impl/junit_log.ipp>
+#include <orvel/test/impl/junit_text.ipp>
 #include <orvel/test/impl/lexical_cast.ipp>
 #include <orvel/test/impl/log_state.ipp>
 #include <orvel/test/impl/matchers.ipp>

@@ -5,17 +5,16 @@
 
 #include <orvel/test/unit_test_log_formatter.hpp>
 
+#include <orvel/test/detail/junit_text.hpp>
 #include <orvel/test/detail/wall_clock.hpp>
 #include <orvel/test/detail/xml_escape_string.hpp>
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/framework.hpp>
-#include <orvel/test/log_checkpoint_data.hpp>
 #include <orvel/test/results_collector.hpp>
 #include <orvel/test/run_control.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
@@ -27,71 +26,6 @@ namespace unit_test {
 
 namespace ut_detail {
 namespace junit {
-
-// Seconds with six decimals, from microseconds.
-void append_seconds(composed_text& out, unsigned long microseconds) {
-    char digits[24];
-    char* const end = digits + sizeof digits;
-    char* p = end;
-    unsigned long fraction = microseconds % 1000000;
-    for (int i = 0; i < 6; ++i) {
-        *--p = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
-    }
-    *--p = '.';
-    unsigned long whole = microseconds / 1000000;
-    do {
-        *--p = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-    } while (whole != 0);
-    out.append(const_string(p, static_cast<std::size_t>(end - p)));
-}
-
-void open_attribute(composed_text& out, char const* name) {
-    out += ' ';
-    out += name;
-    out += "=\"";
-}
-
-void append_attribute(composed_text& out, char const* name, const_string value) {
-    open_attribute(out, name);
-    append_escaped(out, value);
-    out += '"';
-}
-
-// The same with a value escaped already.
-void append_escaped_attribute(composed_text& out, char const* name, std::string const& escaped) {
-    open_attribute(out, name);
-    out += escaped;
-    out += '"';
-}
-
-void append_count(composed_text& out, char const* name, unsigned long value) {
-    open_attribute(out, name);
-    char digits[24];
-    out += const_string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-    out += '"';
-}
-
-char const* error_type_of(execution_error kind) {
-    switch (kind) {
-    case error_cpp_exception:
-        return "exception";
-    case error_system:
-        return "system error";
-    case error_timeout:
-        return "time-out";
-    case error_system_fatal:
-        return "fatal system error";
-    default:
-        return "error";
-    }
-}
-
-// The dotted path of names from the master suite down to the suite.
-std::string suite_path(test_unit const& ts, std::string const& parent) {
-    return parent.empty() ? ts.unit_name : parent + "." + ts.unit_name;
-}
 
 // Reports the units of a subtree that did not run, in tree order, to the JUnit log.
 class skipped_walker : public test_tree_visitor {
@@ -108,27 +42,6 @@ public:
 private:
     std::function<void(test_unit const&, bool)> on_unit_;
 };
-
-// The entry as the log's compiler-style format writes it.
-void write_entry(output::compiler_log_formatter& formatter, std::ostream& os, finished_entry const& entry,
-                 unit_test_log_formatter::log_entry_types kind) {
-    if (entry.reports_exception) {
-        log_checkpoint_data checkpoint;
-        checkpoint.file_name.assign(entry.file_name.begin(), entry.file_name.end());
-        checkpoint.line_number = entry.line_number;
-        checkpoint.message_text.assign(entry.checkpoint_message.begin(), entry.checkpoint_message.end());
-        formatter.log_exception_with_context(os, checkpoint, entry.text, entry.context_lines,
-                                             entry.context_count);
-        return;
-    }
-    log_entry_data place;
-    place.file_name = entry.file_name;
-    place.line_number = entry.line_number;
-    place.entry_level = entry.level;
-    formatter.log_entry_start(os, place, kind);
-    formatter.log_entry_value(os, entry.text);
-    formatter.log_entry_finish(os);
-}
 
 } // namespace junit
 } // namespace ut_detail
@@ -233,12 +146,12 @@ void junit_log::test_case_skipped(test_case const& tc, const_string reason, cons
 
 void junit_log::exception_caught(execution_exception const& ex) {
     if (!open_case_ && in_suite_step() && suites_.back().step_error_type.empty()) {
-        suites_.back().step_error_type = ut_detail::junit::error_type_of(ex.kind);
+        suites_.back().step_error_type = ut_detail::junit_text::error_type_of(ex.kind);
         suites_.back().step_error_message.assign(ex.explanation.begin(), ex.explanation.end());
     }
     if (!open_case_ || !error_type_.empty())
         return;
-    error_type_ = ut_detail::junit::error_type_of(ex.kind);
+    error_type_ = ut_detail::junit_text::error_type_of(ex.kind);
     error_message_.assign(ex.explanation.begin(), ex.explanation.end());
 }
 
@@ -250,7 +163,7 @@ void junit_log::entry_finished(finished_entry const& entry) {
         return;
     bool const failed = kind >= unit_test_log_formatter::entry_error;
     auto const write = [&](ut_detail::composed_text& log) {
-        ut_detail::junit::write_entry(formatter_, log.stream(), entry, kind);
+        ut_detail::junit_text::write_entry(formatter_, log.stream(), entry, kind);
     };
     if (!open_case_) {
         if (failed && in_suite_step()) {
@@ -279,16 +192,16 @@ void junit_log::keep_step_log() {
 void junit_log::add_step_case(open_suite& suite) {
     ut_detail::composed_text& element = *suite.cases;
     element += "    <testcase";
-    ut_detail::junit::append_attribute(element, "classname", suite.path);
+    ut_detail::junit_text::append_attribute(element, "classname", suite.path);
     element += " name=\"shared fixtures\" time=\"";
-    ut_detail::junit::append_seconds(element, 0);
+    ut_detail::junit_text::append_seconds(element, 0);
     element += "\">\n";
     ++suite.tests;
     if (!suite.step_error_type.empty()) {
         ++suite.errors;
         element += "      <error";
-        ut_detail::junit::append_attribute(element, "type", suite.step_error_type);
-        ut_detail::junit::append_attribute(element, "message", suite.step_error_message);
+        ut_detail::junit_text::append_attribute(element, "type", suite.step_error_type);
+        ut_detail::junit_text::append_attribute(element, "message", suite.step_error_message);
     } else {
         ++suite.failures;
         element += "      <failure type=\"assertion\" message=\"a check of a shared fixture failed\"";
@@ -306,7 +219,7 @@ void junit_log::push_suite(test_unit const& ts) {
     suite.id = ts.identifier;
     if (!suites_.empty())
         suites_.back().reached.push_back(ts.identifier);
-    suite.path = ut_detail::junit::suite_path(ts, suites_.empty() ? std::string() : suites_.back().path);
+    suite.path = ut_detail::junit_text::suite_path(ts, suites_.empty() ? std::string() : suites_.back().path);
     element_.clear();
     append_escaped(element_, suite.path);
     suite.escaped_path.assign(element_.text().begin(), element_.text().size());
@@ -334,13 +247,13 @@ void junit_log::pop_suite() {
         ut_detail::composed_text& element = element_;
         element.clear();
         element += "  <testsuite";
-        ut_detail::junit::append_escaped_attribute(element, "name", s.escaped_path);
-        ut_detail::junit::append_count(element, "tests", s.tests);
-        ut_detail::junit::append_count(element, "failures", s.failures);
-        ut_detail::junit::append_count(element, "errors", s.errors);
-        ut_detail::junit::append_count(element, "skipped", s.skipped);
+        ut_detail::junit_text::append_escaped_attribute(element, "name", s.escaped_path);
+        ut_detail::junit_text::append_count(element, "tests", s.tests);
+        ut_detail::junit_text::append_count(element, "failures", s.failures);
+        ut_detail::junit_text::append_count(element, "errors", s.errors);
+        ut_detail::junit_text::append_count(element, "skipped", s.skipped);
         element += " time=\"";
-        ut_detail::junit::append_seconds(element, s.microseconds);
+        ut_detail::junit_text::append_seconds(element, s.microseconds);
         element += "\">\n";
         // The seed of a shuffled order, so that the order can be had again.
         if (unsigned int const seed = ut_detail::shuffle_seed()) {
@@ -393,10 +306,10 @@ void junit_log::add_case(test_unit const& tc, unsigned long elapsed, char const*
     suite.reached.push_back(tc.identifier);
     ut_detail::composed_text& element = *suite.cases;
     element += "    <testcase";
-    ut_detail::junit::append_escaped_attribute(element, "classname", suite.escaped_path);
-    ut_detail::junit::append_attribute(element, "name", tc.unit_name);
+    ut_detail::junit_text::append_escaped_attribute(element, "classname", suite.escaped_path);
+    ut_detail::junit_text::append_attribute(element, "name", tc.unit_name);
     element += " time=\"";
-    ut_detail::junit::append_seconds(element, elapsed);
+    ut_detail::junit_text::append_seconds(element, elapsed);
     ++suite.tests;
     suite.microseconds += elapsed;
     bool const failed =
@@ -411,13 +324,13 @@ void junit_log::add_case(test_unit const& tc, unsigned long elapsed, char const*
     if (skip_reason) {
         ++suite.skipped;
         element += "      <skipped";
-        ut_detail::junit::append_attribute(element, "message", skip_reason);
+        ut_detail::junit_text::append_attribute(element, "message", skip_reason);
         element += "/>\n";
     } else if (!error_type_.empty()) {
         ++suite.errors;
         element += "      <error";
-        ut_detail::junit::append_attribute(element, "type", error_type_);
-        ut_detail::junit::append_attribute(element, "message", error_message_);
+        ut_detail::junit_text::append_attribute(element, "type", error_type_);
+        ut_detail::junit_text::append_attribute(element, "message", error_message_);
         element += '>';
         append_escaped(element,
                        error_log_.text().is_empty() ? const_string(error_message_) : error_log_.text());
@@ -430,7 +343,7 @@ void junit_log::add_case(test_unit const& tc, unsigned long elapsed, char const*
         if (r.expected_failures != 0)
             message += ", " + std::to_string(r.expected_failures) + " expected";
         element += "      <failure type=\"assertion\"";
-        ut_detail::junit::append_attribute(element, "message", message);
+        ut_detail::junit_text::append_attribute(element, "message", message);
         element += '>';
         append_escaped(element, failure_log_.text());
         element += "</failure>\n";
