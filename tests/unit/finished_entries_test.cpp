@@ -123,6 +123,17 @@ TEST_P(finished_entries, an_observer_that_checks_while_it_is_told_gets_that_entr
     EXPECT_NE(log.text().find("from the observer"), std::string::npos) << log.text();
 }
 
+// An observer that wants no entries is left out; with none that wants them, none is kept.
+TEST_P(finished_entries, an_observer_that_wants_no_entries_is_not_told) {
+    struct uninterested : entry_recorder {
+        bool wants_finished_entries() const override { return false; }
+    } other;
+    framework::register_observer(other);
+    run([] { ORVEL_CHECK_MESSAGE(false, "told to one"); });
+    EXPECT_EQ(recorder.entries.size(), 1u) << log.text();
+    EXPECT_TRUE(other.entries.empty());
+}
+
 // The entries are told as given, not as the formatter writes them, and a formatter set later
 // changes nothing of it.
 TEST_P(finished_entries, a_formatter_set_later_changes_nothing_observers_are_told) {

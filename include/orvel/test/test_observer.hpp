@@ -59,8 +59,9 @@ public:
     // only when the observers, the running test case or the log's threshold change, never for each
     // check.
     virtual bool wants_passed_assertions() const { return true; }
-    // Whether entry_finished must reach this observer. When no registered observer wants them, the
-    // log keeps no copy of its entries. Asked for every entry the log writes.
+    // Whether entry_finished must reach this observer: one that answers false is left out, and when
+    // no registered observer wants them, the log keeps no copy of its entries. Asked for every entry
+    // the log writes.
     virtual bool wants_finished_entries() const { return true; }
 };
 

@@ -115,7 +115,8 @@ void entry_relay::tell_untold() {
     for (std::size_t i = 0; i < relay::t_untold; ++i) {
         finished_entry const& e = k.slots[i].shown;
         for (test_observer* observer : registered_observers())
-            observer->entry_finished(e);
+            if (observer->wants_finished_entries())
+                observer->entry_finished(e);
     }
 }
 
