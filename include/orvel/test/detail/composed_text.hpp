@@ -1,10 +1,10 @@
 #ifndef ORVEL_TEST_DETAIL_COMPOSED_TEXT_HPP
 #define ORVEL_TEST_DETAIL_COMPOSED_TEXT_HPP
 
-// Text composed in memory. The log composes each entry and record in it, and the plain report each
-// block, and hands it to the stream in one write (a synchronised standard stream makes every piece
-// written to it a locked stdio call, and an unbuffered one a system call); the assertion tools
-// print operands into it.
+// Text composed in memory: the log's entries and records, the context lines, the report, the JUnit
+// document. Each is handed to its stream in one write (a synchronised standard stream makes every
+// piece written to it a locked stdio call, and an unbuffered one a system call), or in pieces of
+// 64 KiB for the report; the printing of values writes integers through its text_writer.
 
 #include <orvel/test/basic_cstring.hpp>
 
@@ -21,32 +21,16 @@ namespace orvel {
 namespace unit_test {
 namespace ut_detail {
 
-// stream() appends to the text. compose_for() makes it format exactly as a target stream would,
-// giving it the target's flags, precision, width, fill, locale and error state, and
-// hand_back_format() gives the target what composing left of them (a field width used up, an
-// error). The text's capacity is kept, so composing allocates nothing once it has grown to the
-// longest text.
+// stream() appends to the text. compose_plainly_for() makes it format as a target stream would for
+// the library's own text, and hand_back_layout() gives the target what composing left of its
+// layout (a field width used up). The text's capacity is kept, so composing allocates nothing once it has
+// grown to the longest text.
 class composed_text : private std::streambuf {
 public:
     composed_text() : stream_(this) { stream_.register_callback(&note_imbued, 0); }
     composed_text(composed_text const&) = delete;
     composed_text& operator=(composed_text const&) = delete;
     ~composed_text() override = default;
-
-    // Empties the text; the stream to compose it with.
-    std::ostream& compose_for(std::ostream& target) {
-        text_.clear();
-        flush_requested_ = false;
-        stream_.clear(target.rdstate());
-        stream_.flags(target.flags());
-        stream_.precision(target.precision());
-        stream_.width(target.width());
-        stream_.fill(target.fill());
-        std::locale const locale = target.getloc();
-        if (locale != stream_.getloc())
-            stream_.imbue(locale);
-        return stream_;
-    }
 
     // Empties the text; the stream to compose it with, with the settings of a new stream but the
     // classic locale, whatever the global one.
@@ -100,15 +84,6 @@ public:
     // Whether the composing stream's locale is known to be the classic one (it was given it, and
     // nothing imbued it since), which spares a copy of the locale to find out.
     bool composes_in_classic_locale() const { return classic_; }
-
-    void hand_back_format(std::ostream& target) const {
-        target.flags(stream_.flags());
-        target.precision(stream_.precision());
-        target.width(stream_.width());
-        target.fill(stream_.fill());
-        if (stream_.rdstate() & ~target.rdstate())
-            target.setstate(stream_.rdstate());
-    }
 
     std::ostream& stream() { return stream_; }
     // Valid until the text next changes.
