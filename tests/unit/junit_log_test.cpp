@@ -3,11 +3,13 @@
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/junit_log.hpp>
+#include <orvel/test/output/xml_log_formatter.hpp>
 #include <orvel/test/results_collector.hpp>
 #include <orvel/test/test_observer.hpp>
 #include <orvel/test/test_tools.hpp>
 #include <orvel/test/unit_test_log.hpp>
 
+#include "support/log_capture.hpp"
 #include "support/test_tree.hpp"
 
 #include <gtest/gtest.h>
@@ -242,4 +244,28 @@ TEST_F(JunitLog, ARunInsideATestCaseBelongsToThatCase) {
     EXPECT_NE(doc.find("<testcase classname=\"outer\" name=\"runs_a_tree\""), std::string::npos);
     EXPECT_NE(doc.find("<testcase classname=\"outer\" name=\"after\""), std::string::npos);
     EXPECT_EQ(doc.substr(doc.size() - 14), "</testsuites>\n");
+}
+
+// The log's entries reach the JUnit file through the observers, so a formatter given to the log
+// after the JUnit writer was registered (in either format, or the program's own) unhooks nothing.
+TEST(JunitLogEntries, AFormatterSetAfterTheJunitWriterStillGetsTheEntriesIntoTheFile) {
+    std::ostringstream out;
+    junit_log junit{out, &set_clock};
+    {
+        test_support::library_log_capture log{level_warning};
+        framework::register_observer(junit);
+        unit_test_log.set_formatter(new output::xml_log_formatter);
+        framework::run(make_suite("top", {make_case("fails", [] { ORVEL_CHECK_EQUAL(1, 2); }),
+                                          make_case("warns", [] { ORVEL_WARN(1 > 2); })}),
+                       false);
+        EXPECT_NE(log.text().find("<Error"), std::string::npos) << log.text();
+    }
+    std::string const doc = out.str();
+    EXPECT_NE(doc.find("<failure type=\"assertion\" message=\"1 assertion failed\">"), std::string::npos)
+        << doc;
+    EXPECT_NE(doc.find("error in &quot;fails&quot;: check 1 == 2 failed [1 != 2]"), std::string::npos) << doc;
+    EXPECT_NE(doc.find("<system-out>"), std::string::npos) << doc;
+    EXPECT_NE(doc.find("warning in &quot;warns&quot;: condition 1 &gt; 2 is not satisfied"),
+              std::string::npos)
+        << doc;
 }

@@ -170,8 +170,9 @@ TEST_P(threads_fixture, a_failed_require_on_another_thread_ends_that_thread_s_wo
     EXPECT_NE(log_output.str().find("1 + 1 == 3"), std::string::npos) << log_output.str();
 }
 
-// A value whose printing waits until it is let go. Printed in a context line, it holds the log
-// while the failure entry it belongs to is composed.
+// A value whose printing waits until it is let go, as a printer that blocks on a lock of the code
+// under test would. Printed in a context line, it runs while the failure entry it belongs to is
+// being written.
 struct held_printing {
     static std::atomic<bool> printing;
     static std::atomic<bool> let_go;
@@ -185,43 +186,87 @@ struct held_printing {
 std::atomic<bool> held_printing::printing{false};
 std::atomic<bool> held_printing::let_go{false};
 
-double thread_cpu_seconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+// Waits up to five seconds for the flag.
+bool becomes_true(std::atomic<bool> const& flag) {
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!flag && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return flag;
 }
 
-// A thread whose failed check finds the log held by a context line being printed on another thread
-// waits for it
-// without spending the processor: it blocks until the entry ends.
-TEST_P(threads_fixture, a_check_waiting_for_a_held_log_blocks_instead_of_spinning) {
-    double waiter_cpu = 0;
+// The log is not held while a context expression runs: a thread whose failed check comes while a
+// context line is being printed on another thread writes its entry at once, and both entries are
+// written whole.
+TEST_P(threads_fixture, a_blocking_context_expression_holds_up_no_other_thread_s_entry) {
     std::atomic<bool> waiter_done{false};
-    bool done_before_let_go = true;
+    bool done_before_let_go = false;
     held_printing::printing = false;
     held_printing::let_go = false;
     test_results const results = run_case([&] {
         std::thread holder([] {
             ORVEL_CONTEXT(held_printing());
-            ORVEL_CHECK(false);
+            ORVEL_CHECK(1 + 1 == 3);
         });
-        while (!held_printing::printing)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        bool const printing = becomes_true(held_printing::printing);
         std::thread waiter([&] {
-            double const before = thread_cpu_seconds();
             ORVEL_CHECK_EQUAL(1, 2);
-            waiter_cpu = thread_cpu_seconds() - before;
             waiter_done = true;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        done_before_let_go = waiter_done;
+        done_before_let_go = printing && becomes_true(waiter_done);
         held_printing::let_go = true;
         holder.join();
         waiter.join();
     });
-    EXPECT_FALSE(done_before_let_go) << "the waiting check did not wait for the log";
-    EXPECT_LT(waiter_cpu, 0.1);
+    EXPECT_TRUE(done_before_let_go) << "a check on another thread waited for a context expression";
     EXPECT_EQ(results.assertions_failed, 2u);
+    std::string const text = log_.text();
+    std::size_t const waiting = text.find("1 != 2");
+    std::size_t const held = text.find("1 + 1 == 3");
+    ASSERT_NE(waiting, std::string::npos) << text;
+    ASSERT_NE(held, std::string::npos) << text;
+    EXPECT_LT(waiting, held) << text;
+    EXPECT_NE(text.find("held", held), std::string::npos) << text;
+}
+
+// What the context expression below prints, after checking.
+char const* checked(int thread, int i) {
+    ORVEL_CHECK(i >= 0);
+    ORVEL_CHECK_EQUAL(thread, -1);
+    return "";
+}
+
+std::size_t count_of(std::string const& text, std::string const& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// A context expression that makes checks of its own, on threads that log failures all the while:
+// the checks lock and the log's are always taken in the same order, so nothing deadlocks (and the
+// thread sanitizer sees no inversion), and every entry is written whole.
+TEST_P(threads_fixture, context_expressions_that_check_while_other_threads_log_deadlock_nothing) {
+    constexpr int rounds = 200;
+    test_results const results = run_case([&] {
+        auto const checking_context = [](int thread, int i) {
+            ORVEL_CONTEXT("round " << i << checked(thread, i));
+            ORVEL_CHECK_EQUAL(i, -1);
+        };
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([t, &checking_context] {
+                for (int i = 0; i < rounds; ++i)
+                    checking_context(t, i);
+            });
+        for (std::thread& t : threads)
+            t.join();
+    });
+    // Each round: the failed check, and the failed check of its context expression.
+    EXPECT_EQ(results.assertions_failed, 4u * rounds * 2);
+    std::string const text = log_.text();
+    EXPECT_EQ(count_of(text, "check i == -1 failed"), 4u * rounds) << text.substr(0, 2000);
+    EXPECT_EQ(count_of(text, "check thread == -1 failed"), 4u * rounds) << text.substr(0, 2000);
+    EXPECT_EQ(count_of(text, "round "), 4u * rounds) << text.substr(0, 2000);
 }
 
 } // namespace

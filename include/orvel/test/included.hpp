@@ -29,13 +29,16 @@
 #include <orvel/test/impl/context.ipp>
 #include <orvel/test/impl/deadlines.ipp>
 #include <orvel/test/impl/death_check.ipp>
+#include <orvel/test/impl/entry_relay.ipp>
 #include <orvel/test/impl/exception_checks.ipp>
 #include <orvel/test/impl/exception_translator.ipp>
 #include <orvel/test/impl/execution_monitor.ipp>
 #include <orvel/test/impl/fast_pass.ipp>
 #include <orvel/test/impl/framework.ipp>
 #include <orvel/test/impl/junit_log.ipp>
+#include <orvel/test/impl/junit_text.ipp>
 #include <orvel/test/impl/lexical_cast.ipp>
+#include <orvel/test/impl/log_state.ipp>
 #include <orvel/test/impl/matchers.ipp>
 #include <orvel/test/impl/output/compiler_log_formatter.ipp>
 #include <orvel/test/impl/output/plain_report_formatter.ipp>

@@ -2,12 +2,13 @@
 #define ORVEL_TEST_JUNIT_LOG_HPP
 
 #include <orvel/test/basic_cstring.hpp>
+#include <orvel/test/detail/composed_text.hpp>
 #include <orvel/test/output/compiler_log_formatter.hpp>
 #include <orvel/test/test_observer.hpp>
 #include <orvel/test/unit_test_log_formatter.hpp>
 
 #include <iosfwd>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,10 @@ namespace unit_test {
 // used); a suite's time is the sum of its cases'. The document is complete once test_finish has
 // been seen, whatever ended the run.
 //
-// The log entries of a case reach it through the formatter that capture() makes, which the log
-// must be using: it passes everything on to the log's own formatter and shows this object the
-// entries, as compiler-style text, while a test case runs. It registers as an observer after the
-// results collector, whose records it reads when a case ends.
+// The log entries of a case reach it as the log's finished entries (entry_finished), shown as
+// compiler-style text whatever the log's format, and whatever formatter the log is given. It
+// registers as an observer after the results collector, whose records it reads when a case ends,
+// and after the log.
 class junit_log : public test_observer {
 public:
     // Microseconds on a clock that only goes forward.
@@ -38,10 +39,6 @@ public:
     explicit junit_log(std::ostream& os, clock_reading clock = nullptr);
     junit_log(junit_log const&) = delete;
     junit_log& operator=(junit_log const&) = delete;
-
-    // A formatter that does what inner does and shows this object the log of the running case.
-    // It owns inner; this object must outlive it while it is used.
-    unit_test_log_formatter* capture(unit_test_log_formatter* inner);
 
     void test_start(unsigned long case_count) override;
     void test_finish() override;
@@ -54,17 +51,10 @@ public:
                            unsigned long line) override;
 
     void exception_caught(execution_exception const& ex) override;
+    void entry_finished(finished_entry const& entry) override;
 
     // Passed checks are only counted, by the results collector.
     bool wants_passed_assertions() const override { return false; }
-
-    // What the capturing formatter shows: an entry of the given kind, its values, its end, and
-    // an exception's report.
-    void entry_start(log_entry_data const& entry, unit_test_log_formatter::log_entry_types kind);
-    void entry_value(const_string fragment);
-    void entry_finish();
-    void exception_logged(log_checkpoint_data const& checkpoint, const_string reason,
-                          const_string const* context_lines, std::size_t context_count);
 
 private:
     // A suite that has started: its dotted path (also escaped for an attribute, once for all its
@@ -79,7 +69,7 @@ private:
         unsigned long errors = 0;
         unsigned long skipped = 0;
         unsigned long microseconds = 0;
-        std::string cases;
+        std::unique_ptr<ut_detail::composed_text> cases;
         // What the set-up and tear-down of its shared fixtures logged of failures, and the first
         // error there.
         std::string step_log;
@@ -106,29 +96,26 @@ private:
     // Why the run stopped before its end; empty while it has not.
     std::string stop_reason_;
     // The storage of the texts of suites that have ended, and of the element last written.
-    std::vector<std::string> spare_texts_;
-    std::string element_;
+    std::vector<std::unique_ptr<ut_detail::composed_text>> spare_texts_;
+    ut_detail::composed_text element_;
     clock_reading const clock_;
     // The running test case, when there is one, when it started, and what it logged.
     test_unit const* open_case_ = nullptr;
     unsigned long case_started_ = 0;
-    output::compiler_log_formatter case_formatter_;
-    std::ostringstream case_log_;
+    ut_detail::composed_text case_log_;
     // The failed entries and the exception reports again, each written once, by a formatter of
     // their own.
-    output::compiler_log_formatter problem_formatter_;
-    bool entry_failed_ = false;
+    output::compiler_log_formatter formatter_;
     // Whether the running case wrote to the logs above since they were last emptied.
     bool logged_ = false;
-    std::ostringstream failure_log_;
-    std::ostringstream error_log_;
+    ut_detail::composed_text failure_log_;
+    ut_detail::composed_text error_log_;
     std::string error_type_;
     std::string error_message_;
     // The reason the running case gave when it skipped itself.
     std::string skip_reason_;
     // The failed entries of a suite's shared fixtures, while one is being written.
-    bool step_entry_failed_ = false;
-    std::ostringstream step_log_;
+    ut_detail::composed_text step_log_;
 };
 
 } // namespace unit_test

@@ -20,6 +20,7 @@ public:
 
     // Nothing to do for a passed assertion.
     bool wants_passed_assertions() const override { return false; }
+    bool wants_finished_entries() const override { return false; }
 
     // The next bar is drawn on s; the current one keeps its stream.
     void set_stream(std::ostream& s);

@@ -43,6 +43,7 @@ public:
                            unsigned long line) override;
 
     void assertion_result(bool passed) override;
+    bool wants_finished_entries() const override { return false; }
 
     // The reason a test case that skipped itself gave; empty for every other unit.
     const_string skip_reason(unit_id id) const;

@@ -2,13 +2,31 @@
 #define ORVEL_TEST_TEST_OBSERVER_HPP
 
 #include <orvel/test/basic_cstring.hpp>
+#include <orvel/test/log_level.hpp>
 #include <orvel/test/unit_test_suite_fwd.hpp>
+
+#include <cstddef>
 
 namespace orvel {
 
 class execution_exception;
 
 namespace unit_test {
+
+// An entry the log has written, as the test program gave it, whatever the log's format: its level,
+// its place and its values one after another. For the report of an exception, text is the
+// exception's explanation, the place is that of the last checkpoint (with its message), and the
+// context lines open where it ended the test case follow, outermost first.
+struct finished_entry {
+    log_level level;
+    const_string file_name;
+    unsigned long line_number;
+    const_string text;
+    bool reports_exception;
+    const_string checkpoint_message;
+    const_string const* context_lines;
+    std::size_t context_count;
+};
 
 // What a run tells every registered observer, in registration order. Every operation does
 // nothing unless overridden, so an observer overrides only the events it cares about.
@@ -30,6 +48,9 @@ public:
 
     virtual void assertion_result(bool /*passed*/) {}
     virtual void exception_caught(execution_exception const&) {}
+    // The log wrote an entry or an exception's report (told once it is complete, with no lock of the
+    // log held, so an observer may log and check here).
+    virtual void entry_finished(finished_entry const&) {}
 
     virtual ~test_observer() = default;
 
@@ -38,6 +59,10 @@ public:
     // only when the observers, the running test case or the log's threshold change, never for each
     // check.
     virtual bool wants_passed_assertions() const { return true; }
+    // Whether entry_finished must reach this observer: one that answers false is left out, and when
+    // no registered observer wants them, the log keeps no copy of its entries. Asked for every entry
+    // the log writes.
+    virtual bool wants_finished_entries() const { return true; }
 };
 
 } // namespace unit_test

@@ -75,6 +75,7 @@ public:
     void exception_caught(execution_exception const& ex) override;
     // Nothing to do for a passed assertion.
     bool wants_passed_assertions() const override { return false; }
+    bool wants_finished_entries() const override { return false; }
 
     // Settings; the first three are ignored while an entry is being written.
     void set_stream(std::ostream& os);

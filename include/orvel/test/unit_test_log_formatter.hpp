@@ -69,6 +69,12 @@ public:
     virtual bool flushes_lines() const;
 };
 
+namespace ut_detail {
+
+// The kind of entry a level has; false for the levels that have none.
+bool entry_kind_of(log_level l, unit_test_log_formatter::log_entry_types& kind);
+
+} // namespace ut_detail
 } // namespace unit_test
 } // namespace orvel
 

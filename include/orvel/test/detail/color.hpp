@@ -26,6 +26,10 @@ bool colors_stream(std::ostream const& os);
 // file's copy of an entry) never is.
 bool log_colors(std::ostream const& os);
 
+// Whether what a report format writes to os is coloured: os is the composition of the report being
+// made and the report's stream is coloured, or os is another stream that is.
+bool report_colors(std::ostream const& os);
+
 } // namespace ut_detail
 } // namespace unit_test
 } // namespace orvel

@@ -1,10 +1,10 @@
 #ifndef ORVEL_TEST_DETAIL_COMPOSED_TEXT_HPP
 #define ORVEL_TEST_DETAIL_COMPOSED_TEXT_HPP
 
-// Text composed in memory. The log composes each entry and record in it, and the plain report each
-// block, and hands it to the stream in one write (a synchronised standard stream makes every piece
-// written to it a locked stdio call, and an unbuffered one a system call); the assertion tools
-// print operands into it.
+// Text composed in memory: the log's entries and records, the context lines, the report, the JUnit
+// document. Each is handed to its stream in one write (a synchronised standard stream makes every
+// piece written to it a locked stdio call, and an unbuffered one a system call), or in pieces of
+// 64 KiB for the report; the printing of values writes integers through its text_writer.
 
 #include <orvel/test/basic_cstring.hpp>
 
@@ -21,32 +21,16 @@ namespace orvel {
 namespace unit_test {
 namespace ut_detail {
 
-// stream() appends to the text. compose_for() makes it format exactly as a target stream would,
-// giving it the target's flags, precision, width, fill, locale and error state, and
-// hand_back_format() gives the target what composing left of them (a field width used up, an
-// error). The text's capacity is kept, so composing allocates nothing once it has grown to the
-// longest text.
+// stream() appends to the text. compose_plainly_for() makes it format as a target stream would for
+// the library's own text, and hand_back_layout() gives the target what composing left of its
+// layout (a field width used up). The text's capacity is kept, so composing allocates nothing once it has
+// grown to the longest text.
 class composed_text : private std::streambuf {
 public:
     composed_text() : stream_(this) { stream_.register_callback(&note_imbued, 0); }
     composed_text(composed_text const&) = delete;
     composed_text& operator=(composed_text const&) = delete;
     ~composed_text() override = default;
-
-    // Empties the text; the stream to compose it with.
-    std::ostream& compose_for(std::ostream& target) {
-        text_.clear();
-        flush_requested_ = false;
-        stream_.clear(target.rdstate());
-        stream_.flags(target.flags());
-        stream_.precision(target.precision());
-        stream_.width(target.width());
-        stream_.fill(target.fill());
-        std::locale const locale = target.getloc();
-        if (locale != stream_.getloc())
-            stream_.imbue(locale);
-        return stream_;
-    }
 
     // Empties the text; the stream to compose it with, with the settings of a new stream but the
     // classic locale, whatever the global one.
@@ -101,22 +85,23 @@ public:
     // nothing imbued it since), which spares a copy of the locale to find out.
     bool composes_in_classic_locale() const { return classic_; }
 
-    void hand_back_format(std::ostream& target) const {
-        target.flags(stream_.flags());
-        target.precision(stream_.precision());
-        target.width(stream_.width());
-        target.fill(stream_.fill());
-        if (stream_.rdstate() & ~target.rdstate())
-            target.setstate(stream_.rdstate());
-    }
-
     std::ostream& stream() { return stream_; }
     // Valid until the text next changes.
     const_string text() const { return text_.view(); }
     void append(const_string text) { text_.append(text.begin(), text.size()); }
     void append(char c) { text_.append(c); }
     void append(std::size_t count, char c) { text_.append(count, c); }
+    composed_text& operator+=(const_string text) {
+        append(text);
+        return *this;
+    }
+    composed_text& operator+=(char c) {
+        append(c);
+        return *this;
+    }
     void clear() { text_.clear(); }
+    // Drops the first `count` characters, keeping the rest.
+    void erase_front(std::size_t count) { text_.erase_front(count); }
     void write_to(std::ostream& target) const {
         const_string const text = text_.view();
         target.write(text.begin(), static_cast<std::streamsize>(text.size()));
@@ -149,6 +134,14 @@ private:
     public:
         const_string view() const { return size_ ? const_string(data_.get(), size_) : const_string(); }
         void clear() { size_ = 0; }
+        void erase_front(std::size_t count) {
+            if (count >= size_) {
+                size_ = 0;
+                return;
+            }
+            std::memmove(data_.get(), data_.get() + count, size_ - count);
+            size_ -= count;
+        }
         void append(char const* s, std::size_t n) {
             if (n == 0)
                 return;
@@ -294,9 +287,19 @@ private:
     composed_text* text_;
 };
 
+// The report's composition when `os` is the stream the report being made is composed with, null
+// otherwise; a report format writes straight into it through a text_writer.
+composed_text* report_composition_writing_to(std::ostream const& os);
+
+// The log's composition while the log's state exists (set and cleared by the log).
+inline composed_text* log_composition = nullptr;
+
 // The log's composition when `os` is the stream it composes with, null otherwise; a formatter
-// writes straight into it through a text_writer.
-composed_text* log_composition_writing_to(std::ostream const& os);
+// writes straight into it through a text_writer. Inline: a formatter asks for every piece.
+inline composed_text* log_composition_writing_to(std::ostream const& os) {
+    composed_text* const text = log_composition;
+    return text && &os == &text->stream() ? text : nullptr;
+}
 
 } // namespace ut_detail
 } // namespace unit_test

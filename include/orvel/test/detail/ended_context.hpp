@@ -9,6 +9,8 @@
 #include <orvel/test/basic_cstring.hpp>
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace orvel {
 namespace unit_test {
@@ -20,6 +22,11 @@ class context_scope;
 // open the scope `still_open` (the innermost scope that the exception did not leave); 0 otherwise.
 std::size_t ended_context_count(context_scope const* still_open);
 const_string ended_context_line(std::size_t index);
+
+// The texts of the calling thread's open scopes, outermost first, one after another in `texts`,
+// with where each ends in `ends` (both emptied first). The scopes' expressions run here, which may
+// log and check: the caller holds no lock of the log.
+void render_open_context(std::string& texts, std::vector<std::size_t>& ends);
 
 // Drops what was kept (a test case starts or ends).
 void forget_ended_context();

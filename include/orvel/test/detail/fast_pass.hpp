@@ -76,6 +76,10 @@ bool on_case_thread();
 // Holds, for its lifetime, the lock that orders what checks from several threads do to the
 // observers and to the framework's record of the running case. Re-entrant: a thread that holds it
 // takes it again at once (an observer that makes a check, for example).
+//
+// Lock order: this lock first, the log's second. The observers are told under it (they need not
+// be thread-safe), so a thread may take the log's inside it; the log never takes this one while it
+// holds its own, and runs no code of the test program while it holds its own.
 class checks_locked {
 public:
     checks_locked();

@@ -17,8 +17,7 @@
 namespace orvel {
 namespace unit_test {
 namespace ut_detail {
-
-namespace {
+namespace passed_checks {
 
 // Whether the calling thread holds the checks lock.
 thread_local bool t_holds_checks = false;
@@ -31,7 +30,7 @@ std::mutex s_checks_mutex;
 // counts it: its counter then stands for the collector, and the other observers that want passed
 // assertions are told of the check one by one. The sole counter needs the log quiet as well (no
 // entry open), so that the check's effects on the log are no more than passed_check_log::take(site, true).
-void fast_pass_refresh() {
+void refresh() {
     checks_locked const locked;
     unsigned long* sole_counter = nullptr;
     unsigned long* shared_counter = nullptr;
@@ -57,7 +56,7 @@ void fast_pass_refresh() {
     fast_pass.valid = true;
 }
 
-void fast_pass_tell_the_others() {
+void tell_the_others() {
     checks_locked const locked;
     test_observer const* const collector = &results_collector_t::instance();
     for (test_observer* observer : registered_observers()) {
@@ -71,9 +70,9 @@ void fast_pass_tell_the_others() {
 // the check's place in the log, or declines. note_place(quiet) leaves the place; quiet says that
 // the log has no entry open (otherwise the place must be left as an unwritten entry, which ends it).
 template <typename NotePlace>
-bool fast_pass_slowly(NotePlace const& note_place) {
+bool slowly(NotePlace const& note_place) {
     if (!fast_pass.valid)
-        fast_pass_refresh();
+        refresh();
     if (unsigned long* const counter = fast_pass.sole_counter) {
         ++*counter;
         note_place(true);
@@ -83,25 +82,25 @@ bool fast_pass_slowly(NotePlace const& note_place) {
     if (!counter)
         return false;
     ++*counter;
-    fast_pass_tell_the_others();
+    tell_the_others();
     note_place(false);
     return true;
 }
 
-} // namespace
+} // namespace passed_checks
 
-checks_locked::checks_locked() : took_(!t_holds_checks) {
+checks_locked::checks_locked() : took_(!passed_checks::t_holds_checks) {
     if (!took_)
         return;
-    s_checks_mutex.lock();
-    t_holds_checks = true;
+    passed_checks::s_checks_mutex.lock();
+    passed_checks::t_holds_checks = true;
 }
 
 checks_locked::~checks_locked() {
     if (!took_)
         return;
-    t_holds_checks = false;
-    s_checks_mutex.unlock();
+    passed_checks::t_holds_checks = false;
+    passed_checks::s_checks_mutex.unlock();
 }
 
 void count_check(bool passed) {
@@ -131,13 +130,13 @@ namespace tt_detail {
 // compiles to.
 [[gnu::cold, gnu::noinline]] bool pass_fast_slowly(check_site const& site) {
     using namespace unit_test;
-    return ut_detail::fast_pass_slowly(
+    return ut_detail::passed_checks::slowly(
         [&site](bool quiet) { ut_detail::passed_check_log::take(site, quiet); });
 }
 
 bool pass_fast(unit_test::const_string source_file, std::size_t source_line) {
     using namespace unit_test;
-    return ut_detail::fast_pass_slowly(
+    return ut_detail::passed_checks::slowly(
         [&](bool) { unit_test_log_t::instance().unwritten_entry(source_file, source_line, level_success); });
 }
 

@@ -3,12 +3,13 @@
 
 #include <orvel/test/junit_log.hpp>
 
+#include <orvel/test/unit_test_log_formatter.hpp>
+
+#include <orvel/test/detail/junit_text.hpp>
 #include <orvel/test/detail/wall_clock.hpp>
 #include <orvel/test/detail/xml_escape_string.hpp>
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/framework.hpp>
-#include <orvel/test/log_checkpoint_data.hpp>
-#include <orvel/test/output/xml_log_formatter.hpp>
 #include <orvel/test/results_collector.hpp>
 #include <orvel/test/run_control.hpp>
 #include <orvel/test/unit_test_suite.hpp>
@@ -17,135 +18,14 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
-#include <locale>
-#include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 
 namespace orvel {
 namespace unit_test {
 
-namespace junit_detail {
-
-// Passes every operation on to the log's own formatter; the entries and exception reports also
-// go to the JUnit log.
-class capturing_formatter : public unit_test_log_formatter {
-public:
-    capturing_formatter(unit_test_log_formatter* inner, junit_log& target) : inner_(inner), target_(target) {}
-
-    void log_start(std::ostream& os, unsigned long case_count) override { inner_->log_start(os, case_count); }
-    void log_finish(std::ostream& os) override { inner_->log_finish(os); }
-    void log_build_info(std::ostream& os) override { inner_->log_build_info(os); }
-
-    void test_unit_start(std::ostream& os, test_unit const& tu) override { inner_->test_unit_start(os, tu); }
-    void test_unit_finish(std::ostream& os, test_unit const& tu, unsigned long duration) override {
-        inner_->test_unit_finish(os, tu, duration);
-    }
-    void test_unit_skipped(std::ostream& os, test_unit const& tu) override {
-        inner_->test_unit_skipped(os, tu);
-    }
-    void test_case_skipped(std::ostream& os, test_unit const& tc, log_entry_data const& place,
-                           const_string reason) override {
-        inner_->test_case_skipped(os, tc, place, reason);
-    }
-
-    void log_exception(std::ostream& os, log_checkpoint_data const& checkpoint,
-                       const_string reason) override {
-        log_exception_with_context(os, checkpoint, reason, nullptr, 0);
-    }
-    void log_exception_with_context(std::ostream& os, log_checkpoint_data const& checkpoint,
-                                    const_string reason, const_string const* context_lines,
-                                    std::size_t context_count) override {
-        inner_->log_exception_with_context(os, checkpoint, reason, context_lines, context_count);
-        target_.exception_logged(checkpoint, reason, context_lines, context_count);
-    }
-
-    void log_entry_start(std::ostream& os, log_entry_data const& entry, log_entry_types kind) override {
-        inner_->log_entry_start(os, entry, kind);
-        target_.entry_start(entry, kind);
-    }
-    void log_entry_value(std::ostream& os, const_string fragment) override {
-        inner_->log_entry_value(os, fragment);
-        target_.entry_value(fragment);
-    }
-    void log_entry_finish(std::ostream& os) override {
-        inner_->log_entry_finish(os);
-        target_.entry_finish();
-    }
-    void log_entry_context(std::ostream& os, const_string context_text) override {
-        inner_->log_entry_context(os, context_text);
-    }
-    bool flushes_lines() const override { return inner_->flushes_lines(); }
-
-private:
-    std::unique_ptr<unit_test_log_formatter> inner_;
-    junit_log& target_;
-};
-
-// Seconds with six decimals, from microseconds.
-void append_seconds(std::string& out, unsigned long microseconds) {
-    char digits[24];
-    char* const end = digits + sizeof digits;
-    char* p = end;
-    unsigned long fraction = microseconds % 1000000;
-    for (int i = 0; i < 6; ++i) {
-        *--p = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
-    }
-    *--p = '.';
-    unsigned long whole = microseconds / 1000000;
-    do {
-        *--p = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-    } while (whole != 0);
-    out.append(p, static_cast<std::size_t>(end - p));
-}
-
-void open_attribute(std::string& out, char const* name) {
-    out += ' ';
-    out += name;
-    out += "=\"";
-}
-
-void append_attribute(std::string& out, char const* name, const_string value) {
-    open_attribute(out, name);
-    append_escaped(out, value);
-    out += '"';
-}
-
-// The same with a value escaped already.
-void append_escaped_attribute(std::string& out, char const* name, std::string const& escaped) {
-    open_attribute(out, name);
-    out += escaped;
-    out += '"';
-}
-
-void append_count(std::string& out, char const* name, unsigned long value) {
-    open_attribute(out, name);
-    out += std::to_string(value);
-    out += '"';
-}
-
-char const* error_type_of(execution_error kind) {
-    switch (kind) {
-    case error_cpp_exception:
-        return "exception";
-    case error_system:
-        return "system error";
-    case error_timeout:
-        return "time-out";
-    case error_system_fatal:
-        return "fatal system error";
-    default:
-        return "error";
-    }
-}
-
-// The dotted path of names from the master suite down to the suite.
-std::string suite_path(test_unit const& ts, std::string const& parent) {
-    return parent.empty() ? ts.unit_name : parent + "." + ts.unit_name;
-}
+namespace ut_detail {
+namespace junit {
 
 // Reports the units of a subtree that did not run, in tree order, to the JUnit log.
 class skipped_walker : public test_tree_visitor {
@@ -163,17 +43,14 @@ private:
     std::function<void(test_unit const&, bool)> on_unit_;
 };
 
-} // namespace junit_detail
+} // namespace junit
+} // namespace ut_detail
 
-// The case's log keeps to the classic locale, as the log's own stream does for the library's texts.
+// The case's logs keep to the classic locale, as the log's own stream does for the library's texts.
 junit_log::junit_log(std::ostream& os, clock_reading clock)
     : out_(os), clock_(clock ? clock : &ut_detail::wall_clock_microseconds) {
-    for (std::ostringstream* text : {&case_log_, &failure_log_, &error_log_})
-        text->imbue(std::locale::classic());
-}
-
-unit_test_log_formatter* junit_log::capture(unit_test_log_formatter* inner) {
-    return new junit_detail::capturing_formatter(inner, *this);
+    for (ut_detail::composed_text* text : {&case_log_, &failure_log_, &error_log_, &step_log_})
+        text->compose_as_new();
 }
 
 // A run framed inside a test case belongs to that case's element: its start and finish, and its
@@ -269,69 +146,36 @@ void junit_log::test_case_skipped(test_case const& tc, const_string reason, cons
 
 void junit_log::exception_caught(execution_exception const& ex) {
     if (!open_case_ && in_suite_step() && suites_.back().step_error_type.empty()) {
-        suites_.back().step_error_type = junit_detail::error_type_of(ex.kind);
+        suites_.back().step_error_type = ut_detail::junit_text::error_type_of(ex.kind);
         suites_.back().step_error_message.assign(ex.explanation.begin(), ex.explanation.end());
     }
     if (!open_case_ || !error_type_.empty())
         return;
-    error_type_ = junit_detail::error_type_of(ex.kind);
+    error_type_ = ut_detail::junit_text::error_type_of(ex.kind);
     error_message_.assign(ex.explanation.begin(), ex.explanation.end());
 }
 
-void junit_log::entry_start(log_entry_data const& entry, unit_test_log_formatter::log_entry_types kind) {
-    if (!open_case_) {
-        step_entry_failed_ = in_suite_step() && kind >= unit_test_log_formatter::entry_error;
-        if (step_entry_failed_)
-            problem_formatter_.log_entry_start(step_log_, entry, kind);
+// An entry goes to the case's log, and a failed one (or an exception's report) to the failure
+// (or error) log as well; outside a case, a failure of a suite's shared fixtures to the suite's.
+void junit_log::entry_finished(finished_entry const& entry) {
+    unit_test_log_formatter::log_entry_types kind = unit_test_log_formatter::entry_error;
+    if (!entry.reports_exception && !ut_detail::entry_kind_of(entry.level, kind))
         return;
-    }
-    logged_ = true;
-    entry_failed_ = kind >= unit_test_log_formatter::entry_error;
-    case_formatter_.log_entry_start(case_log_, entry, kind);
-    if (entry_failed_)
-        problem_formatter_.log_entry_start(failure_log_, entry, kind);
-}
-
-void junit_log::entry_value(const_string fragment) {
+    bool const failed = kind >= unit_test_log_formatter::entry_error;
+    auto const write = [&](ut_detail::composed_text& log) {
+        ut_detail::junit_text::write_entry(formatter_, log.stream(), entry, kind);
+    };
     if (!open_case_) {
-        if (step_entry_failed_)
-            problem_formatter_.log_entry_value(step_log_, fragment);
-        return;
-    }
-    case_formatter_.log_entry_value(case_log_, fragment);
-    if (entry_failed_)
-        problem_formatter_.log_entry_value(failure_log_, fragment);
-}
-
-void junit_log::entry_finish() {
-    if (!open_case_) {
-        if (step_entry_failed_) {
-            problem_formatter_.log_entry_finish(step_log_);
-            keep_step_log();
-        }
-        step_entry_failed_ = false;
-        return;
-    }
-    case_formatter_.log_entry_finish(case_log_);
-    if (entry_failed_)
-        problem_formatter_.log_entry_finish(failure_log_);
-    entry_failed_ = false;
-}
-
-void junit_log::exception_logged(log_checkpoint_data const& checkpoint, const_string reason,
-                                 const_string const* context_lines, std::size_t context_count) {
-    if (!open_case_) {
-        if (in_suite_step()) {
-            problem_formatter_.log_exception_with_context(step_log_, checkpoint, reason, context_lines,
-                                                          context_count);
+        if (failed && in_suite_step()) {
+            write(step_log_);
             keep_step_log();
         }
         return;
     }
     logged_ = true;
-    case_formatter_.log_exception_with_context(case_log_, checkpoint, reason, context_lines, context_count);
-    problem_formatter_.log_exception_with_context(error_log_, checkpoint, reason, context_lines,
-                                                  context_count);
+    write(case_log_);
+    if (failed)
+        write(entry.reports_exception ? error_log_ : failure_log_);
 }
 
 // A failure logged while a suite is open and none of its cases runs comes from the set-up or the
@@ -339,25 +183,25 @@ void junit_log::exception_logged(log_checkpoint_data const& checkpoint, const_st
 bool junit_log::in_suite_step() const { return !finished_ && nested_units_ == 0 && !suites_.empty(); }
 
 void junit_log::keep_step_log() {
-    suites_.back().step_log += step_log_.str();
-    step_log_.str(std::string());
-    step_log_.clear();
+    const_string const text = step_log_.text();
+    suites_.back().step_log.append(text.begin(), text.size());
+    step_log_.compose_as_new();
 }
 
 // The failures of a suite's shared fixtures, as one more test case of the suite.
 void junit_log::add_step_case(open_suite& suite) {
-    std::string& element = suite.cases;
+    ut_detail::composed_text& element = *suite.cases;
     element += "    <testcase";
-    junit_detail::append_attribute(element, "classname", suite.path);
+    ut_detail::junit_text::append_attribute(element, "classname", suite.path);
     element += " name=\"shared fixtures\" time=\"";
-    junit_detail::append_seconds(element, 0);
+    ut_detail::junit_text::append_seconds(element, 0);
     element += "\">\n";
     ++suite.tests;
     if (!suite.step_error_type.empty()) {
         ++suite.errors;
         element += "      <error";
-        junit_detail::append_attribute(element, "type", suite.step_error_type);
-        junit_detail::append_attribute(element, "message", suite.step_error_message);
+        ut_detail::junit_text::append_attribute(element, "type", suite.step_error_type);
+        ut_detail::junit_text::append_attribute(element, "message", suite.step_error_message);
     } else {
         ++suite.failures;
         element += "      <failure type=\"assertion\" message=\"a check of a shared fixture failed\"";
@@ -375,11 +219,15 @@ void junit_log::push_suite(test_unit const& ts) {
     suite.id = ts.identifier;
     if (!suites_.empty())
         suites_.back().reached.push_back(ts.identifier);
-    suite.path = junit_detail::suite_path(ts, suites_.empty() ? std::string() : suites_.back().path);
-    append_escaped(suite.escaped_path, suite.path);
+    suite.path = ut_detail::junit_text::suite_path(ts, suites_.empty() ? std::string() : suites_.back().path);
+    element_.clear();
+    append_escaped(element_, suite.path);
+    suite.escaped_path.assign(element_.text().begin(), element_.text().size());
     if (!spare_texts_.empty()) {
         suite.cases = std::move(spare_texts_.back());
         spare_texts_.pop_back();
+    } else {
+        suite.cases.reset(new ut_detail::composed_text);
     }
     suites_.push_back(std::move(suite));
 }
@@ -396,15 +244,16 @@ void junit_log::pop_suite() {
     if (!s.step_log.empty())
         add_step_case(s);
     if (s.tests > 0) {
-        std::string& element = element_;
-        element = "  <testsuite";
-        junit_detail::append_escaped_attribute(element, "name", s.escaped_path);
-        junit_detail::append_count(element, "tests", s.tests);
-        junit_detail::append_count(element, "failures", s.failures);
-        junit_detail::append_count(element, "errors", s.errors);
-        junit_detail::append_count(element, "skipped", s.skipped);
+        ut_detail::composed_text& element = element_;
+        element.clear();
+        element += "  <testsuite";
+        ut_detail::junit_text::append_escaped_attribute(element, "name", s.escaped_path);
+        ut_detail::junit_text::append_count(element, "tests", s.tests);
+        ut_detail::junit_text::append_count(element, "failures", s.failures);
+        ut_detail::junit_text::append_count(element, "errors", s.errors);
+        ut_detail::junit_text::append_count(element, "skipped", s.skipped);
         element += " time=\"";
-        junit_detail::append_seconds(element, s.microseconds);
+        ut_detail::junit_text::append_seconds(element, s.microseconds);
         element += "\">\n";
         // The seed of a shuffled order, so that the order can be had again.
         if (unsigned int const seed = ut_detail::shuffle_seed()) {
@@ -412,12 +261,12 @@ void junit_log::pop_suite() {
             element += std::to_string(seed);
             element += "\"/>\n    </properties>\n";
         }
-        element += s.cases;
+        element += s.cases->text();
         element += "  </testsuite>\n";
-        out_.write(element.data(), static_cast<std::streamsize>(element.size()));
+        element.write_to(out_);
         out_.flush();
     }
-    s.cases.clear();
+    s.cases->clear();
     spare_texts_.push_back(std::move(s.cases));
     suites_.pop_back();
 }
@@ -439,7 +288,7 @@ void junit_log::skip_subtree(test_unit const& tu, char const* reason) {
         add_case(tu, 0, reason);
         return;
     }
-    junit_detail::skipped_walker walker([this, reason](test_unit const& unit, bool starts) {
+    ut_detail::junit::skipped_walker walker([this, reason](test_unit const& unit, bool starts) {
         if (unit.unit_type != unit_type_suite)
             add_case(unit, 0, reason);
         else if (starts)
@@ -455,17 +304,17 @@ void junit_log::add_case(test_unit const& tc, unsigned long elapsed, char const*
         return;
     open_suite& suite = suites_.back();
     suite.reached.push_back(tc.identifier);
-    std::string& element = suite.cases;
+    ut_detail::composed_text& element = *suite.cases;
     element += "    <testcase";
-    junit_detail::append_escaped_attribute(element, "classname", suite.escaped_path);
-    junit_detail::append_attribute(element, "name", tc.unit_name);
+    ut_detail::junit_text::append_escaped_attribute(element, "classname", suite.escaped_path);
+    ut_detail::junit_text::append_attribute(element, "name", tc.unit_name);
     element += " time=\"";
-    junit_detail::append_seconds(element, elapsed);
+    ut_detail::junit_text::append_seconds(element, elapsed);
     ++suite.tests;
     suite.microseconds += elapsed;
     bool const failed =
         !skip_reason && error_type_.empty() && !results_collector.results(tc.identifier).passed();
-    bool const logged = logged_ && case_log_.tellp() > 0;
+    bool const logged = logged_ && !case_log_.text().is_empty();
     if (!skip_reason && error_type_.empty() && !failed && !logged) {
         element += "\"/>\n";
         open_case_ = nullptr;
@@ -475,15 +324,16 @@ void junit_log::add_case(test_unit const& tc, unsigned long elapsed, char const*
     if (skip_reason) {
         ++suite.skipped;
         element += "      <skipped";
-        junit_detail::append_attribute(element, "message", skip_reason);
+        ut_detail::junit_text::append_attribute(element, "message", skip_reason);
         element += "/>\n";
     } else if (!error_type_.empty()) {
         ++suite.errors;
         element += "      <error";
-        junit_detail::append_attribute(element, "type", error_type_);
-        junit_detail::append_attribute(element, "message", error_message_);
+        ut_detail::junit_text::append_attribute(element, "type", error_type_);
+        ut_detail::junit_text::append_attribute(element, "message", error_message_);
         element += '>';
-        append_escaped(element, error_log_.tellp() > 0 ? error_log_.str() : error_message_);
+        append_escaped(element,
+                       error_log_.text().is_empty() ? const_string(error_message_) : error_log_.text());
         element += "</error>\n";
     } else if (failed) {
         ++suite.failures;
@@ -493,14 +343,14 @@ void junit_log::add_case(test_unit const& tc, unsigned long elapsed, char const*
         if (r.expected_failures != 0)
             message += ", " + std::to_string(r.expected_failures) + " expected";
         element += "      <failure type=\"assertion\"";
-        junit_detail::append_attribute(element, "message", message);
+        ut_detail::junit_text::append_attribute(element, "message", message);
         element += '>';
-        append_escaped(element, failure_log_.str());
+        append_escaped(element, failure_log_.text());
         element += "</failure>\n";
     }
     if (logged) {
         element += "      <system-out>";
-        append_escaped(element, case_log_.str());
+        append_escaped(element, case_log_.text());
         element += "</system-out>\n";
     }
     element += "    </testcase>\n";
@@ -510,14 +360,9 @@ void junit_log::add_case(test_unit const& tc, unsigned long elapsed, char const*
 // Only what the case wrote to is emptied: most cases log nothing.
 void junit_log::reset_case() {
     open_case_ = nullptr;
-    entry_failed_ = false;
     if (logged_) {
-        case_log_.str(std::string());
-        case_log_.clear();
-        failure_log_.str(std::string());
-        failure_log_.clear();
-        error_log_.str(std::string());
-        error_log_.clear();
+        for (ut_detail::composed_text* text : {&case_log_, &failure_log_, &error_log_})
+            text->compose_as_new();
         logged_ = false;
     }
     error_type_.clear();

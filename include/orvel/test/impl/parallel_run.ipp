@@ -3,6 +3,7 @@
 
 #include <orvel/test/detail/parallel_run.hpp>
 
+#include <orvel/test/detail/entry_relay.hpp>
 #include <orvel/test/detail/registered_observers.hpp>
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/framework.hpp>
@@ -127,6 +128,7 @@ public:
         out_.text(ex.explanation);
     }
     bool wants_passed_assertions() const override { return false; }
+    bool wants_finished_entries() const override { return false; }
 
 private:
     void unit(record_kind k, test_unit const& tu) {
@@ -718,7 +720,7 @@ void supervisor::replay(message_reader& in) {
     for (test_observer* o : registered_observers())
         if (o != &unit_test_log && o != &results_collector)
             targets.push_back(o);
-    unit_test_log_formatter* const formatter = unit_test_log.current_formatter();
+    unit_test_log_formatter* const formatter = &formatter_telling_observers();
     std::ostream discarded(nullptr);
     auto const notify = [&](auto event) {
         for (test_observer* o : targets)

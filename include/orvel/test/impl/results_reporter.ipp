@@ -1,6 +1,8 @@
 #ifndef ORVEL_TEST_IMPL_RESULTS_REPORTER_IPP
 #define ORVEL_TEST_IMPL_RESULTS_REPORTER_IPP
 
+#include <orvel/test/detail/color.hpp>
+#include <orvel/test/detail/composed_text.hpp>
 #include <orvel/test/format_state_saver.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/output/plain_report_formatter.hpp>
@@ -13,13 +15,11 @@
 #include <iostream>
 #include <locale>
 #include <memory>
-#include <streambuf>
 
 namespace orvel {
 namespace unit_test {
-namespace results_reporter {
-
-namespace reporter_detail {
+namespace ut_detail {
+namespace reporter {
 
 // The reporter's state, and the visitor that writes a short or detailed report.
 struct results_reporter_impl : test_tree_visitor {
@@ -28,25 +28,51 @@ struct results_reporter_impl : test_tree_visitor {
           formatter(new output::plain_report_formatter) {}
 
     void visit(test_case const& tc) override {
-        formatter->test_unit_report_start(tc, *output);
-        formatter->test_unit_report_finish(tc, *output);
+        formatter->test_unit_report_start(tc, *composing);
+        formatter->test_unit_report_finish(tc, *composing);
+        hand_on(false);
     }
 
     // Members are shown only in a detailed report, and never those of a skipped suite.
     bool test_suite_start(test_suite const& ts) override {
-        formatter->test_unit_report_start(ts, *output);
+        formatter->test_unit_report_start(ts, *composing);
         if (level == report_detailed && !results_collector.results(ts.identifier).skipped)
             return true;
-        formatter->test_unit_report_finish(ts, *output);
+        formatter->test_unit_report_finish(ts, *composing);
+        hand_on(false);
         return false;
     }
 
-    void test_suite_finish(test_suite const& ts) override { formatter->test_unit_report_finish(ts, *output); }
+    void test_suite_finish(test_suite const& ts) override {
+        formatter->test_unit_report_finish(ts, *composing);
+        hand_on(false);
+    }
+
+    // Hands what was composed to the stream's buffer in pieces of 64 KiB: the whole pieces, or
+    // (at the end of the report) everything. After a piece the buffer refused, nothing more.
+    void hand_on(bool all) {
+        static std::size_t const piece = 64 * 1024;
+        std::streambuf* const target = output->rdbuf();
+        for (;;) {
+            std::size_t const size = text.text().size();
+            if (size == 0 || (!all && size < piece))
+                return;
+            std::streamsize const n = static_cast<std::streamsize>(size < piece ? size : piece);
+            if (!failed && (!target || target->sputn(text.text().begin(), n) != n))
+                failed = true;
+            text.erase_front(static_cast<std::size_t>(n));
+        }
+    }
 
     std::ostream* output;
+    // While a report is made: its text, composed with the stream `composing`, and whether the
+    // stream refused a piece of it.
+    composed_text text;
+    std::ostream* composing = nullptr;
+    bool failed = false;
     format_state_saver saver;
     report_level level;
-    std::unique_ptr<format> formatter;
+    std::unique_ptr<results_reporter::format> formatter;
 };
 
 results_reporter_impl& s_rr_impl() {
@@ -101,78 +127,67 @@ private:
     std::locale locale_;
 };
 
-// For the life of a report: what the formatter writes is collected and handed to the stream's own
-// buffer in pieces of up to 64 KiB, and a flush that the formatter asked for is made once at the
-// end. A report goes to the unbuffered standard error by default, where every block or tag would
-// otherwise be a system call of its own. A write that fails leaves the stream bad, as writing to it
-// directly would.
-class collected_output : private std::streambuf {
+// For the life of a report: what the format writes is composed in memory, with the stream's flags,
+// precision and width but the classic locale, a blank fill and a good state, and handed to the
+// stream's own buffer in pieces of up to 64 KiB (the report goes to the unbuffered standard error
+// by default, where every block or tag would otherwise be a system call of its own); a flush that
+// the format asked for is made once at the end. A piece that the buffer refuses leaves the stream
+// bad, as writing to it directly would.
+class composing_report {
 public:
-    explicit collected_output(std::ostream& os)
-        : os_(os), target_(os.rdbuf()), buffer_(target_ ? new char[buffer_size] : nullptr), failed_(false),
-          flush_asked_(false) {
-        if (!target_)
-            return;
-        setp(buffer_.get(), buffer_.get() + buffer_size);
-        os_.rdbuf(this);
+    explicit composing_report(results_reporter_impl& impl) : impl_(impl) {
+        impl_.text.clear();
+        impl_.failed = false;
+        impl_.composing = &impl_.text.compose_plainly_for(*impl_.output);
     }
-    collected_output(collected_output const&) = delete;
-    collected_output& operator=(collected_output const&) = delete;
-    ~collected_output() override {
-        if (!target_)
-            return;
-        hand_on();
-        std::ios_base::iostate const state = os_.rdstate();
-        os_.rdbuf(target_);
-        if (flush_asked_ && target_->pubsync() == -1)
-            failed_ = true;
-        os_.setstate(state | (failed_ ? std::ios_base::badbit : std::ios_base::goodbit));
+    composing_report(composing_report const&) = delete;
+    composing_report& operator=(composing_report const&) = delete;
+    ~composing_report() {
+        impl_.hand_on(true);
+        std::ostream& os = *impl_.output;
+        impl_.text.hand_back_layout(os);
+        if (impl_.text.flush_requested() && !impl_.failed && os.rdbuf() && os.rdbuf()->pubsync() == -1)
+            impl_.failed = true;
+        impl_.composing = nullptr;
+        if (impl_.failed)
+            os.setstate(std::ios_base::badbit);
     }
+
+    std::ostream& stream() const { return *impl_.composing; }
 
 private:
-    void hand_on() {
-        std::streamsize const size = pptr() - pbase();
-        if (size != 0 && !failed_ && target_->sputn(pbase(), size) != size)
-            failed_ = true;
-        setp(buffer_.get(), buffer_.get() + buffer_size);
-    }
-    int_type overflow(int_type c) override {
-        hand_on();
-        if (failed_)
-            return traits_type::eof();
-        if (!traits_type::eq_int_type(c, traits_type::eof()))
-            sputc(traits_type::to_char_type(c));
-        return traits_type::not_eof(c);
-    }
-    int sync() override {
-        flush_asked_ = true;
-        return failed_ ? -1 : 0;
-    }
-
-    static std::ptrdiff_t const buffer_size = 64 * 1024;
-
-    std::ostream& os_;
-    std::streambuf* target_;
-    std::unique_ptr<char[]> buffer_;
-    bool failed_;
-    bool flush_asked_;
+    results_reporter_impl& impl_;
 };
 
-} // namespace reporter_detail
+} // namespace reporter
+
+composed_text* report_composition_writing_to(std::ostream const& os) {
+    reporter::results_reporter_impl& impl = reporter::s_rr_impl();
+    return impl.composing == &os ? &impl.text : nullptr;
+}
+
+bool report_colors(std::ostream const& os) {
+    reporter::results_reporter_impl& impl = reporter::s_rr_impl();
+    return colors_stream(impl.composing == &os ? *impl.output : os);
+}
+
+} // namespace ut_detail
+
+namespace results_reporter {
 
 void set_level(report_level l) {
     if (l != report_level_unset)
-        reporter_detail::s_rr_impl().level = l;
+        ut_detail::reporter::s_rr_impl().level = l;
 }
 
 void set_stream(std::ostream& s) {
-    reporter_detail::results_reporter_impl& impl = reporter_detail::s_rr_impl();
+    ut_detail::reporter::results_reporter_impl& impl = ut_detail::reporter::s_rr_impl();
     impl.saver.reset(s);
     impl.output = &s;
 }
 
 void set_format(format* f) {
-    reporter_detail::results_reporter_impl& impl = reporter_detail::s_rr_impl();
+    ut_detail::reporter::results_reporter_impl& impl = ut_detail::reporter::s_rr_impl();
     if (f != nullptr && f != impl.formatter.get())
         impl.formatter.reset(f);
 }
@@ -189,7 +204,7 @@ void set_format(output_format of) {
 }
 
 void make_report(report_level l, unit_id id) {
-    reporter_detail::results_reporter_impl& impl = reporter_detail::s_rr_impl();
+    ut_detail::reporter::results_reporter_impl& impl = ut_detail::reporter::s_rr_impl();
     if (l == report_level_unset)
         l = impl.level;
     if (l == report_none)
@@ -198,14 +213,15 @@ void make_report(report_level l, unit_id id) {
         id = framework::master_test_suite().identifier;
 
     impl.saver.reapply();
-    reporter_detail::level_restorer restorer(impl.level, l);
-    reporter_detail::plain_stream const plain(*impl.output);
-    reporter_detail::collected_output const collected(*impl.output);
+    ut_detail::reporter::level_restorer restorer(impl.level, l);
+    ut_detail::reporter::plain_stream const plain(*impl.output);
+    ut_detail::reporter::composing_report const report(impl);
+    std::ostream& os = report.stream();
 
-    impl.formatter->results_report_start(*impl.output);
+    impl.formatter->results_report_start(os);
     switch (l) {
     case report_confirm:
-        impl.formatter->do_confirmation_report(framework::get<test_unit>(id), *impl.output);
+        impl.formatter->do_confirmation_report(framework::get<test_unit>(id), os);
         break;
     case report_short:
     case report_detailed:
@@ -214,7 +230,7 @@ void make_report(report_level l, unit_id id) {
     default:
         break;
     }
-    impl.formatter->results_report_finish(*impl.output);
+    impl.formatter->results_report_finish(os);
 }
 
 } // namespace results_reporter

@@ -69,6 +69,7 @@ public:
         starts_.pop_back();
     }
     bool wants_passed_assertions() const override { return false; }
+    bool wants_finished_entries() const override { return false; }
 
     // The count slowest cases, the slowest first, each with its time in seconds and its path.
     void write_slowest(std::ostream& os, std::size_t count) {
@@ -143,6 +144,7 @@ public:
         reached_ += counter.case_count;
     }
     bool wants_passed_assertions() const override { return false; }
+    bool wants_finished_entries() const override { return false; }
 
     // The line that follows the report when the run stopped before some of its cases.
     void write_stop(std::ostream& os) const {
@@ -217,11 +219,6 @@ void rc_start_junit(run_control_state& s) {
         rc_refuse_junit(s);
     s.junit.reset(new junit_log(s.junit_file));
     framework::register_observer(*s.junit);
-    unit_test_log_formatter* const formatter =
-        runtime_config::log_format() == output_xml
-            ? static_cast<unit_test_log_formatter*>(new output::xml_log_formatter)
-            : new output::compiler_log_formatter;
-    unit_test_log.set_formatter(s.junit->capture(formatter));
 }
 
 // The listing that --list_content asks for, to the standard output or to --list_file (which

@@ -12,7 +12,8 @@
 namespace orvel {
 namespace unit_test {
 
-namespace xml_escape_detail {
+namespace ut_detail {
+namespace xml_escaping {
 
 // The entity names of the characters that cannot stand for themselves in markup.
 fixed_mapping<char, char const*> const& char_type() {
@@ -68,7 +69,7 @@ bool is_plain_byte(unsigned char c) {
 void append(std::ostream& os, char const* text, std::size_t size) {
     os.write(text, static_cast<std::streamsize>(size));
 }
-void append(std::string& out, char const* text, std::size_t size) { out.append(text, size); }
+void append(composed_text& out, char const* text, std::size_t size) { out.append(const_string(text, size)); }
 
 template <typename Sink>
 void write_hex_byte(Sink& out, unsigned char c) {
@@ -114,11 +115,14 @@ void escape(Sink& out, const_string text) {
     write_raw(out, run, end);
 }
 
-} // namespace xml_escape_detail
+} // namespace xml_escaping
+} // namespace ut_detail
 
-void print_escaped(std::ostream& os, const_string text) { xml_escape_detail::escape(os, text); }
+void print_escaped(std::ostream& os, const_string text) { ut_detail::xml_escaping::escape(os, text); }
 
-void append_escaped(std::string& out, const_string text) { xml_escape_detail::escape(out, text); }
+void append_escaped(ut_detail::composed_text& out, const_string text) {
+    ut_detail::xml_escaping::escape(out, text);
+}
 
 } // namespace unit_test
 } // namespace orvel

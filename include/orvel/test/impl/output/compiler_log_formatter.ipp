@@ -16,9 +16,8 @@
 namespace orvel {
 namespace unit_test {
 
-namespace output {
-
-namespace compiler_log_detail {
+namespace ut_detail {
+namespace compiler_log {
 
 // Writes straight into the log's composition when that is the stream.
 ut_detail::text_writer writer(std::ostream& os) {
@@ -70,12 +69,15 @@ void write_subcase_line(ut_detail::text_writer& out) {
 
 unsigned int line_of(unsigned long line_number) { return static_cast<unsigned int>(line_number); }
 
-} // namespace compiler_log_detail
+} // namespace compiler_log
+} // namespace ut_detail
+
+namespace output {
 
 void compiler_log_formatter::log_start(std::ostream& os, unsigned long case_count) {
     if (case_count == 0)
         return;
-    ut_detail::text_writer out = compiler_log_detail::writer(os);
+    ut_detail::text_writer out = ut_detail::compiler_log::writer(os);
     out << "Running " << case_count << " test " << (case_count > 1 ? "cases" : "case") << "...\n";
 }
 
@@ -89,14 +91,14 @@ void compiler_log_formatter::log_build_info(std::ostream& os) {
 }
 
 void compiler_log_formatter::test_unit_start(std::ostream& os, test_unit const& tu) {
-    ut_detail::text_writer out = compiler_log_detail::writer(os);
-    compiler_log_detail::write_unit(out, "Entering test ", tu);
-    compiler_log_detail::end_line(out, os);
+    ut_detail::text_writer out = ut_detail::compiler_log::writer(os);
+    ut_detail::compiler_log::write_unit(out, "Entering test ", tu);
+    ut_detail::compiler_log::end_line(out, os);
 }
 
 void compiler_log_formatter::test_unit_finish(std::ostream& os, test_unit const& tu, unsigned long duration) {
-    ut_detail::text_writer out = compiler_log_detail::writer(os);
-    compiler_log_detail::write_unit(out, "Leaving test ", tu);
+    ut_detail::text_writer out = ut_detail::compiler_log::writer(os);
+    ut_detail::compiler_log::write_unit(out, "Leaving test ", tu);
     if (duration != 0) {
         out << "; testing time: ";
         if (duration % 1000 == 0)
@@ -104,24 +106,24 @@ void compiler_log_formatter::test_unit_finish(std::ostream& os, test_unit const&
         else
             out << duration << "mks";
     }
-    compiler_log_detail::end_line(out, os);
+    ut_detail::compiler_log::end_line(out, os);
 }
 
 void compiler_log_formatter::test_unit_skipped(std::ostream& os, test_unit const& tu) {
-    ut_detail::text_writer out = compiler_log_detail::writer(os);
-    compiler_log_detail::write_unit(out, "Test ", tu);
+    ut_detail::text_writer out = ut_detail::compiler_log::writer(os);
+    ut_detail::compiler_log::write_unit(out, "Test ", tu);
     out << "is skipped";
-    compiler_log_detail::end_line(out, os);
+    ut_detail::compiler_log::end_line(out, os);
 }
 
 void compiler_log_formatter::test_case_skipped(std::ostream& os, test_unit const& tc,
                                                log_entry_data const& place, const_string reason) {
-    ut_detail::text_writer out = compiler_log_detail::writer(os);
-    print_prefix(os, place.file_name, compiler_log_detail::line_of(place.line_number));
-    compiler_log_detail::write_unit(out, "Test ", tc);
+    ut_detail::text_writer out = ut_detail::compiler_log::writer(os);
+    print_prefix(os, place.file_name, ut_detail::compiler_log::line_of(place.line_number));
+    ut_detail::compiler_log::write_unit(out, "Test ", tc);
     out << " is skipped: ";
     out.write(reason);
-    compiler_log_detail::end_line(out, os);
+    ut_detail::compiler_log::end_line(out, os);
 }
 
 void compiler_log_formatter::log_exception(std::ostream& os, log_checkpoint_data const& checkpoint,
@@ -135,81 +137,81 @@ void compiler_log_formatter::log_exception_with_context(std::ostream& os,
                                                         const_string reason_text,
                                                         const_string const* context_lines,
                                                         std::size_t context_count) {
-    ut_detail::text_writer out = compiler_log_detail::writer(os);
+    ut_detail::text_writer out = ut_detail::compiler_log::writer(os);
     // Without a checkpoint, a registered case's own declaration is the best place to start looking.
     char const* declared_file = nullptr;
     std::size_t declared_line = 0;
     unit_id const current = framework::current_test_unit().identifier;
     if (checkpoint.message_text.empty() && is_test_case_id(current) &&
         ut_detail::declaration_of(current, declared_file, declared_line))
-        print_prefix(os, declared_file, compiler_log_detail::line_of(declared_line));
+        print_prefix(os, declared_file, ut_detail::compiler_log::line_of(declared_line));
     else
         print_prefix(os, "unknown location", 0);
-    compiler_log_detail::write_severity(out, os, "fatal error", ut_detail::color_failure);
+    ut_detail::compiler_log::write_severity(out, os, "fatal error", ut_detail::color_failure);
     if (reason_text.is_empty())
         out << "uncaught exception, system error or abort requested";
     else
         out.write(reason_text);
     for (std::size_t i = 0; i < context_count; ++i)
         log_entry_context(os, context_lines[i]);
-    compiler_log_detail::write_subcase_line(out);
+    ut_detail::compiler_log::write_subcase_line(out);
     if (!checkpoint.message_text.empty()) {
         out << '\n';
-        print_prefix(os, checkpoint.file_name, compiler_log_detail::line_of(checkpoint.line_number));
+        print_prefix(os, checkpoint.file_name, ut_detail::compiler_log::line_of(checkpoint.line_number));
         out << "last checkpoint: ";
         out.write(checkpoint.message_text);
     }
-    compiler_log_detail::end_line(out, os);
+    ut_detail::compiler_log::end_line(out, os);
 }
 
 void compiler_log_formatter::log_entry_start(std::ostream& os, log_entry_data const& entry,
                                              log_entry_types entry_kind) {
-    ut_detail::text_writer out = compiler_log_detail::writer(os);
+    ut_detail::text_writer out = ut_detail::compiler_log::writer(os);
     failure_open_ = entry_kind >= entry_warning;
     switch (entry_kind) {
     case entry_info:
-        print_prefix(os, entry.file_name, compiler_log_detail::line_of(entry.line_number));
+        print_prefix(os, entry.file_name, ut_detail::compiler_log::line_of(entry.line_number));
         out << "info: ";
         break;
     case entry_message:
         break;
     case entry_warning:
-        print_prefix(os, entry.file_name, compiler_log_detail::line_of(entry.line_number));
-        compiler_log_detail::write_severity(out, os, "warning", ut_detail::color_warning);
+        print_prefix(os, entry.file_name, ut_detail::compiler_log::line_of(entry.line_number));
+        ut_detail::compiler_log::write_severity(out, os, "warning", ut_detail::color_warning);
         break;
     case entry_error:
-        print_prefix(os, entry.file_name, compiler_log_detail::line_of(entry.line_number));
-        compiler_log_detail::write_severity(out, os, "error", ut_detail::color_failure);
+        print_prefix(os, entry.file_name, ut_detail::compiler_log::line_of(entry.line_number));
+        ut_detail::compiler_log::write_severity(out, os, "error", ut_detail::color_failure);
         break;
     case entry_fatal_error:
-        print_prefix(os, entry.file_name, compiler_log_detail::line_of(entry.line_number));
-        compiler_log_detail::write_severity(out, os, "fatal error", ut_detail::color_failure);
+        print_prefix(os, entry.file_name, ut_detail::compiler_log::line_of(entry.line_number));
+        ut_detail::compiler_log::write_severity(out, os, "fatal error", ut_detail::color_failure);
         break;
     }
 }
 
 void compiler_log_formatter::log_entry_value(std::ostream& os, const_string fragment) {
-    compiler_log_detail::writer(os).write(fragment);
+    ut_detail::compiler_log::writer(os).write(fragment);
 }
 
 // A line of its own under the entry, indented.
 void compiler_log_formatter::log_entry_context(std::ostream& os, const_string context_text) {
-    ut_detail::text_writer out = compiler_log_detail::writer(os);
+    ut_detail::text_writer out = ut_detail::compiler_log::writer(os);
     out << "\n    ";
     out.write(context_text);
 }
 
 void compiler_log_formatter::log_entry_finish(std::ostream& os) {
-    ut_detail::text_writer out = compiler_log_detail::writer(os);
+    ut_detail::text_writer out = ut_detail::compiler_log::writer(os);
     if (failure_open_)
-        compiler_log_detail::write_subcase_line(out);
+        ut_detail::compiler_log::write_subcase_line(out);
     failure_open_ = false;
-    compiler_log_detail::end_line(out, os);
+    ut_detail::compiler_log::end_line(out, os);
 }
 
 void compiler_log_formatter::print_prefix(std::ostream& os, const_string file_name,
                                           unsigned int line_number) {
-    ut_detail::text_writer out = compiler_log_detail::writer(os);
+    ut_detail::text_writer out = ut_detail::compiler_log::writer(os);
     out.write(file_name);
     out << '(' << static_cast<unsigned long>(line_number) << "): ";
 }

@@ -11,15 +11,8 @@
 
 namespace orvel {
 namespace unit_test {
-namespace output {
-
-namespace plain_report_detail {
-
-// Every block and confirmation line is composed here and reaches the stream in one write.
-ut_detail::composed_text& s_text() {
-    static ut_detail::composed_text text;
-    return text;
-}
+namespace ut_detail {
+namespace plain_report {
 
 // One counter line, such as "3 assertions out of 4 passed"; nothing for a zero counter. A margin is
 // an empty text in a field of that width, so the stream's fill character repeats.
@@ -141,16 +134,14 @@ void write_confirmation(ut_detail::text_writer& out, bool colored, test_unit con
     out << '\n';
 }
 
-void write_composed(ut_detail::composed_text& text, std::ostream& out) {
-    text.hand_back_format(out);
-    text.write_to(out);
-}
+} // namespace plain_report
+} // namespace ut_detail
 
-} // namespace plain_report_detail
+namespace output {
 
 void plain_report_formatter::results_report_start(std::ostream& out) {
     indentation = 0;
-    colored = ut_detail::colors_stream(out);
+    colored = ut_detail::report_colors(out);
     out << '\n';
 }
 
@@ -158,20 +149,16 @@ void plain_report_formatter::results_report_finish(std::ostream& out) { out.flus
 
 void plain_report_formatter::test_unit_report_start(test_unit const& tu, std::ostream& out) {
     test_results const& r = results_collector.results(tu.identifier);
-    ut_detail::composed_text& text = plain_report_detail::s_text();
-    ut_detail::text_writer writer(text.compose_for(out), &text);
-    plain_report_detail::write_block(writer, colored, tu, r, indentation);
-    plain_report_detail::write_composed(text, out);
+    ut_detail::text_writer writer(out, ut_detail::report_composition_writing_to(out));
+    ut_detail::plain_report::write_block(writer, colored, tu, r, indentation);
 }
 
 void plain_report_formatter::test_unit_report_finish(test_unit const&, std::ostream&) { indentation -= 2; }
 
 void plain_report_formatter::do_confirmation_report(test_unit const& tu, std::ostream& out) {
     test_results const& r = results_collector.results(tu.identifier);
-    ut_detail::composed_text& text = plain_report_detail::s_text();
-    ut_detail::text_writer writer(text.compose_for(out), &text);
-    plain_report_detail::write_confirmation(writer, colored, tu, r);
-    plain_report_detail::write_composed(text, out);
+    ut_detail::text_writer writer(out, ut_detail::report_composition_writing_to(out));
+    ut_detail::plain_report::write_confirmation(writer, colored, tu, r);
 }
 
 } // namespace output

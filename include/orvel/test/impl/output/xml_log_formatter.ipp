@@ -13,9 +13,8 @@
 namespace orvel {
 namespace unit_test {
 
-namespace output {
-
-namespace xml_log_detail {
+namespace ut_detail {
+namespace xml_log {
 
 void write_markup(std::ostream& os, const_string text) {
     os.write(text.begin(), static_cast<std::streamsize>(text.size()));
@@ -56,7 +55,10 @@ bool is_failure(unit_test_log_formatter::log_entry_types kind) {
     return kind >= unit_test_log_formatter::entry_warning;
 }
 
-} // namespace xml_log_detail
+} // namespace xml_log
+} // namespace ut_detail
+
+namespace output {
 
 void xml_log_formatter::log_start(std::ostream& os, unsigned long) { os << "<TestLog>"; }
 
@@ -64,16 +66,16 @@ void xml_log_formatter::log_finish(std::ostream& os) { os << "</TestLog>"; }
 
 void xml_log_formatter::log_build_info(std::ostream& os) {
     os << "<BuildInfo";
-    xml_log_detail::write_attribute(os, "platform", ut_detail::build_platform_name());
-    xml_log_detail::write_attribute(os, "compiler", ut_detail::build_compiler_name());
-    xml_log_detail::write_attribute(os, "stl", ut_detail::build_stl_name());
+    ut_detail::xml_log::write_attribute(os, "platform", ut_detail::build_platform_name());
+    ut_detail::xml_log::write_attribute(os, "compiler", ut_detail::build_compiler_name());
+    ut_detail::xml_log::write_attribute(os, "stl", ut_detail::build_stl_name());
     os << " orvel=\"";
     ut_detail::write_library_version(os);
     os << "\"/>";
 }
 
 void xml_log_formatter::test_unit_start(std::ostream& os, test_unit const& tu) {
-    xml_log_detail::write_unit_start_tag(os, tu);
+    ut_detail::xml_log::write_unit_start_tag(os, tu);
     os << '>';
 }
 
@@ -81,19 +83,19 @@ void xml_log_formatter::test_unit_finish(std::ostream& os, test_unit const& tu, 
     if (tu.unit_type == unit_type_case)
         os << "<TestingTime>" << duration << "</TestingTime>";
     os << "</";
-    xml_log_detail::write_markup(os, xml_log_detail::unit_element_name(tu));
+    ut_detail::xml_log::write_markup(os, ut_detail::xml_log::unit_element_name(tu));
     os << '>';
 }
 
 void xml_log_formatter::test_unit_skipped(std::ostream& os, test_unit const& tu) {
-    xml_log_detail::write_unit_start_tag(os, tu);
+    ut_detail::xml_log::write_unit_start_tag(os, tu);
     os << " skipped=\"yes\"/>";
 }
 
 void xml_log_formatter::test_case_skipped(std::ostream& os, test_unit const&, log_entry_data const& place,
                                           const_string reason) {
     os << "<Skipped";
-    xml_log_detail::write_attribute(os, "file", place.file_name);
+    ut_detail::xml_log::write_attribute(os, "file", place.file_name);
     os << " line=\"" << place.line_number << "\">";
     print_escaped(os, reason);
     os << "</Skipped>";
@@ -109,29 +111,29 @@ void xml_log_formatter::log_exception_with_context(std::ostream& os, log_checkpo
                                                    const_string const* context_lines,
                                                    std::size_t context_count) {
     os << "<Exception";
-    xml_log_detail::write_attribute(os, "name", framework::current_test_unit().unit_name);
+    ut_detail::xml_log::write_attribute(os, "name", framework::current_test_unit().unit_name);
     os << '>';
     print_escaped(os, reason_text);
     for (std::size_t i = 0; i < context_count; ++i)
         log_entry_context(os, context_lines[i]);
     if (!checkpoint.message_text.empty()) {
         os << "<LastCheckpoint";
-        xml_log_detail::write_attribute(os, "file", checkpoint.file_name);
+        ut_detail::xml_log::write_attribute(os, "file", checkpoint.file_name);
         os << " line=\"" << checkpoint.line_number << "\">";
         print_escaped(os, checkpoint.message_text);
         os << "</LastCheckpoint>";
     }
-    xml_log_detail::write_subcases(os);
+    ut_detail::xml_log::write_subcases(os);
     os << "</Exception>";
 }
 
 void xml_log_formatter::log_entry_start(std::ostream& os, log_entry_data const& entry,
                                         log_entry_types entry_kind) {
-    open_entry_tag = xml_log_detail::entry_tag(entry_kind);
-    failure_open = xml_log_detail::is_failure(entry_kind);
+    open_entry_tag = ut_detail::xml_log::entry_tag(entry_kind);
+    failure_open = ut_detail::xml_log::is_failure(entry_kind);
     os << '<';
-    xml_log_detail::write_markup(os, open_entry_tag);
-    xml_log_detail::write_attribute(os, "file", entry.file_name);
+    ut_detail::xml_log::write_markup(os, open_entry_tag);
+    ut_detail::xml_log::write_attribute(os, "file", entry.file_name);
     os << " line=\"" << entry.line_number << "\">";
 }
 
@@ -147,10 +149,10 @@ void xml_log_formatter::log_entry_context(std::ostream& os, const_string context
 
 void xml_log_formatter::log_entry_finish(std::ostream& os) {
     if (failure_open)
-        xml_log_detail::write_subcases(os);
+        ut_detail::xml_log::write_subcases(os);
     failure_open = false;
     os << "</";
-    xml_log_detail::write_markup(os, open_entry_tag);
+    ut_detail::xml_log::write_markup(os, open_entry_tag);
     os << '>';
     open_entry_tag = const_string();
 }

@@ -11,9 +11,8 @@
 
 namespace orvel {
 namespace unit_test {
-namespace output {
-
-namespace xml_report_detail {
+namespace ut_detail {
+namespace xml_report {
 
 char const* element_name(test_unit const& tu) {
     return tu.unit_type == unit_type_case ? "TestCase" : "TestSuite";
@@ -29,23 +28,14 @@ char const* result_word(test_results const& r) {
     return "failed";
 }
 
-// Each tag is composed here and reaches the stream in one write: the report usually goes to the
-// unbuffered standard error stream, where every piece written is a system call.
-ut_detail::composed_text& s_text() {
-    static ut_detail::composed_text text;
-    return text;
-}
-
 void print_count(ut_detail::text_writer& out, char const* attribute, unsigned long value) {
     out << ' ' << attribute << "=\"" << value << '"';
 }
 
-void write_composed(ut_detail::composed_text& text, std::ostream& out) {
-    text.hand_back_format(out);
-    text.write_to(out);
-}
+} // namespace xml_report
+} // namespace ut_detail
 
-} // namespace xml_report_detail
+namespace output {
 
 void xml_report_formatter::results_report_start(std::ostream& out) { out << "<TestResult>"; }
 
@@ -53,18 +43,17 @@ void xml_report_formatter::results_report_finish(std::ostream& out) { out << "</
 
 void xml_report_formatter::test_unit_report_start(test_unit const& tu, std::ostream& out) {
     test_results const& r = results_collector.results(tu.identifier);
-    ut_detail::composed_text& text = xml_report_detail::s_text();
-    std::ostream& composing = text.compose_for(out);
-    ut_detail::text_writer writer(composing, &text);
+    std::ostream& composing = out;
+    ut_detail::text_writer writer(out, ut_detail::report_composition_writing_to(out));
 
-    writer << '<' << xml_report_detail::element_name(tu) << " name=\"";
+    writer << '<' << ut_detail::xml_report::element_name(tu) << " name=\"";
     print_escaped(composing, tu.unit_name);
     writer << "\" result=\"";
-    print_escaped(composing, xml_report_detail::result_word(r));
+    print_escaped(composing, ut_detail::xml_report::result_word(r));
     writer << '"';
-    xml_report_detail::print_count(writer, "assertions_passed", r.assertions_passed);
-    xml_report_detail::print_count(writer, "assertions_failed", r.assertions_failed);
-    xml_report_detail::print_count(writer, "expected_failures", r.expected_failures);
+    ut_detail::xml_report::print_count(writer, "assertions_passed", r.assertions_passed);
+    ut_detail::xml_report::print_count(writer, "assertions_failed", r.assertions_failed);
+    ut_detail::xml_report::print_count(writer, "expected_failures", r.expected_failures);
     const_string const reason = results_collector.skip_reason(tu.identifier);
     if (!reason.is_empty()) {
         writer << " reason=\"";
@@ -72,19 +61,16 @@ void xml_report_formatter::test_unit_report_start(test_unit const& tu, std::ostr
         writer << '"';
     }
     if (tu.unit_type != unit_type_case) {
-        xml_report_detail::print_count(writer, "test_cases_passed", r.test_cases_passed);
-        xml_report_detail::print_count(writer, "test_cases_failed", r.test_cases_failed);
-        xml_report_detail::print_count(writer, "test_cases_skipped", r.test_cases_skipped);
+        ut_detail::xml_report::print_count(writer, "test_cases_passed", r.test_cases_passed);
+        ut_detail::xml_report::print_count(writer, "test_cases_failed", r.test_cases_failed);
+        ut_detail::xml_report::print_count(writer, "test_cases_skipped", r.test_cases_skipped);
     }
     writer << '>';
-    xml_report_detail::write_composed(text, out);
 }
 
 void xml_report_formatter::test_unit_report_finish(test_unit const& tu, std::ostream& out) {
-    ut_detail::composed_text& text = xml_report_detail::s_text();
-    ut_detail::text_writer writer(text.compose_for(out), &text);
-    writer << "</" << xml_report_detail::element_name(tu) << '>';
-    xml_report_detail::write_composed(text, out);
+    ut_detail::text_writer writer(out, ut_detail::report_composition_writing_to(out));
+    writer << "</" << ut_detail::xml_report::element_name(tu) << '>';
 }
 
 void xml_report_formatter::do_confirmation_report(test_unit const& tu, std::ostream& out) {

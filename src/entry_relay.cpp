@@ -1,0 +1,1 @@
+#include <orvel/test/impl/entry_relay.ipp>

@@ -1,0 +1,1 @@
+#include <orvel/test/impl/junit_text.ipp>

@@ -1,0 +1,1 @@
+#include <orvel/test/impl/log_state.ipp>
