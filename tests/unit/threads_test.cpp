@@ -228,6 +228,81 @@ TEST_P(threads_fixture, a_blocking_context_expression_holds_up_no_other_thread_s
     EXPECT_NE(text.find("held", held), std::string::npos) << text;
 }
 
+double thread_cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// An output stream that keeps the writes of one thread (the holder) waiting until it is let go, as
+// a pipe that nobody reads would: the log writes an entry while it holds itself.
+class held_stream_buf : public std::stringbuf {
+public:
+    std::atomic<std::thread::id> holder{};
+    std::atomic<bool> writing{false};
+    std::atomic<bool> let_go{false};
+
+protected:
+    std::streamsize xsputn(char const* s, std::streamsize n) override {
+        hold();
+        return std::stringbuf::xsputn(s, n);
+    }
+    int_type overflow(int_type c) override {
+        hold();
+        return std::stringbuf::overflow(c);
+    }
+
+private:
+    void hold() {
+        if (std::this_thread::get_id() != holder.load())
+            return;
+        writing = true;
+        while (!let_go)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+};
+
+// A thread whose failed check finds the log held by another thread's entry being written waits for
+// it without spending the processor: it blocks until that entry is written.
+TEST_P(threads_fixture, a_check_waiting_for_a_held_log_blocks_instead_of_spinning) {
+    held_stream_buf held;
+    std::ostream held_stream(&held);
+    unit_test_log.set_stream(held_stream);
+    double waiter_cpu = 0;
+    std::atomic<bool> waiter_done{false};
+    bool writing = false;
+    bool done_before_let_go = true;
+    test_results const results = run_case([&] {
+        std::thread holder([&held] {
+            held.holder = std::this_thread::get_id();
+            ORVEL_CHECK(1 + 1 == 3);
+        });
+        writing = becomes_true(held.writing);
+        std::thread waiter([&] {
+            double const before = thread_cpu_seconds();
+            ORVEL_CHECK_EQUAL(1, 2);
+            waiter_cpu = thread_cpu_seconds() - before;
+            waiter_done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        done_before_let_go = waiter_done;
+        held.let_go = true;
+        holder.join();
+        waiter.join();
+    });
+    unit_test_log.set_stream(log_output);
+    EXPECT_TRUE(writing) << "the holder's entry was never written";
+    EXPECT_FALSE(done_before_let_go) << "the waiting check did not wait for the log";
+    EXPECT_LT(waiter_cpu, 0.1);
+    EXPECT_EQ(results.assertions_failed, 2u);
+    std::string const text = held.str();
+    std::size_t const first = text.find("1 + 1 == 3");
+    std::size_t const second = text.find("1 != 2");
+    ASSERT_NE(first, std::string::npos) << text;
+    ASSERT_NE(second, std::string::npos) << text;
+    EXPECT_LT(first, second) << text;
+}
+
 // What the context expression below prints, after checking.
 char const* checked(int thread, int i) {
     ORVEL_CHECK(i >= 0);
