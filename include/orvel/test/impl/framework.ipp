@@ -5,6 +5,7 @@
 #include <orvel/test/framework.hpp>
 
 #include <orvel/test/detail/fast_pass.hpp>
+#include <orvel/test/detail/made_cases.hpp>
 #include <orvel/test/detail/parallel_run.hpp>
 #include <orvel/test/detail/registered_observers.hpp>
 #include <orvel/test/detail/shared_fixtures.hpp>
@@ -69,6 +70,8 @@ class frk_unit_table {
 public:
     // `id` is the next identifier of its kind.
     void add(unit_id id, test_unit* tu) { slots(id).push_back(tu); }
+
+    void reserve_cases(std::size_t count) { cases_.reserve(cases_.size() + count); }
 
     // Null for an identifier that is not registered.
     test_unit* find(unit_id id) const {
@@ -342,11 +345,12 @@ private:
 framework_impl::~framework_impl() {
     s_frk_alive = false;
     unit_table.for_each([](test_unit& tu) {
-        if (tu.unit_type == unit_type_case)
-            delete static_cast<test_case*>(&tu);
-        else
+        if (tu.unit_type == unit_type_suite)
             delete static_cast<test_suite*>(&tu);
+        else if (!ut_detail::destroy_made_case(static_cast<test_case&>(tu)))
+            delete static_cast<test_case*>(&tu);
     });
+    ut_detail::release_made_cases();
 }
 
 void framework_impl::visit(test_case const& tc) {
@@ -668,6 +672,8 @@ int internal_error(char const* reason) {
     std::cerr << "Orvel.Test internal framework error: " << reason << std::endl;
     return internal_error_code;
 }
+
+void reserve_case_slots(unsigned long count) { s_frk_impl().unit_table.reserve_cases(count); }
 
 unsigned int shuffle_seed() { return s_frk_shuffle_seed; }
 
