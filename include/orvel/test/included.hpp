@@ -46,10 +46,12 @@
 #include <orvel/test/impl/results_reporter.ipp>
 #include <orvel/test/impl/run_control.ipp>
 #include <orvel/test/impl/skip.ipp>
+#include <orvel/test/impl/stuck_run.ipp>
 #include <orvel/test/impl/subcase.ipp>
 #include <orvel/test/impl/test_listing.ipp>
 #include <orvel/test/impl/test_selection.ipp>
 #include <orvel/test/impl/test_tools.ipp>
+#include <orvel/test/impl/tree_walk.ipp>
 #include <orvel/test/impl/unit_test_log.ipp>
 #include <orvel/test/impl/unit_test_monitor.ipp>
 #include <orvel/test/impl/unit_test_parameters.ipp>
