@@ -31,6 +31,7 @@
 #include <orvel/test/impl/fast_pass.ipp>
 #include <orvel/test/impl/framework.ipp>
 #include <orvel/test/impl/junit_log.ipp>
+#include <orvel/test/impl/left_arguments.ipp>
 #include <orvel/test/impl/lexical_cast.ipp>
 #include <orvel/test/impl/matchers.ipp>
 #include <orvel/test/impl/output/compiler_log_formatter.ipp>
@@ -40,6 +41,7 @@
 #include <orvel/test/impl/output_test_stream.ipp>
 #include <orvel/test/impl/parallel_run.ipp>
 #include <orvel/test/impl/parameter_help.ipp>
+#include <orvel/test/impl/parameter_values.ipp>
 #include <orvel/test/impl/progress_monitor.ipp>
 #include <orvel/test/impl/registration.ipp>
 #include <orvel/test/impl/results_collector.ipp>
