@@ -39,7 +39,10 @@
 #include <orvel/test/impl/output/xml_log_formatter.ipp>
 #include <orvel/test/impl/output/xml_report_formatter.ipp>
 #include <orvel/test/impl/output_test_stream.ipp>
+#include <orvel/test/impl/parallel_merge.ipp>
+#include <orvel/test/impl/parallel_messages.ipp>
 #include <orvel/test/impl/parallel_run.ipp>
+#include <orvel/test/impl/parallel_worker.ipp>
 #include <orvel/test/impl/parameter_help.ipp>
 #include <orvel/test/impl/parameter_values.ipp>
 #include <orvel/test/impl/progress_monitor.ipp>
