@@ -33,6 +33,7 @@
 #include <orvel/test/impl/junit_log.ipp>
 #include <orvel/test/impl/left_arguments.ipp>
 #include <orvel/test/impl/lexical_cast.ipp>
+#include <orvel/test/impl/made_cases.ipp>
 #include <orvel/test/impl/matchers.ipp>
 #include <orvel/test/impl/output/compiler_log_formatter.ipp>
 #include <orvel/test/impl/output/plain_report_formatter.ipp>

@@ -3,6 +3,8 @@
 
 #include <orvel/test/unit_test_suite_fwd.hpp>
 
+#include <string>
+
 namespace orvel {
 namespace unit_test {
 namespace ut_detail {
@@ -10,6 +12,9 @@ namespace ut_detail {
 // The test cases that the registration records make live in blocks of the registry's rather than
 // one allocation each; the framework, which owns every unit, destroys them through these when it
 // is torn down.
+
+// A test case named name whose body calls run, made in one of the registry's blocks.
+test_case* make_case(std::string const& name, void (*run)());
 
 // Destroys tc in place when the registry made it; false (and nothing done) otherwise.
 bool destroy_made_case(test_case& tc);

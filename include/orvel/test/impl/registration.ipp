@@ -21,7 +21,6 @@
 #include <locale>
 #include <map>
 #include <memory>
-#include <new>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -151,46 +150,6 @@ struct suite_entry {
     unsigned long member_failures;
 };
 
-// A plain or template case that a record makes, with its body, which lasts as long as the program.
-using case_body = ut_detail::callback0_impl_t<unused, void (*)()>;
-struct made_case {
-    made_case(std::string const& name, void (*run)())
-        : body(run), unit(name, callback0<unused>::of_lasting(body)) {}
-    case_body body;
-    test_case unit;
-};
-
-// The made cases, in blocks of many, so that a case costs no allocation of its own and only the
-// memory it fills. Plain pointers, constant-initialised: the framework destroys the cases when it
-// is torn down at exit, after the program's other statics may be gone.
-struct case_block {
-    static constexpr std::size_t capacity = 128;
-    case_block* previous;
-    std::size_t used;
-    alignas(made_case) unsigned char slots[capacity][sizeof(made_case)];
-
-    bool holds(void const* p) const {
-        auto const at = static_cast<unsigned char const*>(p);
-        return at >= slots[0] && at < slots[0] + used * sizeof(made_case);
-    }
-};
-case_block* s_last_block = nullptr;
-// The block of the case destroyed last: the framework destroys its units in identifier order, in
-// which the cases of one block follow each other.
-case_block* s_block_hint = nullptr;
-
-test_case* make_case(std::string const& name, void (*run)()) {
-    if (s_last_block == nullptr || s_last_block->used == case_block::capacity) {
-        case_block* const fresh = new case_block;
-        fresh->previous = s_last_block;
-        fresh->used = 0;
-        s_last_block = fresh;
-    }
-    made_case* const made = new (s_last_block->slots[s_last_block->used]) made_case(name, run);
-    ++s_last_block->used;
-    return &made->unit;
-}
-
 // The shared fixtures of the suites, by the suite's identifier.
 std::map<unit_id, std::vector<shared_fixture>>& s_shared_fixtures() {
     static std::map<unit_id, std::vector<shared_fixture>> fixtures;
@@ -225,7 +184,7 @@ public:
         decorate(*found->second->unit);
     }
 
-    void add_case(void (*run)()) override { add(make_case(unit_name_of(current_->name), run)); }
+    void add_case(void (*run)()) override { add(ut_detail::make_case(unit_name_of(current_->name), run)); }
 
     void add_type_case(char const* mangled_type_name, void (*run)()) override {
         add(make_case(unit_name_of(current_->name) + '<' + readable_type_name(mangled_type_name) + '>', run));
@@ -437,30 +396,6 @@ bool declaration_of(unit_id id, char const*& file, std::size_t& line) {
     file = found->text;
     line = found->number;
     return true;
-}
-
-bool destroy_made_case(test_case& tc) {
-    using registry::case_block;
-    case_block* block = registry::s_block_hint;
-    if (block == nullptr || !block->holds(&tc))
-        for (block = registry::s_last_block; block != nullptr && !block->holds(&tc);
-             block = block->previous) {
-        }
-    if (block == nullptr)
-        return false;
-    registry::s_block_hint = block;
-    auto const at = reinterpret_cast<unsigned char*>(&tc);
-    std::size_t const slot = static_cast<std::size_t>(at - block->slots[0]) / sizeof(registry::made_case);
-    std::launder(reinterpret_cast<registry::made_case*>(block->slots[slot]))->~made_case();
-    return true;
-}
-
-void release_made_cases() {
-    while (registry::case_block* const block = registry::s_last_block) {
-        registry::s_last_block = block->previous;
-        delete block;
-    }
-    registry::s_block_hint = nullptr;
 }
 
 char const* master_suite_name() {
