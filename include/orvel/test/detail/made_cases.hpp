@@ -1,9 +1,8 @@
 #ifndef ORVEL_TEST_DETAIL_MADE_CASES_HPP
 #define ORVEL_TEST_DETAIL_MADE_CASES_HPP
 
+#include <orvel/test/basic_cstring.hpp>
 #include <orvel/test/unit_test_suite_fwd.hpp>
-
-#include <string>
 
 namespace orvel {
 namespace unit_test {
@@ -14,7 +13,7 @@ namespace ut_detail {
 // is torn down.
 
 // A test case named name whose body calls run, made in one of the registry's blocks.
-test_case* make_case(std::string const& name, void (*run)());
+test_case* make_case(const_string name, void (*run)());
 
 // Destroys tc in place when the registry made it; false (and nothing done) otherwise.
 bool destroy_made_case(test_case& tc);

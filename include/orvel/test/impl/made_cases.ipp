@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <new>
-#include <string>
 
 namespace orvel {
 namespace unit_test {
@@ -18,7 +17,7 @@ namespace made_cases {
 // A plain or template case that a record makes, with its body, which lasts as long as the program.
 using case_body = callback0_impl_t<unused, void (*)()>;
 struct made_case {
-    made_case(std::string const& name, void (*run)())
+    made_case(const_string name, void (*run)())
         : body(run), unit(name, callback0<unused>::of_lasting(body)) {}
     case_body body;
     test_case unit;
@@ -45,7 +44,7 @@ case_block* s_block_hint = nullptr;
 
 } // namespace made_cases
 
-test_case* make_case(std::string const& name, void (*run)()) {
+test_case* make_case(const_string name, void (*run)()) {
     using namespace made_cases;
     if (s_last_block == nullptr || s_last_block->used == case_block::capacity) {
         case_block* const fresh = new case_block;

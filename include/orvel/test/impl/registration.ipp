@@ -184,7 +184,12 @@ public:
         decorate(*found->second->unit);
     }
 
-    void add_case(void (*run)()) override { add(ut_detail::make_case(unit_name_of(current_->name), run)); }
+    // A name spelled as an identifier is the case's name as it stands.
+    void add_case(void (*run)()) override {
+        char const* const spelled = current_->name;
+        add(spelled[0] == '"' ? make_case(unit_name_of(spelled), run)
+                              : make_case(const_string(spelled), run));
+    }
 
     void add_type_case(char const* mangled_type_name, void (*run)()) override {
         add(make_case(unit_name_of(current_->name) + '<' + readable_type_name(mangled_type_name) + '>', run));
@@ -267,7 +272,7 @@ private:
                 tu.disabled = true;
                 break;
             case decoration_place:
-                s_declarations().add(tu.identifier, d);
+                declarations_.add(tu.identifier, d);
                 break;
             case decoration_end:
                 break;
@@ -305,6 +310,7 @@ private:
     std::vector<std::pair<test_unit*, char const*>> prerequisites_;
     registration const* current_ = nullptr;
     suite_entry* parent_ = nullptr;
+    declarations& declarations_ = s_declarations();
 };
 
 } // namespace registry
