@@ -44,13 +44,14 @@ color_choice s_color;
 unsigned long s_jobs;
 bool s_isolate;
 
-char const log_levels[] =
+char const accepted_log_levels[] =
     "all, success, test_suite, message, warning, error, cpp_exception, system_error, fatal_error, "
     "nothing (any letter case)";
-char const report_levels[] = "confirm, short, detailed, no (any letter case)";
-char const formats[] = "HRF, CLF, XML (any letter case)";
-char const listings[] = "tree (also when the option has no value), paths, json (any letter case)";
-char const colors[] = "auto (on a terminal, unless NO_COLOR is set), always, never (any letter case)";
+char const accepted_report_levels[] = "confirm, short, detailed, no (any letter case)";
+char const accepted_formats[] = "HRF, CLF, XML (any letter case)";
+char const accepted_listings[] = "tree (also when the option has no value), paths, json (any letter case)";
+char const accepted_colors[] =
+    "auto (on a terminal, unless NO_COLOR is set), always, never (any letter case)";
 
 // The parameters, in the order of the table below, which is the order --help lists them.
 enum class parameter : std::size_t {
@@ -84,15 +85,15 @@ enum class parameter : std::size_t {
 
 parameter_description const descriptions[] = {
     {"ORVEL_TEST_LOG_LEVEL", "--log_level", "LEVEL", "the lowest level of the entries the log writes",
-     log_levels, "error"},
+     accepted_log_levels, "error"},
     {"ORVEL_TEST_LOG_FORMAT", "--log_format", "FORMAT",
-     "the format of the log: compiler-style text (HRF, CLF) or XML", formats, "HRF"},
-    {"ORVEL_TEST_REPORT_LEVEL", "--report_level", "LEVEL", "how much the final report says", report_levels,
-     "confirm"},
-    {"ORVEL_TEST_REPORT_FORMAT", "--report_format", "FORMAT", "the format of the final report", formats,
-     "HRF"},
+     "the format of the log: compiler-style text (HRF, CLF) or XML", accepted_formats, "HRF"},
+    {"ORVEL_TEST_REPORT_LEVEL", "--report_level", "LEVEL", "how much the final report says",
+     accepted_report_levels, "confirm"},
+    {"ORVEL_TEST_REPORT_FORMAT", "--report_format", "FORMAT", "the format of the final report",
+     accepted_formats, "HRF"},
     {"ORVEL_TEST_OUTPUT_FORMAT", "--output_format", "FORMAT", "the format of both the log and the report",
-     formats, "none: the two formats above apply"},
+     accepted_formats, "none: the two formats above apply"},
     {"ORVEL_TEST_RESULT_CODE", "--result_code", "no", "whether the exit code says if the test passed",
      "no (the exit code is then 0 whatever the results)", "yes"},
     {"ORVEL_TESTS_TO_RUN", "--run_test", "SELECTION", "the test units to run",
@@ -100,8 +101,8 @@ parameter_description const descriptions[] = {
      "characters, !PATTERN to exclude, @LABEL for the units with that label",
      "every test case"},
     {"ORVEL_TEST_LIST_CONTENT", "--list_content", "FORM",
-     "write the test units (honouring --run_test) to the standard output instead of running them", listings,
-     "no listing"},
+     "write the test units (honouring --run_test) to the standard output instead of running them",
+     accepted_listings, "no listing"},
     {"ORVEL_TEST_LIST_FILE", "--list_file", "PATH",
      "with --list_content, write the listing to this file instead of the standard output", "a file path",
      "none: the standard output"},
@@ -141,7 +142,7 @@ parameter_description const descriptions[] = {
     {"ORVEL_TEST_SAVE_PATTERN", "--save_pattern", "yes",
      "whether output test streams record their pattern files instead of comparing", "yes", "no"},
     {"ORVEL_TEST_COLOR", "--color", "WHEN",
-     "colour the errors and warnings of the log and the summary of the report", colors, "auto"},
+     "colour the errors and warnings of the log and the summary of the report", accepted_colors, "auto"},
     {nullptr, "--help", "", "write this summary and exit", "", ""},
 };
 static_assert(sizeof descriptions / sizeof descriptions[0] == static_cast<std::size_t>(parameter::count),
