@@ -41,6 +41,24 @@ TEST(made_cases, are_registered_run_their_body_and_leave_the_registry_when_destr
     ut_detail::release_made_cases();
 }
 
+TEST(made_cases, many_cases_reserved_at_once_and_those_beyond_are_all_registered_and_destroyed) {
+    // Room for 20,000 is made in whole huge pages, which hold some more; the cases beyond go to
+    // blocks of their own.
+    ut_detail::reserve_made_cases(20000);
+    std::vector<test_case*> made;
+    for (int i = 0; i < 30000; ++i)
+        made.push_back(ut_detail::make_case("many", &count_run));
+    s_runs = 0;
+    for (test_case* tc : made) {
+        EXPECT_EQ(&framework::get<test_case>(tc->identifier), tc);
+        tc->body();
+    }
+    EXPECT_EQ(s_runs, 30000);
+    for (test_case* tc : made)
+        ASSERT_TRUE(ut_detail::destroy_made_case(*tc));
+    ut_detail::release_made_cases();
+}
+
 TEST(made_cases, a_case_made_with_new_is_left_to_its_owner) {
     test_case* const made = ut_detail::make_case("in_a_block", &count_run);
     test_case* const owned = new test_case("owned", callback0<ut_detail::unused>([] {}));

@@ -418,6 +418,7 @@ void build_registered_units(test_suite& master) {
     // Most records make one test case each.
     registry::s_declarations().cases.reserve(records);
     reserve_case_slots(records);
+    reserve_made_cases(records);
     registry::tree_maker maker(master);
     for (registration const* r = registry::s_first; r; r = r->next)
         maker.make(*r);
