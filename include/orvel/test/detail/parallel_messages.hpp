@@ -23,19 +23,19 @@ namespace parallel {
 // replays to its observers other than the log and the collector, and the entries the log handed
 // its formatter, which the supervisor replays to its own formatter for what captures them (the
 // JUnit file). The log's text itself comes back as the worker's standard output.
-enum record_kind : unsigned char {
-    rec_unit_start,
-    rec_unit_finish,
-    rec_unit_skipped,
-    rec_unit_aborted,
-    rec_test_aborted,
-    rec_assertion_failed,
-    rec_exception_caught,
-    rec_log_exception,
-    rec_entry_start,
-    rec_entry_value,
-    rec_entry_context,
-    rec_entry_finish
+enum class record_kind : unsigned char {
+    unit_start,
+    unit_finish,
+    unit_skipped,
+    unit_aborted,
+    test_aborted,
+    assertion_failed,
+    exception_caught,
+    log_exception,
+    entry_start,
+    entry_value,
+    entry_context,
+    entry_finish
 };
 
 // A message in the byte form the two processes exchange: numbers as 8 bytes, texts as a length

@@ -36,36 +36,36 @@ void supervisor::replay(message_reader& in) {
     while (!in.done()) {
         record_kind const k = in.kind();
         switch (k) {
-        case rec_unit_start:
-        case rec_unit_finish:
-        case rec_unit_skipped:
-        case rec_unit_aborted: {
+        case record_kind::unit_start:
+        case record_kind::unit_finish:
+        case record_kind::unit_skipped:
+        case record_kind::unit_aborted: {
             test_unit const& tu = framework::get<test_unit>(static_cast<unit_id>(in.number()));
-            if (k == rec_unit_start)
+            if (k == record_kind::unit_start)
                 notify([&](test_observer& o) { o.test_unit_start(tu); });
-            else if (k == rec_unit_finish) {
+            else if (k == record_kind::unit_finish) {
                 unsigned long const elapsed = static_cast<unsigned long>(in.number());
                 notify([&](test_observer& o) { o.test_unit_finish(tu, elapsed); });
-            } else if (k == rec_unit_skipped)
+            } else if (k == record_kind::unit_skipped)
                 notify([&](test_observer& o) { o.test_unit_skipped(tu); });
             else
                 notify([&](test_observer& o) { o.test_unit_aborted(tu); });
             break;
         }
-        case rec_test_aborted:
+        case record_kind::test_aborted:
             notify([](test_observer& o) { o.test_aborted(); });
             break;
-        case rec_assertion_failed:
+        case record_kind::assertion_failed:
             notify([](test_observer& o) { o.assertion_result(false); });
             break;
-        case rec_exception_caught: {
+        case record_kind::exception_caught: {
             execution_error const kind = static_cast<execution_error>(in.number());
             std::string const text = in.text();
             execution_exception const ex(kind, const_string(text));
             notify([&](test_observer& o) { o.exception_caught(ex); });
             break;
         }
-        case rec_log_exception: {
+        case record_kind::log_exception: {
             log_checkpoint_data checkpoint;
             checkpoint.file_name = in.text();
             checkpoint.line_number = static_cast<unsigned long>(in.number());
@@ -74,7 +74,7 @@ void supervisor::replay(message_reader& in) {
             formatter->log_exception(discarded, checkpoint, const_string(reason));
             break;
         }
-        case rec_entry_start: {
+        case record_kind::entry_start: {
             std::string const file = in.text();
             log_entry_data entry;
             entry.file_name = const_string(file);
@@ -84,17 +84,17 @@ void supervisor::replay(message_reader& in) {
             formatter->log_entry_start(discarded, entry, kind);
             break;
         }
-        case rec_entry_value: {
+        case record_kind::entry_value: {
             std::string const fragment = in.text();
             formatter->log_entry_value(discarded, const_string(fragment));
             break;
         }
-        case rec_entry_context: {
+        case record_kind::entry_context: {
             std::string const line = in.text();
             formatter->log_entry_context(discarded, const_string(line));
             break;
         }
-        case rec_entry_finish:
+        case record_kind::entry_finish:
             formatter->log_entry_finish(discarded);
             break;
         }

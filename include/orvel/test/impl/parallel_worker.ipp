@@ -31,20 +31,20 @@ class event_recorder : public test_observer {
 public:
     explicit event_recorder(message_writer& out) : out_(out) {}
 
-    void test_aborted() override { out_.kind(rec_test_aborted); }
-    void test_unit_start(test_unit const& tu) override { unit(rec_unit_start, tu); }
+    void test_aborted() override { out_.kind(record_kind::test_aborted); }
+    void test_unit_start(test_unit const& tu) override { unit(record_kind::unit_start, tu); }
     void test_unit_finish(test_unit const& tu, unsigned long elapsed) override {
-        unit(rec_unit_finish, tu);
+        unit(record_kind::unit_finish, tu);
         out_.number(elapsed);
     }
-    void test_unit_skipped(test_unit const& tu) override { unit(rec_unit_skipped, tu); }
-    void test_unit_aborted(test_unit const& tu) override { unit(rec_unit_aborted, tu); }
+    void test_unit_skipped(test_unit const& tu) override { unit(record_kind::unit_skipped, tu); }
+    void test_unit_aborted(test_unit const& tu) override { unit(record_kind::unit_aborted, tu); }
     void assertion_result(bool passed) override {
         if (!passed)
-            out_.kind(rec_assertion_failed);
+            out_.kind(record_kind::assertion_failed);
     }
     void exception_caught(execution_exception const& ex) override {
-        out_.kind(rec_exception_caught);
+        out_.kind(record_kind::exception_caught);
         out_.number(static_cast<std::uint64_t>(ex.kind));
         out_.text(ex.explanation);
     }
@@ -76,7 +76,7 @@ public:
     }
     void log_exception(std::ostream& os, log_checkpoint_data const& checkpoint,
                        const_string reason) override {
-        out_.kind(rec_log_exception);
+        out_.kind(record_kind::log_exception);
         out_.text(checkpoint.file_name);
         out_.number(checkpoint.line_number);
         out_.text(checkpoint.message_text);
@@ -84,7 +84,7 @@ public:
         inner_->log_exception(os, checkpoint, reason);
     }
     void log_entry_start(std::ostream& os, log_entry_data const& entry, log_entry_types kind) override {
-        out_.kind(rec_entry_start);
+        out_.kind(record_kind::entry_start);
         out_.text(entry.file_name);
         out_.number(entry.line_number);
         out_.number(static_cast<std::uint64_t>(entry.entry_level));
@@ -92,17 +92,17 @@ public:
         inner_->log_entry_start(os, entry, kind);
     }
     void log_entry_value(std::ostream& os, const_string fragment) override {
-        out_.kind(rec_entry_value);
+        out_.kind(record_kind::entry_value);
         out_.text(fragment);
         inner_->log_entry_value(os, fragment);
     }
     void log_entry_context(std::ostream& os, const_string context_text) override {
-        out_.kind(rec_entry_context);
+        out_.kind(record_kind::entry_context);
         out_.text(context_text);
         inner_->log_entry_context(os, context_text);
     }
     void log_entry_finish(std::ostream& os) override {
-        out_.kind(rec_entry_finish);
+        out_.kind(record_kind::entry_finish);
         inner_->log_entry_finish(os);
     }
     bool flushes_lines() const override { return inner_->flushes_lines(); }
