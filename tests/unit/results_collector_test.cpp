@@ -1,4 +1,5 @@
 #include "results_test_support.hpp"
+#include "support/allocation_counter.hpp"
 
 #include <gmock/gmock.h>
 
@@ -92,18 +93,38 @@ TEST_F(results_collector_run, records_of_every_kind_of_identifier_are_distinct_a
     // range, and the invalid identifier.
     unit_id const ids[] = {
         1ul, 0xFFFFul, 0x10000ul, 0x10001ul, 0x10000ul + 5000000ul, 0x10000ul + (1ul << 26), invalid_unit_id};
-    std::vector<test_results*> records;
+    std::vector<test_results const*> records;
     for (unit_id id : ids) {
-        test_results& r = const_cast<test_results&>(results_collector.results(id));
-        EXPECT_TRUE(r.skipped) << id;
-        r.assertions_passed = id;
-        records.push_back(&r);
+        test_results made;
+        made.assertions_passed = id;
+        results_collector.restore_results(id, made);
+        records.push_back(&results_collector.results(id));
     }
     for (unit_id far = 0x10000ul + 100000ul; far < 0x10000ul + 110000ul; ++far)
-        results_collector.results(far);
+        results_collector.restore_results(far, test_results());
     for (std::size_t i = 0; i < records.size(); ++i) {
         EXPECT_EQ(&results_collector.results(ids[i]), records[i]) << ids[i];
         EXPECT_EQ(records[i]->assertions_passed, ids[i]);
+    }
+}
+
+TEST_F(results_collector_run, looking_up_unknown_identifiers_stores_nothing) {
+    // Unknown suites, cases in a block of the store not yet made, and cases beyond its indexed range.
+    unit_id const unknown[] = {0xFEFEul, 0x10000ul + 7000000ul, 0x10000ul + (1ul << 27), invalid_unit_id - 3};
+    unsigned long const allocations_before = test_support::allocation_count;
+    for (unit_id id : unknown)
+        for (int lookup = 0; lookup < 100; ++lookup)
+            EXPECT_TRUE(results_collector.results(id).skipped) << id;
+    EXPECT_EQ(test_support::allocation_count, allocations_before);
+
+    // A record made afterwards for one of them is its own; the others still have none.
+    test_results made;
+    made.assertions_failed = 4;
+    results_collector.restore_results(unknown[2], made);
+    EXPECT_EQ(results_collector.results(unknown[2]).assertions_failed, 4u);
+    for (unit_id id : {unknown[0], unknown[1], unknown[3]}) {
+        EXPECT_EQ(results_collector.results(id).assertions_failed, 0u) << id;
+        EXPECT_TRUE(results_collector.results(id).skipped) << id;
     }
 }
 

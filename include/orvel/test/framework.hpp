@@ -71,6 +71,10 @@ int finish_program();
 constexpr int internal_error_code = 200;
 int internal_error(char const* reason);
 
+// Makes room for count more test cases in the registry of units, when that many are about to be
+// registered.
+void reserve_case_slots(unsigned long count);
+
 // The seed that shuffled the order of the last run that was shuffled; 0 when none was.
 unsigned int shuffle_seed();
 

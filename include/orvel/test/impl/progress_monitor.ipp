@@ -10,7 +10,8 @@
 namespace orvel {
 namespace unit_test {
 
-namespace {
+namespace ut_detail {
+namespace progress {
 
 // A row of asterisks under a 51-column ruler that reaches its end when the last expected test
 // case is done.
@@ -64,42 +65,43 @@ progress_monitor_impl& s_pm_impl() {
     return the_impl;
 }
 
-void pm_advance(unsigned long k) {
+void advance_bar(unsigned long k) {
     progress_monitor_impl& impl = s_pm_impl();
     if (impl.bar)
         impl.bar->advance(k);
 }
 
-} // namespace
+} // namespace progress
+} // namespace ut_detail
 
 void progress_monitor_t::test_start(unsigned long case_count) {
-    progress_monitor_impl& impl = s_pm_impl();
-    impl.bar.reset(new progress_bar(*impl.stream, case_count));
+    ut_detail::progress::progress_monitor_impl& impl = ut_detail::progress::s_pm_impl();
+    impl.bar.reset(new ut_detail::progress::progress_bar(*impl.stream, case_count));
 }
 
 // A fatal error doubles the count, so the bar jumps ahead and never reaches its line end.
 void progress_monitor_t::test_aborted() {
-    progress_monitor_impl& impl = s_pm_impl();
+    ut_detail::progress::progress_monitor_impl& impl = ut_detail::progress::s_pm_impl();
     if (impl.bar)
         impl.bar->advance(impl.bar->count());
 }
 
 void progress_monitor_t::test_unit_finish(test_unit const& tu, unsigned long) {
     if (tu.unit_type == unit_type_case)
-        pm_advance(1);
+        ut_detail::progress::advance_bar(1);
 }
 
 void progress_monitor_t::test_unit_skipped(test_unit const& tu) {
     if (tu.unit_type == unit_type_case) {
-        pm_advance(1);
+        ut_detail::progress::advance_bar(1);
         return;
     }
     test_case_counter counter;
     traverse_test_tree(static_cast<test_suite const&>(tu), counter);
-    pm_advance(counter.case_count);
+    ut_detail::progress::advance_bar(counter.case_count);
 }
 
-void progress_monitor_t::set_stream(std::ostream& s) { s_pm_impl().stream = &s; }
+void progress_monitor_t::set_stream(std::ostream& s) { ut_detail::progress::s_pm_impl().stream = &s; }
 
 } // namespace unit_test
 } // namespace orvel

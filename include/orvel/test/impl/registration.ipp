@@ -4,6 +4,7 @@
 #include <orvel/test/registration.hpp>
 
 #include <orvel/test/detail/data_case.hpp>
+#include <orvel/test/detail/made_cases.hpp>
 #include <orvel/test/detail/shared_fixtures.hpp>
 
 #include <orvel/test/callback.hpp>
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <deque>
 #include <exception>
 #include <locale>
 #include <map>
@@ -48,33 +48,34 @@ listener_registration* s_first_listener = nullptr;
 listener_registration** s_last_listener = &s_first_listener;
 bool s_built = false;
 
-// Where each registered unit is declared: test cases in the order they were made, which is the
-// order of their identifiers (no allocation of its own per case), suites apart.
-struct place {
-    char const* file;
-    std::size_t line;
-};
+// Where each registered unit is declared, as the place decoration its record holds: test cases
+// by their identifier's distance from the first registered case's (identifiers only grow), so a
+// case costs one pointer; suites apart.
 struct declarations {
-    std::vector<std::pair<unit_id, place>> cases;
-    std::unordered_map<unit_id, place> suites;
+    unit_id first_case = invalid_unit_id;
+    std::vector<decoration const*> cases;
+    std::unordered_map<unit_id, decoration const*> suites;
 
     // A suite opened again keeps the place of its first opening.
-    void add(unit_id id, place where) {
-        if (is_test_case_id(id))
-            cases.emplace_back(id, where);
-        else
+    void add(unit_id id, decoration const* where) {
+        if (!is_test_case_id(id)) {
             suites.emplace(id, where);
+            return;
+        }
+        if (cases.empty())
+            first_case = id;
+        std::size_t const at = static_cast<std::size_t>(id - first_case);
+        if (at > cases.size())
+            cases.resize(at, nullptr);
+        cases.push_back(where);
     }
 
-    place const* find(unit_id id) const {
+    decoration const* find(unit_id id) const {
         if (!is_test_case_id(id)) {
             auto const found = suites.find(id);
-            return found == suites.end() ? nullptr : &found->second;
+            return found == suites.end() ? nullptr : found->second;
         }
-        auto const found = std::lower_bound(
-            cases.begin(), cases.end(), id,
-            [](std::pair<unit_id, place> const& entry, unit_id wanted) { return entry.first < wanted; });
-        return found == cases.end() || found->first != id ? nullptr : &found->second;
+        return id >= first_case && id - first_case < cases.size() ? cases[id - first_case] : nullptr;
     }
 };
 declarations& s_declarations() {
@@ -139,23 +140,15 @@ std::string unit_name_of(char const* spelled) {
     return name;
 }
 
-// A suite being built: its unit, the suite around it and its members in written order. Members
-// are added to the unit only once they are complete, so that a suite's expected failures sum
-// those of everything below it.
+// A suite being built: its unit, the suite around it, where its registered members begin among
+// its children, and what they are expected to fail. Their expected failures join the suite's only
+// once they are complete, so that a suite's expected failures sum those of everything below it.
 struct suite_entry {
     test_suite* unit;
     suite_entry* parent;
-    std::vector<test_unit*> members;
+    std::size_t first_member;
+    unsigned long member_failures;
 };
-
-// The bodies of the plain registered cases, which last as long as the program: a block holds many,
-// so that a case costs no allocation beyond its unit.
-using case_body = ut_detail::callback0_impl_t<unused, void (*)()>;
-
-std::deque<case_body>& s_case_bodies() {
-    static std::deque<case_body> bodies;
-    return bodies;
-}
 
 // The shared fixtures of the suites, by the suite's identifier.
 std::map<unit_id, std::vector<shared_fixture>>& s_shared_fixtures() {
@@ -165,7 +158,7 @@ std::map<unit_id, std::vector<shared_fixture>>& s_shared_fixtures() {
 
 class tree_maker final : public unit_maker {
 public:
-    explicit tree_maker(test_suite& master) : master_{&master, nullptr, {}} {}
+    explicit tree_maker(test_suite& master) : master_{&master, nullptr, master.children.size(), 0} {}
 
     void make(registration const& r) {
         current_ = &r;
@@ -182,24 +175,24 @@ public:
         auto const key = std::make_pair(parent_, unit_name_of(current_->name));
         auto found = by_name_.find(key);
         if (found == by_name_.end()) {
-            suites_.push_back(
-                std::unique_ptr<suite_entry>(new suite_entry{new test_suite(key.second), parent_, {}}));
-            parent_->members.push_back(suites_.back()->unit);
+            test_suite* const suite = new test_suite(key.second);
+            suites_.push_back(std::unique_ptr<suite_entry>(new suite_entry{suite, parent_, 0, 0}));
+            join(*suite);
             found = by_name_.emplace(key, suites_.back().get()).first;
         }
         by_opening_[current_] = found->second;
         decorate(*found->second->unit);
     }
 
+    // A name spelled as an identifier is the case's name as it stands.
     void add_case(void (*run)()) override {
-        add(new test_case(unit_name_of(current_->name),
-                          callback0<unused>::of_lasting(s_case_bodies().emplace_back(run))));
+        char const* const spelled = current_->name;
+        add(spelled[0] == '"' ? make_case(unit_name_of(spelled), run)
+                              : make_case(const_string(spelled), run));
     }
 
     void add_type_case(char const* mangled_type_name, void (*run)()) override {
-        std::string const name =
-            unit_name_of(current_->name) + '<' + readable_type_name(mangled_type_name) + '>';
-        add(new test_case(name, callback0<unused>::of_lasting(s_case_bodies().emplace_back(run))));
+        add(make_case(unit_name_of(current_->name) + '<' + readable_type_name(mangled_type_name) + '>', run));
     }
 
     void add_sample_case(std::size_t index, std::size_t columns, void (*run)(void const*, std::size_t),
@@ -224,23 +217,40 @@ public:
             unsigned int const own = entry->unit->time_limit;
             unsigned int const limit = own != 0 ? own : limit_for_members[entry->parent];
             limit_for_members[entry.get()] = limit;
-            for (test_unit* member : entry->members)
-                if (member->unit_type == unit_type_case && member->time_limit == 0)
-                    member->time_limit = limit;
+            if (limit != 0)
+                for_each_member(*entry, [limit](test_unit& member) {
+                    if (member.unit_type == unit_type_case && member.time_limit == 0)
+                        member.time_limit = limit;
+                });
         }
-        // Bottom up: a suite is complete before it joins the suite around it.
-        for (auto entry = suites_.rbegin(); entry != suites_.rend(); ++entry)
-            for (test_unit* member : (*entry)->members)
-                (*entry)->unit->add(member, 0, 0);
-        for (test_unit* member : master_.members)
-            master_.unit->add(member, 0, 0);
+        // Bottom up: a suite is complete before its expected failures join the suite around it.
+        for (auto entry = suites_.rbegin(); entry != suites_.rend(); ++entry) {
+            test_suite& suite = *(*entry)->unit;
+            suite.expected_failures += (*entry)->member_failures;
+            (*entry)->parent->member_failures += suite.expected_failures;
+        }
+        master_.unit->expected_failures += master_.member_failures;
         resolve_prerequisites();
     }
 
 private:
     void add(test_case* tc) {
+        join(*tc);
         decorate(*tc);
-        parent_->members.push_back(tc);
+        parent_->member_failures += tc->expected_failures;
+    }
+
+    // Makes tu a member of the suite being built.
+    void join(test_unit& tu) {
+        tu.parent_id = parent_->unit->identifier;
+        parent_->unit->children.push_back(tu.identifier);
+    }
+
+    template <typename Action>
+    static void for_each_member(suite_entry const& entry, Action action) {
+        std::vector<unit_id> const& children = entry.unit->children;
+        for (std::size_t i = entry.first_member; i < children.size(); ++i)
+            action(framework::get_mutable(children[i]));
     }
 
     void decorate(test_unit& tu) {
@@ -262,7 +272,7 @@ private:
                 tu.disabled = true;
                 break;
             case decoration_place:
-                s_declarations().add(tu.identifier, place{d->text, d->number});
+                declarations_.add(tu.identifier, d);
                 break;
             case decoration_end:
                 break;
@@ -300,6 +310,7 @@ private:
     std::vector<std::pair<test_unit*, char const*>> prerequisites_;
     registration const* current_ = nullptr;
     suite_entry* parent_ = nullptr;
+    declarations& declarations_ = s_declarations();
 };
 
 } // namespace registry
@@ -385,11 +396,11 @@ void register_listeners() {
 program_name::program_name(char const* name) { registry::s_program_name = name; }
 
 bool declaration_of(unit_id id, char const*& file, std::size_t& line) {
-    registry::place const* const found = registry::s_declarations().find(id);
+    decoration const* const found = registry::s_declarations().find(id);
     if (found == nullptr)
         return false;
-    file = found->file;
-    line = found->line;
+    file = found->text;
+    line = found->number;
     return true;
 }
 
@@ -406,6 +417,8 @@ void build_registered_units(test_suite& master) {
         ++records;
     // Most records make one test case each.
     registry::s_declarations().cases.reserve(records);
+    reserve_case_slots(records);
+    reserve_made_cases(records);
     registry::tree_maker maker(master);
     for (registration const* r = registry::s_first; r; r = r->next)
         maker.make(*r);

@@ -34,13 +34,12 @@
 
 namespace orvel {
 namespace unit_test {
-namespace run_control {
-
-namespace {
+namespace ut_detail {
+namespace control {
 
 // Seconds with three decimals, right-aligned in ten places and followed by " s"; composed without
 // the stream, whose locale the program may have changed.
-std::string rc_seconds(unsigned long microseconds) {
+std::string seconds(unsigned long microseconds) {
     unsigned long const milliseconds = (microseconds + 500) / 1000;
     std::string const fraction = std::to_string(1000 + milliseconds % 1000).substr(1);
     std::string text = std::to_string(milliseconds / 1000) + '.' + fraction;
@@ -50,7 +49,7 @@ std::string rc_seconds(unsigned long microseconds) {
 }
 
 // The wall-clock time of every test case a run finishes, for --durations.
-class rc_case_times : public test_observer {
+class case_timer : public test_observer {
 public:
     void test_start(unsigned long) override {
         if (runs_++ == 0)
@@ -79,7 +78,7 @@ public:
             [](case_time const& a, case_time const& b) { return a.microseconds > b.microseconds; });
         os << "Slowest test cases (wall-clock time):\n";
         for (std::size_t i = 0; i < count; ++i) {
-            os << rc_seconds(times_[i].microseconds) + "  " + times_[i].unit->full_path() + '\n';
+            os << seconds(times_[i].microseconds) + "  " + times_[i].unit->full_path() + '\n';
         }
         os.flush();
     }
@@ -97,7 +96,7 @@ private:
 // What the run as a whole did that the report does not say: how many of its test cases it reached
 // and why it stopped, if it stopped before its end. Units of runs made inside a test case belong to
 // that case.
-class rc_run_watch : public test_observer {
+class run_watcher : public test_observer {
 public:
     void test_start(unsigned long case_count) override {
         if (runs_++ != 0)
@@ -123,7 +122,7 @@ public:
 
     void test_aborted() override {
         if (open_cases_ == 1 && reason_.empty())
-            reason_ = stop_reason(running_);
+            reason_ = run_control::stop_reason(running_);
     }
 
     void test_unit_start(test_unit const& tu) override {
@@ -168,7 +167,7 @@ private:
 };
 
 // After a shuffled run that failed: the option that runs the cases in the same order again.
-void rc_write_reproduction(std::ostream& os) {
+void write_reproduction(std::ostream& os) {
     unsigned int const seed = ut_detail::shuffle_seed();
     if (seed == 0 || results_collector.results(framework::master_test_suite().identifier).passed())
         return;
@@ -177,53 +176,53 @@ void rc_write_reproduction(std::ostream& os) {
        << std::endl;
 }
 
-struct run_control_state {
+struct state {
     std::string junit_path;
     std::ofstream junit_file;
     std::unique_ptr<junit_log> junit;
-    rc_case_times case_times;
+    case_timer case_times;
     bool registered_cases_only = false;
-    rc_run_watch run_watch;
+    run_watcher run_watch;
     unsigned long iteration = 1;
 };
 
-run_control_state& s_run_control_impl() {
-    static run_control_state the_state;
+state& s_control_impl() {
+    static state the_state;
     return the_state;
 }
 
 // The environment variable's value; empty when it is not set.
-std::string rc_environment(char const* name) {
+std::string environment(char const* name) {
     char const* const value = std::getenv(name);
     return value ? std::string(value) : std::string();
 }
 
-void rc_touch(std::string const& path) {
+void touch(std::string const& path) {
     if (!path.empty())
         std::ofstream(path, std::ios::app);
 }
 
-[[noreturn]] void rc_refuse_junit(run_control_state const& s) {
+[[noreturn]] void refuse_junit(state const& s) {
     throw setup_error("cannot write the JUnit file " + s.junit_path);
 }
 
-void rc_start_junit(run_control_state& s) {
+void start_junit(state& s) {
     std::string path = runtime_config::junit_file().to_string<std::string>();
     if (path.empty())
-        path = rc_environment("XML_OUTPUT_FILE");
+        path = environment("XML_OUTPUT_FILE");
     if (path.empty())
         return;
     s.junit_path = path;
     s.junit_file.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!s.junit_file)
-        rc_refuse_junit(s);
+        refuse_junit(s);
     s.junit.reset(new junit_log(s.junit_file));
     framework::register_observer(*s.junit);
 }
 
 // The listing that --list_content asks for, to the standard output or to --list_file (which
 // nothing else the program prints can disturb); false when none is asked.
-bool rc_list_if_asked() {
+bool list_if_asked() {
     runtime_config::content_listing const listing = runtime_config::list_content();
     if (listing == runtime_config::content_listing::none)
         return false;
@@ -246,7 +245,10 @@ bool rc_list_if_asked() {
     return true;
 }
 
-} // namespace
+} // namespace control
+} // namespace ut_detail
+
+namespace run_control {
 
 void answer_help() {
     if (!runtime_config::show_help())
@@ -259,28 +261,28 @@ void prepare() {
     test_unit& root = framework::get_mutable(framework::master_test_suite().identifier);
     select_test_units(static_cast<test_suite&>(root), runtime_config::test_to_run(),
                       runtime_config::shard_index(), runtime_config::shard_count());
-    if (rc_list_if_asked())
+    if (ut_detail::control::list_if_asked())
         std::exit(exit_success);
-    run_control_state& s = s_run_control_impl();
-    rc_start_junit(s);
+    ut_detail::control::state& s = ut_detail::control::s_control_impl();
+    ut_detail::control::start_junit(s);
     if (runtime_config::durations() > 0)
         framework::register_observer(s.case_times);
     if (s.registered_cases_only || runtime_config::abort_after() > 0)
         framework::register_observer(s.run_watch);
     // Under Bazel: the program can shard, and a premature exit is visible until finish().
-    rc_touch(rc_environment("TEST_SHARD_STATUS_FILE"));
-    rc_touch(rc_environment("TEST_PREMATURE_EXIT_FILE"));
+    ut_detail::control::touch(ut_detail::control::environment("TEST_SHARD_STATUS_FILE"));
+    ut_detail::control::touch(ut_detail::control::environment("TEST_PREMATURE_EXIT_FILE"));
 }
 
 void finish() {
-    run_control_state& s = s_run_control_impl();
+    ut_detail::control::state& s = ut_detail::control::s_control_impl();
     if (s.registered_cases_only && runtime_config::report_level() != report_none) {
         s.run_watch.write_stop(std::cerr);
-        rc_write_reproduction(std::cerr);
+        ut_detail::control::write_reproduction(std::cerr);
     }
     if (runtime_config::durations() > 0)
         s.case_times.write_slowest(std::cerr, runtime_config::durations());
-    std::string const premature_exit = rc_environment("TEST_PREMATURE_EXIT_FILE");
+    std::string const premature_exit = ut_detail::control::environment("TEST_PREMATURE_EXIT_FILE");
     if (!premature_exit.empty())
         std::remove(premature_exit.c_str());
     // A write that failed on the way, or the last one when the file closes, leaves the file
@@ -289,10 +291,10 @@ void finish() {
         return;
     s.junit_file.close();
     if (s.junit_file.fail())
-        rc_refuse_junit(s);
+        ut_detail::control::refuse_junit(s);
 }
 
-void registered_cases_only() { s_run_control_impl().registered_cases_only = true; }
+void registered_cases_only() { ut_detail::control::s_control_impl().registered_cases_only = true; }
 
 std::string stop_reason(test_unit const* running_case) {
     if (failure_limit_reached()) {
@@ -309,13 +311,13 @@ std::string stop_reason(test_unit const* running_case) {
 
 bool failure_limit_reached() {
     unsigned long const limit = runtime_config::abort_after();
-    return limit > 0 && s_run_control_impl().run_watch.failures() >= limit;
+    return limit > 0 && ut_detail::control::s_control_impl().run_watch.failures() >= limit;
 }
 
 bool next_iteration(unsigned long iteration, unit_id root, bool outermost) {
     if (!outermost)
         return iteration == 1;
-    run_control_state& s = s_run_control_impl();
+    ut_detail::control::state& s = ut_detail::control::s_control_impl();
     bool const until_failure = runtime_config::repeat_until_failure();
     unsigned long const iterations = runtime_config::repeat();
     bool const repeats = until_failure || iterations > 1;
@@ -332,7 +334,7 @@ bool next_iteration(unsigned long iteration, unit_id root, bool outermost) {
     return true;
 }
 
-unsigned long iteration() { return s_run_control_impl().iteration; }
+unsigned long iteration() { return ut_detail::control::s_control_impl().iteration; }
 
 } // namespace run_control
 } // namespace unit_test

@@ -9,7 +9,8 @@
 
 namespace orvel {
 namespace unit_test {
-namespace skip_detail {
+namespace ut_detail {
+namespace skipping {
 
 // The skip of the case running on this thread: the texts are copied, since a reason may be built
 // for the call.
@@ -25,12 +26,10 @@ skip_state& s_skip_impl() {
     return state;
 }
 
-} // namespace skip_detail
-
-namespace ut_detail {
+} // namespace skipping
 
 void skip_running_case(const_string reason, char const* file, std::size_t line) {
-    skip_detail::skip_state& s = skip_detail::s_skip_impl();
+    skipping::skip_state& s = skipping::s_skip_impl();
     s.reason.assign(reason.begin(), reason.end());
     s.file = file ? file : "";
     s.request = {s.reason, s.file, static_cast<unsigned long>(line)};
@@ -39,11 +38,11 @@ void skip_running_case(const_string reason, char const* file, std::size_t line) 
 }
 
 skip_request const* requested_skip() {
-    skip_detail::skip_state const& s = skip_detail::s_skip_impl();
+    skipping::skip_state const& s = skipping::s_skip_impl();
     return s.requested ? &s.request : nullptr;
 }
 
-void forget_skip() { skip_detail::s_skip_impl().requested = false; }
+void forget_skip() { skipping::s_skip_impl().requested = false; }
 
 } // namespace ut_detail
 } // namespace unit_test

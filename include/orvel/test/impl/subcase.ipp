@@ -39,9 +39,7 @@ struct subcase_tree {
     bool reporting_thrown = false;
 };
 
-} // namespace ut_detail
-
-namespace subcase_detail {
+namespace subcases {
 
 // The runs of the case whose body is running on this thread.
 thread_local ut_detail::subcase_runs* t_runs = nullptr;
@@ -67,19 +65,17 @@ std::vector<ut_detail::subcase_node*> const* reported_path() {
     return tree->reporting_thrown ? &tree->thrown_from : &tree->entered;
 }
 
-} // namespace subcase_detail
-
-namespace ut_detail {
+} // namespace subcases
 
 // Outside the runs of a case (on another thread) a subcase is simply entered.
 subcase_guard::subcase_guard(const_string name, char const* file, std::size_t line)
-    : tree_(nullptr), entered_(subcase_detail::t_runs == nullptr), exceptions_(std::uncaught_exceptions()) {
-    if (!subcase_detail::t_runs)
+    : tree_(nullptr), entered_(subcases::t_runs == nullptr), exceptions_(std::uncaught_exceptions()) {
+    if (!subcases::t_runs)
         return;
-    subcase_tree& tree = subcase_detail::t_runs->tree();
+    subcase_tree& tree = subcases::t_runs->tree();
     tree.thrown = false;
     subcase_node& parent = *tree.entered.back();
-    subcase_node& child = subcase_detail::child_named(parent, name, file ? file : "", line);
+    subcase_node& child = subcases::child_named(parent, name, file ? file : "", line);
     if (child.done || parent.child_run == tree.run)
         return;
     parent.child_run = tree.run;
@@ -102,20 +98,20 @@ subcase_guard::~subcase_guard() {
 }
 
 std::size_t reported_subcase_depth() {
-    std::vector<subcase_node*> const* const path = subcase_detail::reported_path();
+    std::vector<subcase_node*> const* const path = subcases::reported_path();
     return path && !path->empty() ? path->size() - 1 : 0;
 }
 
 const_string reported_subcase_name(std::size_t level) {
-    std::vector<subcase_node*> const* const path = subcase_detail::reported_path();
+    std::vector<subcase_node*> const* const path = subcases::reported_path();
     if (!path || level + 1 >= path->size())
         return const_string();
     return (*path)[level + 1]->name;
 }
 
-subcase_runs::subcase_runs() : enclosing_(subcase_detail::t_runs) { subcase_detail::t_runs = this; }
+subcase_runs::subcase_runs() : enclosing_(subcases::t_runs) { subcases::t_runs = this; }
 
-subcase_runs::~subcase_runs() { subcase_detail::t_runs = enclosing_; }
+subcase_runs::~subcase_runs() { subcases::t_runs = enclosing_; }
 
 void subcase_runs::begin_run() {
     ++run_;

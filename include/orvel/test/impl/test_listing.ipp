@@ -16,7 +16,8 @@
 namespace orvel {
 namespace unit_test {
 
-namespace listing_detail {
+namespace ut_detail {
+namespace listing {
 
 // Walks the selected units in declared order, keeping the path of the suite being walked; each
 // line is composed in one buffer, which the stream receives in one write.
@@ -191,20 +192,21 @@ private:
     std::size_t disabled_depth_ = 0;
 };
 
-} // namespace listing_detail
+} // namespace listing
+} // namespace ut_detail
 
 void list_test_tree(std::ostream& os, test_suite const& root) {
-    listing_detail::lister(os, false).list(root);
+    ut_detail::listing::lister(os, false).list(root);
     os.flush();
 }
 
 void list_test_paths(std::ostream& os, test_suite const& root) {
-    listing_detail::lister(os, true).list(root);
+    ut_detail::listing::lister(os, true).list(root);
     os.flush();
 }
 
 void list_test_json(std::ostream& os, test_suite const& root, unsigned int default_time_limit) {
-    listing_detail::json_lister(os, default_time_limit).list(root);
+    ut_detail::listing::json_lister(os, default_time_limit).list(root);
     os.flush();
 }
 

@@ -18,7 +18,8 @@
 namespace orvel {
 namespace unit_test {
 
-namespace selection_detail {
+namespace ut_detail {
+namespace selection {
 
 // One name of a pattern: the plain texts between its wildcards.
 struct name_pattern {
@@ -276,11 +277,12 @@ unsigned long settle_suites(test_suite& ts) {
     return taken;
 }
 
-} // namespace selection_detail
+} // namespace selection
+} // namespace ut_detail
 
 void select_test_units(test_suite& root, const_string selection, unsigned long shard_index,
                        unsigned long shard_count) {
-    using namespace selection_detail;
+    using namespace ut_detail::selection;
     std::vector<pattern> patterns = parse(selection);
     if (patterns.empty() && shard_count <= 1)
         return;

@@ -86,11 +86,12 @@ void test_suite::add(test_unit_generator const& gen, unsigned int timeout) {
 
 void traverse_test_tree(test_case const& tc, test_tree_visitor& v) { v.visit(tc); }
 
-namespace {
+namespace ut_detail {
+namespace tree {
 
 // One constraint on the order of a suite's members: `before` holds the prerequisite, `after` the
 // unit that depends on it (each may be the unit itself or a suite above it).
-struct ts_order_edge {
+struct order_edge {
     unit_id before;
     unit_id after;
     unit_id prerequisite;
@@ -98,14 +99,14 @@ struct ts_order_edge {
 };
 
 // The constraints of every suite whose members must not run in any order; filled before each run.
-std::map<unit_id, std::vector<ts_order_edge>>& s_ts_order_impl() {
-    static std::map<unit_id, std::vector<ts_order_edge>> the_constraints;
+std::map<unit_id, std::vector<order_edge>>& s_order_impl() {
+    static std::map<unit_id, std::vector<order_edge>> the_constraints;
     return the_constraints;
 }
 
 // The members of ts in a fresh random order drawn from rand(): each position from the second on
 // swaps with a position at or before it.
-std::vector<unit_id> suite_shuffled_members(test_suite const& ts) {
+std::vector<unit_id> shuffled_members(test_suite const& ts) {
     std::vector<unit_id> order(ts.children);
     for (std::size_t i = 1; i < order.size(); ++i)
         std::swap(order[i], order[static_cast<std::size_t>(std::rand()) % (i + 1)]);
@@ -115,13 +116,13 @@ std::vector<unit_id> suite_shuffled_members(test_suite const& ts) {
 // Reorders members so that every constrained member comes after the members it waits for, moving
 // as little as it can: of the members free to go next, the earliest one goes. An order that keeps
 // every constraint already stays as it is.
-void suite_order_by_prerequisites(std::vector<unit_id>& members, std::vector<ts_order_edge> const& edges) {
+void order_by_prerequisites(std::vector<unit_id>& members, std::vector<order_edge> const& edges) {
     std::map<unit_id, std::size_t> first_position;
     for (std::size_t i = members.size(); i-- > 0;)
         first_position[members[i]] = i;
     std::vector<std::vector<std::size_t>> followers(members.size());
     std::vector<std::size_t> waiting_for(members.size(), 0);
-    for (ts_order_edge const& edge : edges) {
+    for (order_edge const& edge : edges) {
         auto const before = first_position.find(edge.before);
         auto const after = first_position.find(edge.after);
         if (before == first_position.end() || after == first_position.end())
@@ -150,28 +151,29 @@ void suite_order_by_prerequisites(std::vector<unit_id>& members, std::vector<ts_
     members.swap(ordered);
 }
 
-void suite_walk_members(std::vector<unit_id> const& members, test_tree_visitor& v) {
+void walk_members(std::vector<unit_id> const& members, test_tree_visitor& v) {
     // By index: a visitor may add members to the suite being walked.
     for (std::size_t i = 0; i < members.size(); ++i)
         traverse_test_tree(members[i], v);
 }
 
-} // namespace
+} // namespace tree
+} // namespace ut_detail
 
 void traverse_test_tree(test_suite const& ts, test_tree_visitor& v) {
     if (!v.test_suite_start(ts))
         return;
     try {
-        auto const& constraints = s_ts_order_impl();
+        auto const& constraints = ut_detail::tree::s_order_impl();
         auto const constrained = constraints.empty() ? constraints.end() : constraints.find(ts.identifier);
         bool const shuffled = runtime_config::random_seed() != 0;
         if (!shuffled && constrained == constraints.end()) {
-            suite_walk_members(ts.children, v);
+            ut_detail::tree::walk_members(ts.children, v);
         } else {
-            std::vector<unit_id> order = shuffled ? suite_shuffled_members(ts) : ts.children;
+            std::vector<unit_id> order = shuffled ? ut_detail::tree::shuffled_members(ts) : ts.children;
             if (constrained != constraints.end())
-                suite_order_by_prerequisites(order, constrained->second);
-            suite_walk_members(order, v);
+                ut_detail::tree::order_by_prerequisites(order, constrained->second);
+            ut_detail::tree::walk_members(order, v);
         }
     } catch (test_aborted const&) {
         v.test_suite_finish(ts);
@@ -190,10 +192,11 @@ void traverse_test_tree(unit_id id, test_tree_visitor& v) {
         traverse_test_tree(static_cast<test_suite const&>(tu), v);
 }
 
-namespace {
+namespace ut_detail {
+namespace tree {
 
 // The unit and the suites above it, the unit first, as far up as its first additions lead.
-std::vector<unit_id> ts_ancestry(test_unit const& tu) {
+std::vector<unit_id> ancestry(test_unit const& tu) {
     std::vector<unit_id> chain{tu.identifier};
     for (unit_id up = tu.parent_id; up != invalid_unit_id; up = framework::get<test_unit>(up).parent_id) {
         // A suite added below itself would lead round for ever.
@@ -204,37 +207,37 @@ std::vector<unit_id> ts_ancestry(test_unit const& tu) {
     return chain;
 }
 
-std::string ts_describe(unit_id id) { return ut_detail::describe_unit(framework::get<test_unit>(id)); }
+std::string describe(unit_id id) { return ut_detail::describe_unit(framework::get<test_unit>(id)); }
 
-[[noreturn]] void ts_refuse(test_unit const& dependant, std::string const& reason) {
+[[noreturn]] void refuse(test_unit const& dependant, std::string const& reason) {
     throw setup_error(ut_detail::describe_unit(dependant) + " depends on " + reason);
 }
 
 // The constraint that dependant's prerequisite puts on the order of the suite where the two meet,
 // or a setup_error when the prerequisite can never have run before the dependant.
-void ts_add_constraint(test_unit const& dependant, unit_id prerequisite_id, bool whole_tree,
-                       std::map<unit_id, std::vector<ts_order_edge>>& constraints) {
+void add_constraint(test_unit const& dependant, unit_id prerequisite_id, bool whole_tree,
+                    std::map<unit_id, std::vector<order_edge>>& constraints) {
     if (prerequisite_id == dependant.identifier)
-        ts_refuse(dependant, "itself");
+        refuse(dependant, "itself");
     test_unit const* prerequisite = nullptr;
     try {
         prerequisite = &framework::get<test_unit>(prerequisite_id);
     } catch (std::logic_error const&) {
-        ts_refuse(dependant, "a unit that no longer exists");
+        refuse(dependant, "a unit that no longer exists");
     }
-    std::vector<unit_id> const dependant_chain = ts_ancestry(dependant);
-    std::vector<unit_id> const prerequisite_chain = ts_ancestry(*prerequisite);
+    std::vector<unit_id> const dependant_chain = ancestry(dependant);
+    std::vector<unit_id> const prerequisite_chain = ancestry(*prerequisite);
     if (dependant_chain.back() != prerequisite_chain.back()) {
         // Outside a subtree run on its own, a prerequisite may have run before.
         if (!whole_tree)
             return;
-        ts_refuse(dependant, ut_detail::describe_unit(*prerequisite) + ", which is not in the test tree");
+        refuse(dependant, ut_detail::describe_unit(*prerequisite) + ", which is not in the test tree");
     }
     if (std::find(dependant_chain.begin(), dependant_chain.end(), prerequisite_id) != dependant_chain.end())
-        ts_refuse(dependant, ut_detail::describe_unit(*prerequisite) + ", which contains it");
+        refuse(dependant, ut_detail::describe_unit(*prerequisite) + ", which contains it");
     if (std::find(prerequisite_chain.begin(), prerequisite_chain.end(), dependant.identifier) !=
         prerequisite_chain.end())
-        ts_refuse(dependant, ut_detail::describe_unit(*prerequisite) + ", which it contains");
+        refuse(dependant, ut_detail::describe_unit(*prerequisite) + ", which it contains");
     // Both chains end at the same root; they part below the suite where the two meet.
     std::size_t d = dependant_chain.size() - 1;
     std::size_t p = prerequisite_chain.size() - 1;
@@ -247,9 +250,9 @@ void ts_add_constraint(test_unit const& dependant, unit_id prerequisite_id, bool
 }
 
 // Refuses constraints of one suite that wait for each other in a circle, naming each link.
-void ts_refuse_cycle(std::vector<ts_order_edge> const& edges) {
+void refuse_cycle(std::vector<order_edge> const& edges) {
     std::map<unit_id, std::size_t> waiting_for;
-    for (ts_order_edge const& edge : edges) {
+    for (order_edge const& edge : edges) {
         waiting_for[edge.before];
         ++waiting_for[edge.after];
     }
@@ -260,7 +263,7 @@ void ts_refuse_cycle(std::vector<ts_order_edge> const& edges) {
     while (!ready.empty()) {
         unit_id const next = ready.back();
         ready.pop_back();
-        for (ts_order_edge const& edge : edges)
+        for (order_edge const& edge : edges)
             if (edge.before == next && --waiting_for[edge.after] == 0)
                 ready.push_back(edge.after);
     }
@@ -271,12 +274,12 @@ void ts_refuse_cycle(std::vector<ts_order_edge> const& edges) {
         return;
     // Every member still waiting waits for another one still waiting: going back from one of them
     // comes round to a member already seen.
-    std::vector<ts_order_edge const*> links;
+    std::vector<order_edge const*> links;
     unit_id at = stuck->first;
     std::vector<unit_id> seen;
     while (std::find(seen.begin(), seen.end(), at) == seen.end()) {
         seen.push_back(at);
-        for (ts_order_edge const& edge : edges) {
+        for (order_edge const& edge : edges) {
             if (edge.after == at && waiting_for[edge.before] != 0) {
                 links.push_back(&edge);
                 at = edge.before;
@@ -285,26 +288,27 @@ void ts_refuse_cycle(std::vector<ts_order_edge> const& edges) {
         }
     }
     // Keep the circle only: the links walked before reaching it lead into it from outside.
-    std::size_t const first =
-        static_cast<std::size_t>(std::find_if(links.begin(), links.end(),
-                                              [&](ts_order_edge const* edge) { return edge->after == at; }) -
-                                 links.begin());
+    std::size_t const first = static_cast<std::size_t>(
+        std::find_if(links.begin(), links.end(), [&](order_edge const* edge) { return edge->after == at; }) -
+        links.begin());
     std::string text = "prerequisites that wait for each other: ";
     for (std::size_t i = links.size(); i-- > first;) {
-        text += ts_describe(links[i]->dependant) + " depends on " + ts_describe(links[i]->prerequisite);
+        text += describe(links[i]->dependant) + " depends on " + describe(links[i]->prerequisite);
         if (i != first)
             text += ", ";
     }
     throw setup_error(text);
 }
 
-} // namespace
+} // namespace tree
+} // namespace ut_detail
 
 namespace ut_detail {
 
 void prepare_run_order(unit_id root, bool whole_tree) {
-    std::map<unit_id, std::vector<ts_order_edge>>& constraints = s_ts_order_impl();
-    std::map<unit_id, std::vector<ts_order_edge>> found;
+    std::map<unit_id, std::vector<ut_detail::tree::order_edge>>& constraints =
+        ut_detail::tree::s_order_impl();
+    std::map<unit_id, std::vector<ut_detail::tree::order_edge>> found;
     std::vector<unit_id> pending{root};
     while (!pending.empty()) {
         test_unit const& tu = framework::get<test_unit>(pending.back());
@@ -312,7 +316,7 @@ void prepare_run_order(unit_id root, bool whole_tree) {
         if (!tu.selected)
             continue;
         for (unit_id const prerequisite : tu.prerequisites)
-            ts_add_constraint(tu, prerequisite, whole_tree, found);
+            ut_detail::tree::add_constraint(tu, prerequisite, whole_tree, found);
         if (tu.unit_type != unit_type_suite)
             continue;
         if (!constraints.empty())
@@ -321,7 +325,7 @@ void prepare_run_order(unit_id root, bool whole_tree) {
         pending.insert(pending.end(), members.rbegin(), members.rend());
     }
     for (auto const& suite : found)
-        ts_refuse_cycle(suite.second);
+        ut_detail::tree::refuse_cycle(suite.second);
     for (auto& suite : found)
         constraints[suite.first] = std::move(suite.second);
 }

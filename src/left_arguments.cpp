@@ -1,0 +1,1 @@
+#include <orvel/test/impl/left_arguments.ipp>

@@ -1,0 +1,1 @@
+#include <orvel/test/impl/made_cases.ipp>

@@ -1,0 +1,1 @@
+#include <orvel/test/impl/parallel_merge.ipp>

@@ -1,0 +1,1 @@
+#include <orvel/test/impl/parameter_values.ipp>

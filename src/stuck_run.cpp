@@ -1,0 +1,1 @@
+#include <orvel/test/impl/stuck_run.ipp>

@@ -1,0 +1,1 @@
+#include <orvel/test/impl/tree_walk.ipp>
