@@ -3,6 +3,7 @@
 
 #include "test_tools_support.hpp"
 
+#include <orvel/test/detail/composed_text.hpp>
 #include <orvel/test/test_tools.hpp>
 #include <orvel/test/wrap_stringstream.hpp>
 
@@ -80,7 +81,8 @@ template <typename T>
 std::string streamed(T const& value) {
     message_builder message;
     message << value;
-    return message.stream().text();
+    orvel::unit_test::const_string const text = message.stream().text();
+    return std::string(text.begin(), text.size());
 }
 
 TEST(print_log_value_test, characters_print_quoted_when_printable_and_as_hex_codes_otherwise) {
@@ -284,7 +286,7 @@ TEST(operand_printing_test, streamed_message_values_print_as_the_output_operator
 
     message_builder message;
     message << "x is " << 255 << std::hex << ' ' << 255 << std::endl << static_cast<char const*>(nullptr);
-    EXPECT_EQ(message.stream().text(), "x is 255 ff\nnull string");
+    EXPECT_EQ(message.stream().text(), orvel::unit_test::const_string("x is 255 ff\nnull string"));
 }
 
 // Groups digits by threes with a comma.

@@ -12,6 +12,12 @@
 #include <iosfwd>
 
 namespace orvel {
+namespace unit_test {
+namespace ut_detail {
+class composed_text;
+}
+} // namespace unit_test
+
 namespace test_tools {
 namespace tt_detail {
 
@@ -56,7 +62,7 @@ public:
     message_builder& operator<<(std::ostream& (*manipulator)(std::ostream&));
     message_builder& operator<<(std::ios_base& (*manipulator)(std::ios_base&));
 
-    wrap_stringstream& stream();
+    unit_test::ut_detail::composed_text& stream();
     // Whether anything was streamed: the stream is borrowed only then.
     bool has_text() const { return stream_ != nullptr; }
     // The check's report has taken the message: nothing is left to report at the builder's end.
@@ -66,7 +72,7 @@ private:
     void append(log_operand value);
     void finish();
 
-    wrap_stringstream* stream_ = nullptr;
+    unit_test::ut_detail::composed_text* stream_ = nullptr;
     check_site const* site_ = nullptr;
     int exceptions_ = 0;
     bool holds_ = false;

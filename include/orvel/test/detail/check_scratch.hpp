@@ -5,7 +5,7 @@
 // Only the library's implementation files include this header.
 
 #include <orvel/test/basic_cstring.hpp>
-#include <orvel/test/wrap_stringstream.hpp>
+#include <orvel/test/detail/composed_text.hpp>
 
 #include <cstddef>
 #include <memory>
@@ -15,11 +15,10 @@ namespace orvel {
 namespace test_tools {
 namespace tt_detail {
 
-// Objects lent out and given back, so that what they hold (a string stream's locale and facets, a
-// string's capacity) is made once: making a string stream costs more than the rest of a failure's
-// report. A report made while another one composes (a check inside an operand's printer or inside
-// a check's message) gets an object of its own. Each thread has its pool, so that checks failing on
-// several threads at once share nothing.
+// Objects lent out and given back, so that what they hold (a stream's locale and facets, a text's
+// capacity) is made once: making a stream costs more than the rest of a failure's report. A report made while
+// another one composes (a check inside an operand's printer or inside a check's message) gets an object of
+// its own. Each thread has its pool, so that checks failing on several threads at once share nothing.
 template <typename T>
 class lending_pool {
 public:
@@ -53,8 +52,8 @@ private:
 
 // A stream of the pool with the settings and emptiness of a new one (the classic locale, whatever
 // the global one), for the reports of failed checks and the messages streamed after checks.
-wrap_stringstream* take_scratch();
-void give_back_scratch(wrap_stringstream* stream);
+unit_test::ut_detail::composed_text* take_scratch();
+void give_back_scratch(unit_test::ut_detail::composed_text* text);
 
 // A stream of the pool, lent for this object's life.
 class scratch_text {
@@ -69,7 +68,7 @@ public:
     unit_test::const_string text() const { return stream_->text(); }
 
 private:
-    wrap_stringstream* stream_;
+    unit_test::ut_detail::composed_text* stream_;
 };
 
 } // namespace tt_detail

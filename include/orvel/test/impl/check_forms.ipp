@@ -6,7 +6,6 @@
 #include <orvel/test/detail/check_scratch.hpp>
 #include <orvel/test/test_tools.hpp>
 #include <orvel/test/unit_test_log.hpp>
-#include <orvel/test/wrap_stringstream.hpp>
 
 #include <cstring>
 #include <ostream>
@@ -27,7 +26,7 @@ class operand_texts {
 public:
     void add(log_operand operand) {
         print_operand(scratch_.stream(), operand);
-        ends_[count_++] = static_cast<std::size_t>(scratch_.stream().tellp());
+        ends_[count_++] = scratch_.text().size();
     }
 
     // The i-th text; valid until the next add().
@@ -121,9 +120,9 @@ std::vector<std::string> split_arguments(char const* text, std::size_t count) {
     return pieces;
 }
 
-void separate_mismatch(std::ostream& out) {
-    if (out.tellp() > 0)
-        out << "; ";
+void separate_mismatch(unit_test::ut_detail::composed_text& message) {
+    if (!message.text().is_empty())
+        message.stream() << "; ";
 }
 
 } // namespace check_forms
@@ -325,7 +324,7 @@ void collection_mismatch(message_builder& message, check_site const& site, std::
                          log_operand left, log_operand right) {
     using namespace check_forms;
     std::ostream& out = message.stream().stream();
-    separate_mismatch(out);
+    separate_mismatch(message.stream());
     out << "Mismatch at position " << position << ": ";
     try {
         print_operand(out, left);
@@ -339,7 +338,7 @@ void collection_mismatch(message_builder& message, check_site const& site, std::
 
 void collection_size_mismatch(message_builder& message, std::size_t left_size, std::size_t right_size) {
     std::ostream& out = message.stream().stream();
-    check_forms::separate_mismatch(out);
+    check_forms::separate_mismatch(message.stream());
     out << "Collections size mismatch: " << left_size << " != " << right_size;
 }
 

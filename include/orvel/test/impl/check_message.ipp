@@ -4,42 +4,24 @@
 #include <orvel/test/detail/check_entry.hpp>
 #include <orvel/test/detail/check_message.hpp>
 #include <orvel/test/detail/check_scratch.hpp>
-#include <orvel/test/wrap_stringstream.hpp>
 
 #include <exception>
-#include <locale>
 #include <ostream>
-#include <sstream>
-#include <string>
 
 namespace orvel {
 namespace test_tools {
 namespace tt_detail {
-namespace check_message {
-
-// Gives a stream the settings and the emptiness of a new one, so that nothing a text left on it (a
-// number base, an error) reaches the next; its locale is the classic one, whatever the global one.
-void reset(std::ostream& out) {
-    static_cast<std::stringbuf*>(out.rdbuf())->str(std::string());
-    out.clear();
-    out.flags(std::ios_base::skipws | std::ios_base::dec);
-    out.precision(6);
-    out.width(0);
-    out.fill(' ');
-    if (out.getloc() != std::locale::classic())
-        out.imbue(std::locale::classic());
+// A text with the settings and the emptiness of a new one, so that nothing a text left on its stream
+// (a number base, an error) reaches the next; its locale is the classic one, whatever the global one.
+unit_test::ut_detail::composed_text* take_scratch() {
+    unit_test::ut_detail::composed_text* const text =
+        lending_pool<unit_test::ut_detail::composed_text>::of_this_thread().take();
+    text->compose_as_new();
+    return text;
 }
 
-} // namespace check_message
-
-wrap_stringstream* take_scratch() {
-    wrap_stringstream* const stream = lending_pool<wrap_stringstream>::of_this_thread().take();
-    check_message::reset(stream->stream());
-    return stream;
-}
-
-void give_back_scratch(wrap_stringstream* stream) {
-    lending_pool<wrap_stringstream>::of_this_thread().give_back(stream);
+void give_back_scratch(unit_test::ut_detail::composed_text* text) {
+    lending_pool<unit_test::ut_detail::composed_text>::of_this_thread().give_back(text);
 }
 
 message_builder& message_builder::operator<<(char const* text) {
@@ -57,7 +39,7 @@ message_builder& message_builder::operator<<(std::ios_base& (*manipulator)(std::
     return *this;
 }
 
-wrap_stringstream& message_builder::stream() {
+unit_test::ut_detail::composed_text& message_builder::stream() {
     if (!stream_)
         stream_ = take_scratch();
     return *stream_;
