@@ -45,6 +45,10 @@ std::atomic<bool> s_running(false);
 std::atomic<finisher> s_finisher(nullptr);
 
 sem_t s_wake;
+// Posted once by a new thread as it begins to watch: until then the thread is being set up (under a
+// sanitizer, inside its allocator), and a process that forked then would give the child an
+// allocator locked for ever.
+sem_t s_settled;
 pthread_t s_thread;
 
 // How long the documents may take to be finished in a stuck call's place before the process ends
@@ -164,6 +168,7 @@ void* watch(void*) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         sigaddset(&accepted, sig);
     pthread_sigmask(SIG_UNBLOCK, &accepted, nullptr);
+    sem_post(&s_settled);
     long long ending_since = 0;
     while (!s_stopping.load()) {
         long long const now = monitor::monotonic_now();
@@ -220,8 +225,14 @@ void start() {
     sigset_t previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
+    sem_init(&s_settled, 0, 0);
     s_running.store(pthread_create(&s_thread, nullptr, &watch, nullptr) == 0);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    // The run goes on (and may fork its workers or a death check's child) once the thread watches.
+    if (s_running.load())
+        while (sem_wait(&s_settled) != 0 && errno == EINTR) {
+        }
+    sem_destroy(&s_settled);
     if (!s_running.load())
         sem_destroy(&s_wake);
 }
