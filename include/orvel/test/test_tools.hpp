@@ -36,17 +36,22 @@
 
 // A check that takes a message streamed after it, `ORVEL_CHECK_EQUAL(a, b) << "row " << i;`: one
 // statement, whose site is declared by the switch and whose outcome by the for; the for's body,
-// reached only when the check failed, streams the message into a builder and writes the entry,
-// which leaves nothing pending and so ends the loop. No if and else in it: an else written after
-// the check belongs to the if around it, and compilers see no ambiguous else.
+// reached only when the check failed, streams the message into the builder of the pending entry,
+// and the for's step writes the entry, which leaves nothing pending and so ends the loop. No
+// object is made for the message in the program's function, which keeps each check's code small.
+// No if and else in it: an else written after the check belongs to the if around it, and
+// compilers see no ambiguous else.
 #define ORVEL_TT_AT_SITE_SWITCH(L)                                                                           \
     switch (ORVEL_TT_SITE(L); 0)                                                                             \
     case 0:                                                                                                  \
     default:
-#define ORVEL_TT_MESSAGE_TAIL orvel_tt_outcome_ = ORVEL_TT_NS::message_builder()
+#define ORVEL_TT_UNTIL_WRITTEN                                                                               \
+    !orvel_tt_outcome_;                                                                                      \
+    orvel_tt_outcome_.write()
+#define ORVEL_TT_MESSAGE_TAIL orvel_tt_outcome_.message()
 #define ORVEL_TT_CHECKED(L, CHECK)                                                                           \
     ORVEL_TT_AT_SITE_SWITCH(L)                                                                               \
-    for (ORVEL_TT_NS::check_outcome orvel_tt_outcome_{CHECK}; !orvel_tt_outcome_;)                           \
+    for (ORVEL_TT_NS::check_outcome orvel_tt_outcome_{CHECK}; ORVEL_TT_UNTIL_WRITTEN)                        \
     ORVEL_TT_MESSAGE_TAIL
 // A check whose statement must run first (the throw checks): a block of its own, whose entry is
 // written at once; it takes no message after it.
@@ -68,7 +73,7 @@
             L) for (ORVEL_TT_NS::check_outcome orvel_tt_outcome_{                                            \
                         ORVEL_TT_NS::check_decomposed(orvel_tt_site_,                                        \
                                                       (ORVEL_TT_NS::decomposer() <= __VA_ARGS__), TEXT)};    \
-                    !orvel_tt_outcome_;) _Pragma("GCC diagnostic pop") ORVEL_TT_MESSAGE_TAIL
+                    ORVEL_TT_UNTIL_WRITTEN) _Pragma("GCC diagnostic pop") ORVEL_TT_MESSAGE_TAIL
 // ORVEL_TEST_DECOMPOSE, defined before this header, makes ORVEL_WARN, ORVEL_CHECK and ORVEL_REQUIRE
 // decomposed in that file only: kept for the programs that use it, but an inline function with a
 // check then means two things in two files. ORVEL_EXPECT and ORVEL_ASSERT mean one.
@@ -94,7 +99,7 @@
                            ORVEL_TT_NS::message_builder(orvel_tt_site_,                                      \
                                                         ORVEL_TT_NS::holds(orvel_tt_condition_))             \
                                << M)};                                                                       \
-             !orvel_tt_outcome_;)                                                                            \
+             ORVEL_TT_UNTIL_WRITTEN)                                                                         \
         ORVEL_TT_MESSAGE_TAIL
 
 // BUILDER: the message_builder of a failed check, or of an entry that is never counted.

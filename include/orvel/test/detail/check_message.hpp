@@ -67,6 +67,8 @@ public:
     bool has_text() const { return stream_ != nullptr; }
     // The check's report has taken the message: nothing is left to report at the builder's end.
     void reported() { site_ = nullptr; }
+    // Gives the stream back, leaving the builder as a new one; for a builder that is kept and reused.
+    void clear();
 
 private:
     void append(log_operand value);
@@ -82,7 +84,8 @@ struct pending_entry;
 
 // What a check leaves for the message streamed after its macro (ORVEL_CHECK_EQUAL(a, b) << "row "
 // << i): nothing when it passed, otherwise its entry, counted and composed but not yet written.
-// The macro streams the message only in the branch of a failed check, then hands it over here.
+// The macro streams the message only in the branch of a failed check, into the builder the entry
+// keeps, and then writes the entry with it; no builder is made in the test program's function.
 class check_outcome {
 public:
     check_outcome() = default;
@@ -98,10 +101,11 @@ public:
     // Whether nothing is left to write: the check passed (its entry, if any, is written).
     explicit operator bool() const { return pending_ == nullptr; }
 
+    // The builder of the failed check's message, kept with its entry.
+    message_builder& message();
     // Writes the entry with the message's text after its own (". " and the text, when there is
     // one); after a failed critical check the test case then ends.
-    void operator=(message_builder& message);
-    void operator=(message_builder&& message) { *this = message; }
+    void write();
 
 private:
     void abandon() noexcept;
@@ -111,10 +115,8 @@ private:
 
 // Writes the entry of a failed check that takes no message after it (the checks of a statement).
 inline void write_without_message(pending_entry* pending) {
-    if (pending) {
-        check_outcome outcome(pending);
-        outcome = message_builder();
-    }
+    if (pending)
+        check_outcome(pending).write();
 }
 
 } // namespace tt_detail

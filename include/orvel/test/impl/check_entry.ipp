@@ -28,6 +28,8 @@ struct pending_entry {
     entry_form form;
     std::size_t text_count;
     bool has_message;
+    // The message streamed after the check, given back with the entry.
+    message_builder message;
     std::string storage;
     // Where the description, each text and the message end in storage.
     std::size_t ends[most_texts + 2];
@@ -223,7 +225,10 @@ void write_now(entry_frame const& frame, check_site const& site, check_entry con
 void write_pending(pending_entry* pending, const_string const* note) {
     struct given_back {
         pending_entry* pending;
-        ~given_back() { pending_pool::of_this_thread().give_back(pending); }
+        ~given_back() {
+            pending->message.clear();
+            pending_pool::of_this_thread().give_back(pending);
+        }
     };
     entry_frame frame;
     {
@@ -380,14 +385,14 @@ void report_unwound(check_site const& site, bool holds) noexcept {
     }
 }
 
-void check_outcome::operator=(message_builder& message) {
+message_builder& check_outcome::message() { return pending_->message; }
+
+void check_outcome::write() {
     pending_entry* const pending = pending_;
     pending_ = nullptr;
-    if (!pending)
-        return;
     unit_test::const_string note;
-    if (message.has_text())
-        note = message.stream().text();
+    if (pending->message.has_text())
+        note = pending->message.stream().text();
     entry_writing::write_pending(pending, note.is_empty() ? nullptr : &note);
 }
 

@@ -50,6 +50,12 @@ void message_builder::append(log_operand value) { value.print(stream().stream(),
 message_builder::message_builder(check_site const& site, bool holds)
     : site_(&site), exceptions_(std::uncaught_exceptions()), holds_(holds) {}
 
+void message_builder::clear() {
+    if (stream_)
+        give_back_scratch(stream_);
+    stream_ = nullptr;
+}
+
 void message_builder::finish() {
     if (site_ && std::uncaught_exceptions() > exceptions_)
         report_unwound(*site_, holds_);
