@@ -95,20 +95,29 @@ public:
     // Should the message throw, the entry is written without it as the exception leaves.
     ~check_outcome() {
         if (__builtin_expect(pending_ != nullptr, 0))
-            abandon();
+            abandon(pending_);
     }
 
     // Whether nothing is left to write: the check passed (its entry, if any, is written).
     explicit operator bool() const { return pending_ == nullptr; }
 
     // The builder of the failed check's message, kept with its entry.
-    message_builder& message();
+    message_builder& message() { return message_of(*pending_); }
     // Writes the entry with the message's text after its own (". " and the text, when there is
     // one); after a failed critical check the test case then ends.
-    void write();
+    void write() {
+        pending_entry* const pending = pending_;
+        pending_ = nullptr;
+        write_with_message(pending);
+    }
 
 private:
-    void abandon() noexcept;
+    // The library's side takes the entry, never the outcome: the outcome's address stays in the
+    // program's function, so that the compiler keeps it in a register and drops the loop of a
+    // check it sees pass.
+    static message_builder& message_of(pending_entry& pending);
+    static void write_with_message(pending_entry* pending);
+    static void abandon(pending_entry* pending) noexcept;
 
     pending_entry* pending_ = nullptr;
 };

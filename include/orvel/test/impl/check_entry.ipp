@@ -385,11 +385,9 @@ void report_unwound(check_site const& site, bool holds) noexcept {
     }
 }
 
-message_builder& check_outcome::message() { return pending_->message; }
+message_builder& check_outcome::message_of(pending_entry& pending) { return pending.message; }
 
-void check_outcome::write() {
-    pending_entry* const pending = pending_;
-    pending_ = nullptr;
+void check_outcome::write_with_message(pending_entry* pending) {
     unit_test::const_string note;
     if (pending->message.has_text())
         note = pending->message.stream().text();
@@ -398,9 +396,7 @@ void check_outcome::write() {
 
 // The message threw: the entry is written as it stands, and the exception goes on (a failed
 // critical check's case ends by it).
-void check_outcome::abandon() noexcept {
-    pending_entry* const pending = pending_;
-    pending_ = nullptr;
+void check_outcome::abandon(pending_entry* pending) noexcept {
     try {
         pending->frame.effective_level = tl_check;
         entry_writing::write_pending(pending, nullptr);
