@@ -3,8 +3,9 @@
 
 Instructions need the processor's performance counters, which a virtual machine often does not
 offer (`perf stat` prints "<not supported>"). Where they are missing, count_instructions raises
-CountersUnavailable with the reason, and the workloads turn their instruction rows into "n/a"
-while their timed rows are measured and judged as ever."""
+CountersUnavailable with the reason; user-space instructions are then counted by valgrind's
+callgrind instead (count_user_instructions), and the other instruction rows say "n/a" while the
+timed rows are measured and judged as ever."""
 
 import os
 import shutil
@@ -24,6 +25,9 @@ disabled = None
 
 # The answer of `perf stat` on a trivial program, by event list: None where it counts, else why not.
 _probed = {}
+
+# Why user instructions were counted by callgrind rather than by the processor, once counted so.
+simulated_because = None
 
 
 def traced(cell, tool):
@@ -137,3 +141,20 @@ def count_simulated_instructions(cell):
         if line.startswith("summary:"):
             return int(line.split(":", 1)[1])
     raise CountersUnavailable("callgrind wrote no summary")
+
+
+def count_user_instructions(cell):
+    """The user-space instructions of the cell's program: the processor's count where it has
+    counters, else callgrind's (the reason is kept in simulated_because)."""
+    global simulated_because
+    try:
+        return count_instructions(cell)
+    except CountersUnavailable as error:
+        if disabled:
+            raise
+        try:
+            count = count_simulated_instructions(cell)
+        except CountersUnavailable as simulation:
+            raise CountersUnavailable(f"{error}; {simulation}") from simulation
+        simulated_because = str(error)
+        return count

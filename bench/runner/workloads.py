@@ -10,7 +10,7 @@ from . import sources
 from .measure import Cell, MeasureError, measure, output_of
 from .report import FRAMEWORKS, Row, unavailable, uncounted
 from .counters import (CountersUnavailable, count_instructions, count_simulated_instructions, count_syscalls,
-                       describe, per_unit)
+                       count_user_instructions, describe, per_unit)
 
 
 @dataclass
@@ -41,7 +41,10 @@ def counted(ctx, key, program, count, *arguments, expect="success", env=None, rs
 
 
 def instructions_per_unit(many, few, units, events="instructions:u"):
-    """The instructions (user-space ones by default) that `units` more units of work add, per unit."""
+    """The instructions (user-space ones by default, which callgrind counts where the processor
+    cannot) that `units` more units of work add, per unit."""
+    if events == "instructions:u":
+        return (count_user_instructions(many) - count_user_instructions(few)) / units
     return (count_instructions(many, events) - count_instructions(few, events)) / units
 
 
@@ -62,7 +65,7 @@ def per_framework(ctx, key, divisor):
 def pass_(ctx):
     ctx.progress("pass: 10^7 passing checks")
     ctx.measure("pass", [counted(ctx, f"pass:{f}", f"pass_{f}", 10**7) for f in FRAMEWORKS])
-    ctx.progress("pass: user instructions per check (perf stat)")
+    ctx.progress("pass: user instructions per check (perf stat, else callgrind)")
 
     def instructions():
         return {f: instructions_per_unit(counted(ctx, "pass", f"pass_{f}", 10**7),
@@ -165,7 +168,7 @@ def scale(ctx):
 def scale_counts(ctx):
     """System calls and user instructions per case: the difference between two sizes of each scale
     program, per case (doctest's programs come in fixed sizes)."""
-    ctx.progress("scale: system calls (strace) and user instructions (perf stat) per case")
+    ctx.progress("scale: system calls (strace) and user instructions (perf stat, else callgrind) per case")
     sizes = {f: (10**4, 10**5) if f == "doctest" else (10**3, 10**4) for f in FRAMEWORKS}
     pairs = {f: (scale_cell(ctx, f, few), scale_cell(ctx, f, many)) for f, (few, many) in sizes.items()}
     calls = {}

@@ -5,6 +5,7 @@ where the machine cannot count instructions, those rows say n/a while the timed 
 BENCH_RUN names bench/run, BENCH_MEASURED_PROGRAM the program it measures."""
 
 import os
+import shutil
 import stat
 import subprocess
 import sys
@@ -46,14 +47,17 @@ def bench_run(*arguments, env=None):
                           timeout=60, env=env)
 
 
+def executable(path, text):
+    path.write_text(text)
+    path.chmod(path.stat().st_mode | stat.S_IXUSR)
+
+
 class FakePerf:
     """A directory holding the fake perf, and an environment that puts it first on PATH."""
 
     def __init__(self):
         self.directory = tempfile.TemporaryDirectory()
-        perf = Path(self.directory.name) / "perf"
-        perf.write_text(FAKE_PERF)
-        perf.chmod(perf.stat().st_mode | stat.S_IXUSR)
+        executable(Path(self.directory.name) / "perf", FAKE_PERF)
 
     def env(self, count):
         return dict(os.environ, PATH=f"{self.directory.name}:{os.environ['PATH']}", FAKE_PERF_COUNT=count)
@@ -130,22 +134,40 @@ class InstructionCounters(unittest.TestCase):
                 self.assertRegex(result.stdout, r"succeed: median \d+\.\d{3} ms of 2 runs")
                 self.assertIn(line + "\n", result.stdout)
 
-    def test_without_counters_a_workload_still_times_and_judges_its_programs(self):
-        # The pass workload over stand-ins for its four programs, which all succeed at once.
-        with tempfile.TemporaryDirectory() as build:
+    def pass_rows(self, valgrind):
+        """The pass workload over stand-ins for its four programs, which all succeed at once, with
+        perf unable to count and, in the PATH, the fake valgrind or (valgrind=False) none."""
+        with tempfile.TemporaryDirectory() as build, tempfile.TemporaryDirectory() as tools:
             for framework in ("orvel", "gtest", "catch2", "doctest"):
                 os.symlink(PROGRAM, Path(build) / f"pass_{framework}")
+            # The tools the fake perf and its probe need; the system's directories may hold
+            # valgrind, so they stay out of the PATH.
+            for tool in ("tr", "true"):
+                os.symlink(shutil.which(tool), Path(tools) / tool)
+            if valgrind:
+                executable(Path(tools) / "valgrind", FAKE_VALGRIND)
+            env = dict(self.perf.env("<not supported>"), PATH=f"{self.perf.directory.name}:{tools}")
             ctx = Context(Path(BENCH_RUN).parent.parent, Path(build), "c++", {}, Samples(), {"pass": 1},
                           lambda text: None)
-            with mock.patch.dict(os.environ, self.perf.env("<not supported>")), \
-                    mock.patch.dict(counters._probed, clear=True):
+            with mock.patch.dict(os.environ, env), mock.patch.dict(counters._probed, clear=True), \
+                    mock.patch.object(counters, "simulated_because", None):
                 rows = pass_(ctx)
-        text = table(rows, {"pass": {"ratio_to": "gtest", "at_most": 1000.0}}).splitlines()
-        timed, counted = text[2], text[3]
-        self.assertRegex(timed, r"^\| pass: 10\^7 checks \(per check\) +\| \d+\.\d ns +\| \d+\.\d ns .*"
-                                r"\| \d+\.\d\dx +\| <= 1000.0x GoogleTest +\| met +\|$")
-        self.assertRegex(counted, r"^\| pass: user instructions per check +(\| n/a +){4}\| - +\| report +"
-                                  r"\| n/a \(perf stat: instructions:u <not supported>\) +\|$")
+                because = counters.simulated_because
+        return table(rows, {"pass": {"ratio_to": "gtest", "at_most": 1000.0}}).splitlines(), because
+
+    def test_without_counters_a_workload_still_times_and_judges_its_programs(self):
+        for valgrind, counted_row, because in (
+                (True, r"(\| 24\.0 +){4}\| 1\.00x +\| report +\| - +\|$",
+                 "perf stat: instructions:u <not supported>"),
+                (False, r"(\| n/a +){4}\| - +\| report +"
+                        r"\| n/a \(perf stat: instructions:u <not supported>; no valgrind on PATH\) +\|$", None)):
+            with self.subTest(valgrind=valgrind):
+                text, simulated_because = self.pass_rows(valgrind)
+                timed, counted = text[2], text[3]
+                self.assertRegex(timed, r"^\| pass: 10\^7 checks \(per check\) +\| \d+\.\d ns +\| \d+\.\d ns .*"
+                                        r"\| \d+\.\d\dx +\| <= 1000.0x GoogleTest +\| met +\|$")
+                self.assertRegex(counted, r"^\| pass: user instructions per check +" + counted_row)
+                self.assertEqual(simulated_because, because)
 
 
 # Stands in for `valgrind --tool=callgrind --callgrind-out-file=FILE -- PROGRAM...`: writes the
@@ -180,9 +202,7 @@ class MessageOnAPassingCheck(unittest.TestCase):
 
     def test_equal_instructions_per_check_meet_the_target_whatever_start_up_costs(self):
         with tempfile.TemporaryDirectory() as directory:
-            valgrind = Path(directory) / "valgrind"
-            valgrind.write_text(FAKE_VALGRIND)
-            valgrind.chmod(valgrind.stat().st_mode | stat.S_IXUSR)
+            executable(Path(directory) / "valgrind", FAKE_VALGRIND)
             text = self.rows(f"{directory}:{os.environ['PATH']}")
         self.assertRegex(text[2], r"^\| message on a passing check: instructions per check \(callgrind\).* "
                                   r"\| 24\.00 .*\| 1\.00x +\| <= 1\.0x the check alone +\| met +\|$")
