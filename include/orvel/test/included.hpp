@@ -21,6 +21,7 @@
 #include <orvel/test/wrap_stringstream.hpp>
 
 #include <orvel/test/impl/basic_cstring.ipp>
+#include <orvel/test/impl/case_records.ipp>
 #include <orvel/test/impl/check_entry.ipp>
 #include <orvel/test/impl/check_forms.ipp>
 #include <orvel/test/impl/check_message.ipp>

@@ -69,6 +69,9 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
 #define ORVEL_TEST_DECORATIONS_(...)                                                                         \
     ORVEL_TEST_REST_(__VA_ARGS__, ::orvel::unit_test::ut_detail::declared_at(__FILE__, __LINE__),            \
                      ::orvel::unit_test::ut_detail::decorations_end)
+// A plain case's decorators, without its place, which its record holds.
+#define ORVEL_TEST_CASE_DECORATIONS_(...)                                                                    \
+    ORVEL_TEST_REST_(__VA_ARGS__, ::orvel::unit_test::ut_detail::decorations_end)
 
 // The name a macro was given, spelled out: "name" for an identifier, "\"a name\"" for a string.
 // The first thing each macro declares checks it, so that the first error says what a name must be.
@@ -92,9 +95,14 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
     }                                                                                                        \
     static ::orvel::unit_test::ut_detail::decoration const ORVEL_TEST_JOIN_(orvel_test_decorations_,         \
                                                                             id)[] = {__VA_ARGS__};           \
-    static ::orvel::unit_test::ut_detail::case_registration ORVEL_TEST_JOIN_(orvel_test_registration_, id)(  \
-        #name, orvel_test_suite_scope::opening, ORVEL_TEST_JOIN_(orvel_test_decorations_, id),               \
-        &ORVEL_TEST_JOIN_(orvel_test_case_, id)::orvel_test_run);                                            \
+    static ::orvel::unit_test::ut_detail::case_registration const                                            \
+        ORVEL_TEST_JOIN_(orvel_test_registration_,                                                           \
+                         id)(#name, orvel_test_suite_scope::opening,                                         \
+                             sizeof(ORVEL_TEST_JOIN_(orvel_test_decorations_, id)) ==                        \
+                                     sizeof(::orvel::unit_test::ut_detail::decoration)                       \
+                                 ? nullptr                                                                   \
+                                 : ORVEL_TEST_JOIN_(orvel_test_decorations_, id),                            \
+                             &ORVEL_TEST_JOIN_(orvel_test_case_, id)::orvel_test_run, __FILE__, __LINE__);   \
     }                                                                                                        \
     void ORVEL_TEST_JOIN_(orvel_test_case_, id)::orvel_test_body()
 #define ORVEL_TEST_CASE_I_(id, name, fixture_type, name_macro, macro, ...)                                   \
@@ -104,13 +112,13 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
 #define ORVEL_TEST_CASE(...)                                                                                 \
     ORVEL_TEST_CASE_I_(ORVEL_TEST_ID_, ORVEL_TEST_FIRST_(__VA_ARGS__, ~), orvel_test_suite_scope::fixture,   \
                        "ORVEL_TEST_CASE", "ORVEL_TEST_CASE (in an ORVEL_TEST_SUITE_FIXTURE)",                \
-                       ORVEL_TEST_DECORATIONS_(__VA_ARGS__))
+                       ORVEL_TEST_CASE_DECORATIONS_(__VA_ARGS__))
 
 // A test case whose body is a member function of a class derived from Fixture: made before the
 // body (set-up), destroyed after it (tear-down).
 #define ORVEL_TEST_CASE_FIXTURE(name, ...)                                                                   \
     ORVEL_TEST_CASE_I_(ORVEL_TEST_ID_, name, ORVEL_TEST_FIRST_(__VA_ARGS__, ~), "ORVEL_TEST_CASE_FIXTURE",   \
-                       "ORVEL_TEST_CASE_FIXTURE", ORVEL_TEST_DECORATIONS_(__VA_ARGS__))
+                       "ORVEL_TEST_CASE_FIXTURE", ORVEL_TEST_CASE_DECORATIONS_(__VA_ARGS__))
 
 #define ORVEL_TEST_SUITE_OPEN_(space, name, fixture_type, ...)                                               \
     ORVEL_TEST_CHECK_NAME_(name, "ORVEL_TEST_SUITE");                                                        \

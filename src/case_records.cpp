@@ -1,0 +1,1 @@
+#include <orvel/test/impl/case_records.ipp>
