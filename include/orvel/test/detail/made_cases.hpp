@@ -26,6 +26,14 @@ bool destroy_made_case(test_case& tc);
 // Frees the registry's blocks, once every case made in them is destroyed.
 void release_made_cases();
 
+// The length of a mapping of whole huge pages that holds bytes.
+std::size_t huge_pages_length(std::size_t bytes);
+
+// A mapping of huge_pages_length(bytes), aligned and advised so that the kernel may back it with
+// one page per 2 MiB: the start-up of a program of many cases is bound by the first touches of
+// their memory. Null when no mapping could be made.
+void* map_huge_pages(std::size_t bytes);
+
 } // namespace ut_detail
 } // namespace unit_test
 } // namespace orvel

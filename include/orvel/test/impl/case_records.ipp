@@ -2,6 +2,7 @@
 #define ORVEL_TEST_IMPL_CASE_RECORDS_IPP
 
 #include <orvel/test/detail/case_records.hpp>
+#include <orvel/test/detail/made_cases.hpp>
 
 #include <algorithm>
 #include <cstddef>
@@ -33,13 +34,23 @@ record_block* s_first = nullptr;
 record_block* s_last = nullptr;
 std::size_t s_count = 0;
 
-// A program of a few cases fills part of one small block; a program of many, larger ones.
+// A program of a few cases fills part of one small block, one of a few hundred a second, larger
+// one; beyond that, the records are many enough that their first touches, one fault per 4 KiB,
+// cost more than the one huge page the kernel may give a mapping of 2 MiB instead.
 constexpr std::size_t first_capacity = 128;
-constexpr std::size_t later_capacity = 4096;
+constexpr std::size_t second_capacity = 1024;
+constexpr std::size_t mapped_bytes = std::size_t(2) << 20;
 
 record_block* add_block() {
-    std::size_t const capacity = s_first == nullptr ? first_capacity : later_capacity;
-    void* const storage = std::malloc(sizeof(record_block) + capacity * sizeof(case_record));
+    std::size_t capacity = s_first == nullptr ? first_capacity : second_capacity;
+    void* storage = nullptr;
+    if (s_first != nullptr && s_first->next != nullptr) {
+        storage = map_huge_pages(mapped_bytes);
+        if (storage != nullptr)
+            capacity = (huge_pages_length(mapped_bytes) - sizeof(record_block)) / sizeof(case_record);
+    }
+    if (storage == nullptr)
+        storage = std::malloc(sizeof(record_block) + capacity * sizeof(case_record));
     if (storage == nullptr)
         throw std::bad_alloc();
     record_block* const block = new (storage) record_block{nullptr, 0, capacity};

@@ -61,11 +61,15 @@ case_block* push_block(void* storage, std::size_t capacity, std::size_t mapped) 
     return block;
 }
 
-// At least bytes of storage in whole huge pages, which the kernel may back with one page each: the
-// start-up of a program of many cases is bound by the first touches of their memory. Null when no
-// mapping could be made.
+} // namespace made_cases
+
+std::size_t huge_pages_length(std::size_t bytes) {
+    return (bytes + made_cases::huge_page - 1) / made_cases::huge_page * made_cases::huge_page;
+}
+
 void* map_huge_pages(std::size_t bytes) {
-    std::size_t const length = (bytes + huge_page - 1) / huge_page * huge_page;
+    using made_cases::huge_page;
+    std::size_t const length = huge_pages_length(bytes);
     void* const mapped =
         ::mmap(nullptr, length + huge_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
@@ -82,14 +86,12 @@ void* map_huge_pages(std::size_t bytes) {
     return aligned;
 }
 
-} // namespace made_cases
-
 void reserve_made_cases(std::size_t count) {
     using namespace made_cases;
     std::size_t const bytes = sizeof(case_block) + count * sizeof(made_case);
     if (bytes < mapping_threshold)
         return;
-    std::size_t const length = (bytes + huge_page - 1) / huge_page * huge_page;
+    std::size_t const length = huge_pages_length(bytes);
     if (void* const storage = map_huge_pages(bytes))
         push_block(storage, (length - sizeof(case_block)) / sizeof(made_case), length);
 }
