@@ -21,7 +21,6 @@
 #include <orvel/test/wrap_stringstream.hpp>
 
 #include <orvel/test/impl/basic_cstring.ipp>
-#include <orvel/test/impl/case_records.ipp>
 #include <orvel/test/impl/check_entry.ipp>
 #include <orvel/test/impl/check_forms.ipp>
 #include <orvel/test/impl/check_message.ipp>
@@ -30,6 +29,7 @@
 #include <orvel/test/impl/context.ipp>
 #include <orvel/test/impl/deadlines.ipp>
 #include <orvel/test/impl/death_check.ipp>
+#include <orvel/test/impl/declared_places.ipp>
 #include <orvel/test/impl/entry_relay.ipp>
 #include <orvel/test/impl/exception_checks.ipp>
 #include <orvel/test/impl/exception_translator.ipp>

@@ -2,6 +2,7 @@
 #define ORVEL_TEST_DETAIL_MADE_CASES_HPP
 
 #include <orvel/test/basic_cstring.hpp>
+#include <orvel/test/detail/registration_records.hpp>
 #include <orvel/test/unit_test_suite_fwd.hpp>
 
 #include <cstddef>
@@ -11,28 +12,42 @@ namespace unit_test {
 namespace ut_detail {
 
 // The test cases that the registration records make live in blocks of the registry's rather than
-// one allocation each; the framework, which owns every unit, destroys them through these when it
-// is torn down.
+// one allocation each, and a plain case's record waits in the place of its case until the tree is
+// built; the framework, which owns every unit, destroys the cases through these when it is torn
+// down.
 
-// Makes room for count cases at once, when there are many, before they are made.
-void reserve_made_cases(std::size_t count);
+// Storage for a plain case's record, taken during static initialisation: the record is made in
+// it, and the case is made there from the record.
+void* record_slot();
+
+// The number of plain cases recorded so far.
+std::size_t case_record_count();
+
+// Reads the records of plain cases in the order they were made, from the first.
+class case_record_reader {
+public:
+    // Null after the last.
+    case_record* next();
+
+private:
+    void* block_ = nullptr;
+    std::size_t at_ = 0;
+};
+
+// The case of a record, named name, made in the record's place (which the record leaves).
+test_case* make_recorded_case(case_record& record, const_string name);
 
 // A test case named name whose body calls run, made in one of the registry's blocks.
 test_case* make_case(const_string name, void (*run)());
+
+// The file and line of the plain case id; false for any other unit.
+bool made_case_place(unit_id id, char const*& file, std::size_t& line);
 
 // Destroys tc in place when the registry made it; false (and nothing done) otherwise.
 bool destroy_made_case(test_case& tc);
 
 // Frees the registry's blocks, once every case made in them is destroyed.
 void release_made_cases();
-
-// The length of a mapping of whole huge pages that holds bytes.
-std::size_t huge_pages_length(std::size_t bytes);
-
-// A mapping of huge_pages_length(bytes), aligned and advised so that the kernel may back it with
-// one page per 2 MiB: the start-up of a program of many cases is bound by the first touches of
-// their memory. Null when no mapping could be made.
-void* map_huge_pages(std::size_t bytes);
 
 } // namespace ut_detail
 } // namespace unit_test

@@ -87,9 +87,9 @@ struct case_record {
     unsigned long line;
 };
 
-// Hands a plain case's record to the registry, which keeps the records of all plain cases side by
-// side in storage of its own. The object holds nothing, so that the cases of a program leave no
-// static storage to be written, and no address to be relocated, before main.
+// Hands a plain case's record to the registry, which keeps it in the place where the case will be
+// made. The object holds nothing, so that the cases of a program leave no static storage to be
+// written, and no address to be relocated, before main.
 class case_registration {
 public:
     case_registration(char const* unit_name, registration const* enclosing,

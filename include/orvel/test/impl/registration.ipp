@@ -3,8 +3,8 @@
 
 #include <orvel/test/registration.hpp>
 
-#include <orvel/test/detail/case_records.hpp>
 #include <orvel/test/detail/data_case.hpp>
+#include <orvel/test/detail/declared_places.hpp>
 #include <orvel/test/detail/made_cases.hpp>
 #include <orvel/test/detail/shared_fixtures.hpp>
 
@@ -22,6 +22,7 @@
 #include <locale>
 #include <map>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -131,15 +132,16 @@ public:
         r.make_units(*this);
     }
 
-    // A name spelled as an identifier is the case's name as it stands.
-    void make(case_record const& r) {
+    // A name spelled as an identifier is the case's name as it stands. The case takes the record's
+    // place.
+    void make(case_record& r) {
         parent_ = suite_of(r.suite);
-        test_case* const tc = r.name[0] == '"' ? make_case(unit_name_of(r.name), r.run)
-                                               : make_case(const_string(r.name), r.run);
+        decoration const* const decorations = r.decorations;
+        test_case* const tc = r.name[0] == '"' ? make_recorded_case(r, unit_name_of(r.name))
+                                               : make_recorded_case(r, const_string(r.name));
         join(*tc);
-        declare_case(tc->identifier, r);
-        if (r.decorations != nullptr) {
-            decorate(*tc, r.decorations);
+        if (decorations != nullptr) {
+            decorate(*tc, decorations);
             parent_->member_failures += tc->expected_failures;
         }
     }
@@ -305,6 +307,12 @@ registration::registration(char const* unit_name, registration const* enclosing,
     registry::s_last = &next;
 }
 
+case_registration::case_registration(char const* unit_name, registration const* enclosing,
+                                     decoration const* unit_decorations, void (*case_run)(), char const* file,
+                                     unsigned long line) {
+    new (record_slot()) case_record{unit_name, enclosing, unit_decorations, case_run, file, line};
+}
+
 void suite_registration::make_units(unit_maker& maker) const { maker.add_suite(); }
 
 void shared_fixture_registration::make_units(unit_maker& maker) const { maker.add_shared_fixture(*this); }
@@ -389,7 +397,6 @@ void build_registered_units(test_suite& master) {
         ++records;
     // Most records make one test case each.
     reserve_case_slots(records);
-    reserve_made_cases(records);
     registry::tree_maker maker(master);
     // The plain cases' records in their place among the others, as they were made.
     case_record_reader plain;
@@ -399,7 +406,7 @@ void build_registered_units(test_suite& master) {
             maker.make(*plain.next());
         maker.make(*r);
     }
-    while (case_record const* const c = plain.next())
+    while (case_record* const c = plain.next())
         maker.make(*c);
     maker.finish();
 }

@@ -1,1 +1,0 @@
-#include <orvel/test/impl/case_records.ipp>
