@@ -97,7 +97,7 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
                                                                             id)[] = {__VA_ARGS__};           \
     static ::orvel::unit_test::ut_detail::case_registration const                                            \
         ORVEL_TEST_JOIN_(orvel_test_registration_,                                                           \
-                         id)(#name, orvel_test_suite_scope::opening,                                         \
+                         id)(#name, sizeof(#name) - 1, orvel_test_suite_scope::opening,                      \
                              sizeof(ORVEL_TEST_JOIN_(orvel_test_decorations_, id)) ==                        \
                                      sizeof(::orvel::unit_test::ut_detail::decoration)                       \
                                  ? nullptr                                                                   \

@@ -13,12 +13,8 @@ namespace ut_detail {
 
 // The test cases that the registration records make live in blocks of the registry's rather than
 // one allocation each, and a plain case's record waits in the place of its case until the tree is
-// built; the framework, which owns every unit, destroys the cases through these when it is torn
-// down.
-
-// Storage for a plain case's record, taken during static initialisation: the record is made in
-// it, and the case is made there from the record.
-void* record_slot();
+// built (case_registration puts it there); the framework, which owns every unit, destroys the
+// cases through these when it is torn down.
 
 // The number of plain cases recorded so far.
 std::size_t case_record_count();

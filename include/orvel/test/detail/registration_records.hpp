@@ -80,6 +80,7 @@ public:
 // that runs its body and where it is declared.
 struct case_record {
     char const* name;
+    std::size_t name_length;
     registration const* suite;
     decoration const* decorations;
     void (*run)();
@@ -92,7 +93,7 @@ struct case_record {
 // written, and no address to be relocated, before main.
 class case_registration {
 public:
-    case_registration(char const* unit_name, registration const* enclosing,
+    case_registration(char const* unit_name, std::size_t name_length, registration const* enclosing,
                       decoration const* unit_decorations, void (*case_run)(), char const* file,
                       unsigned long line);
 };

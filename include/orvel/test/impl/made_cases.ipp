@@ -6,6 +6,7 @@
 #include <orvel/test/callback.hpp>
 #include <orvel/test/unit_test_suite.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -144,28 +145,47 @@ std::vector<declared_run>& s_runs() {
     static std::vector<declared_run> runs;
     return runs;
 }
+// The run the next case may extend, after those of the list.
+declared_run s_last_run = {0, 0, nullptr};
 
 void declare(made_case const& made) {
-    std::vector<declared_run>& runs = s_runs();
     unit_id const id = made.unit.identifier;
-    if (!runs.empty()) {
-        declared_run& last = runs.back();
-        auto const slot = reinterpret_cast<unsigned char const*>(&made);
-        if (last.first + last.count == id && last.first_slot + last.count * sizeof(made_case) == slot) {
-            ++last.count;
-            return;
-        }
+    auto const slot = reinterpret_cast<unsigned char const*>(&made);
+    declared_run& last = s_last_run;
+    if (last.count != 0 && last.first + last.count == id &&
+        last.first_slot + last.count * sizeof(made_case) == slot) {
+        ++last.count;
+        return;
     }
-    runs.push_back({id, 1, reinterpret_cast<unsigned char const*>(&made)});
+    if (last.count != 0)
+        s_runs().push_back(last);
+    last = {id, 1, slot};
+}
+
+declared_run const* run_of(unit_id id) {
+    declared_run const& last = s_last_run;
+    if (last.count != 0 && id >= last.first)
+        return id - last.first < last.count ? &last : nullptr;
+    // The runs are in the order of their identifiers, which only grow.
+    std::vector<declared_run> const& runs = s_runs();
+    auto const after =
+        std::upper_bound(runs.begin(), runs.end(), id,
+                         [](unit_id wanted, declared_run const& run) { return wanted < run.first; });
+    if (after == runs.begin() || id - (after - 1)->first >= (after - 1)->count)
+        return nullptr;
+    return &*(after - 1);
 }
 
 } // namespace made_cases
 
-void* record_slot() {
-    unsigned char* const slot = made_cases::next_slot();
+// The record takes the slot of its case.
+case_registration::case_registration(char const* unit_name, std::size_t name_length,
+                                     registration const* enclosing, decoration const* unit_decorations,
+                                     void (*case_run)(), char const* file, unsigned long line) {
+    new (made_cases::next_slot())
+        case_record{unit_name, name_length, enclosing, unit_decorations, case_run, file, line};
     ++made_cases::s_last_block->records;
     ++made_cases::s_records;
-    return slot;
 }
 
 std::size_t case_record_count() { return made_cases::s_records; }
@@ -199,22 +219,11 @@ test_case* make_case(const_string name, void (*run)()) {
 }
 
 bool made_case_place(unit_id id, char const*& file, std::size_t& line) {
-    std::vector<made_cases::declared_run> const& runs = made_cases::s_runs();
-    // The runs are in the order of their identifiers, which only grow.
-    std::size_t low = 0;
-    std::size_t high = runs.size();
-    while (low < high) {
-        std::size_t const middle = low + (high - low) / 2;
-        if (runs[middle].first <= id)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    if (low == 0 || id - runs[low - 1].first >= runs[low - 1].count)
+    made_cases::declared_run const* const run = made_cases::run_of(id);
+    if (run == nullptr)
         return false;
-    made_cases::made_case const& made = runs[low - 1].at(id);
-    file = made.file;
-    line = made.line;
+    file = run->at(id).file;
+    line = run->at(id).line;
     return true;
 }
 
@@ -244,6 +253,7 @@ void release_made_cases() {
     made_cases::s_last_block = nullptr;
     made_cases::s_block_hint = nullptr;
     made_cases::s_records = 0;
+    made_cases::s_last_run = {0, 0, nullptr};
 }
 
 } // namespace ut_detail

@@ -22,7 +22,6 @@
 #include <locale>
 #include <map>
 #include <memory>
-#include <new>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -138,7 +137,7 @@ public:
         parent_ = suite_of(r.suite);
         decoration const* const decorations = r.decorations;
         test_case* const tc = r.name[0] == '"' ? make_recorded_case(r, unit_name_of(r.name))
-                                               : make_recorded_case(r, const_string(r.name));
+                                               : make_recorded_case(r, const_string(r.name, r.name_length));
         join(*tc);
         if (decorations != nullptr) {
             decorate(*tc, decorations);
@@ -305,12 +304,6 @@ registration::registration(char const* unit_name, registration const* enclosing,
       cases_before(case_record_count()) {
     *registry::s_last = this;
     registry::s_last = &next;
-}
-
-case_registration::case_registration(char const* unit_name, registration const* enclosing,
-                                     decoration const* unit_decorations, void (*case_run)(), char const* file,
-                                     unsigned long line) {
-    new (record_slot()) case_record{unit_name, enclosing, unit_decorations, case_run, file, line};
 }
 
 void suite_registration::make_units(unit_maker& maker) const { maker.add_suite(); }
