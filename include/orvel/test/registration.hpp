@@ -69,9 +69,12 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
 #define ORVEL_TEST_DECORATIONS_(...)                                                                         \
     ORVEL_TEST_REST_(__VA_ARGS__, ::orvel::unit_test::ut_detail::declared_at(__FILE__, __LINE__),            \
                      ::orvel::unit_test::ut_detail::decorations_end)
-// A plain case's decorators, without its place, which its record holds.
+// A plain case's decorators, without its place, which its record holds; the list it is given is
+// none (null) when the case has no decorators.
 #define ORVEL_TEST_CASE_DECORATIONS_(...)                                                                    \
     ORVEL_TEST_REST_(__VA_ARGS__, ::orvel::unit_test::ut_detail::decorations_end)
+#define ORVEL_TEST_GIVEN_DECORATIONS_(list)                                                                  \
+    (sizeof(list) == sizeof(::orvel::unit_test::ut_detail::decoration) ? nullptr : list)
 
 // The name a macro was given, spelled out: "name" for an identifier, "\"a name\"" for a string.
 // The first thing each macro declares checks it, so that the first error says what a name must be.
@@ -98,10 +101,7 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
     static ::orvel::unit_test::ut_detail::case_registration const                                            \
         ORVEL_TEST_JOIN_(orvel_test_registration_,                                                           \
                          id)(#name, sizeof(#name) - 1, orvel_test_suite_scope::opening,                      \
-                             sizeof(ORVEL_TEST_JOIN_(orvel_test_decorations_, id)) ==                        \
-                                     sizeof(::orvel::unit_test::ut_detail::decoration)                       \
-                                 ? nullptr                                                                   \
-                                 : ORVEL_TEST_JOIN_(orvel_test_decorations_, id),                            \
+                             ORVEL_TEST_GIVEN_DECORATIONS_(ORVEL_TEST_JOIN_(orvel_test_decorations_, id)),   \
                              &ORVEL_TEST_JOIN_(orvel_test_case_, id)::orvel_test_run, __FILE__, __LINE__);   \
     }                                                                                                        \
     void ORVEL_TEST_JOIN_(orvel_test_case_, id)::orvel_test_body()

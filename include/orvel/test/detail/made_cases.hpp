@@ -6,6 +6,7 @@
 #include <orvel/test/unit_test_suite_fwd.hpp>
 
 #include <cstddef>
+#include <new>
 
 namespace orvel {
 namespace unit_test {
@@ -23,11 +24,22 @@ std::size_t case_record_count();
 class case_record_reader {
 public:
     // Null after the last.
-    case_record* next();
+    case_record* next() {
+        if (at_ == end_ && !next_block())
+            return nullptr;
+        unsigned char* const record = at_;
+        at_ += stride_;
+        return std::launder(reinterpret_cast<case_record*>(record));
+    }
 
 private:
+    // Moves to the records of the next block that has any; false after the last.
+    bool next_block();
+
     void* block_ = nullptr;
-    std::size_t at_ = 0;
+    unsigned char* at_ = nullptr;
+    unsigned char* end_ = nullptr;
+    std::size_t stride_ = 0;
 };
 
 // The case of a record, named name, made in the record's place (which the record leaves).

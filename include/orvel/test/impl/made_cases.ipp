@@ -148,18 +148,20 @@ std::vector<declared_run>& s_runs() {
 // The run the next case may extend, after those of the list.
 declared_run s_last_run = {0, 0, nullptr};
 
-void declare(made_case const& made) {
-    unit_id const id = made.unit.identifier;
-    auto const slot = reinterpret_cast<unsigned char const*>(&made);
+// Ends the last run and begins one with made.
+void declare_apart(made_case const& made) {
+    if (s_last_run.count != 0)
+        s_runs().push_back(s_last_run);
+    s_last_run = {made.unit.identifier, 1, reinterpret_cast<unsigned char const*>(&made)};
+}
+
+inline void declare(made_case const& made) {
     declared_run& last = s_last_run;
-    if (last.count != 0 && last.first + last.count == id &&
-        last.first_slot + last.count * sizeof(made_case) == slot) {
+    if (last.count != 0 && last.first + last.count == made.unit.identifier &&
+        last.first_slot + last.count * sizeof(made_case) == reinterpret_cast<unsigned char const*>(&made))
         ++last.count;
-        return;
-    }
-    if (last.count != 0)
-        s_runs().push_back(last);
-    last = {id, 1, slot};
+    else
+        declare_apart(made);
 }
 
 declared_run const* run_of(unit_id id) {
@@ -190,18 +192,19 @@ case_registration::case_registration(char const* unit_name, std::size_t name_len
 
 std::size_t case_record_count() { return made_cases::s_records; }
 
-case_record* case_record_reader::next() {
+bool case_record_reader::next_block() {
     auto* block = static_cast<made_cases::case_block*>(block_);
+    for (block = block == nullptr ? made_cases::s_first_block : block->next; block != nullptr;
+         block = block->next)
+        if (block->records != 0)
+            break;
     if (block == nullptr)
-        block = made_cases::s_first_block;
-    while (block != nullptr && at_ == block->records && block->next != nullptr) {
-        block = block->next;
-        at_ = 0;
-    }
+        return false;
     block_ = block;
-    if (block == nullptr || at_ == block->records)
-        return nullptr;
-    return std::launder(reinterpret_cast<case_record*>(block->slot(at_++)));
+    at_ = block->slot(0);
+    end_ = block->slot(block->records);
+    stride_ = sizeof(made_cases::made_case);
+    return true;
 }
 
 test_case* make_recorded_case(case_record& record, const_string name) {
