@@ -15,12 +15,13 @@ namespace {
 int s_ran = 0;
 
 // Where the rows of cases below are declared.
-constexpr std::size_t first_line = __LINE__ + 22;
-constexpr std::size_t inner_line = __LINE__ + 24;
-constexpr std::size_t typed_line = __LINE__ + 26;
+constexpr std::size_t first_line = __LINE__ + 31;
+constexpr std::size_t inner_line = __LINE__ + 33;
+constexpr std::size_t typed_line = __LINE__ + 35;
 
 } // namespace
 
+// Each ends with a declaration, so that a use ends with a semicolon.
 #define TEN_CASES(prefix)                                                                                    \
     ORVEL_TEST_CASE(prefix##0) { ++s_ran; }                                                                  \
     ORVEL_TEST_CASE(prefix##1) { ++s_ran; }                                                                  \
@@ -31,16 +32,24 @@ constexpr std::size_t typed_line = __LINE__ + 26;
     ORVEL_TEST_CASE(prefix##6) { ++s_ran; }                                                                  \
     ORVEL_TEST_CASE(prefix##7) { ++s_ran; }                                                                  \
     ORVEL_TEST_CASE(prefix##8) { ++s_ran; }                                                                  \
-    ORVEL_TEST_CASE(prefix##9) { ++s_ran; }
+    ORVEL_TEST_CASE(prefix##9) { ++s_ran; }                                                                  \
+    static_assert(true, "")
 #define HUNDRED_CASES(prefix)                                                                                \
-    TEN_CASES(prefix##0)                                                                                     \
-    TEN_CASES(prefix##1) TEN_CASES(prefix##2) TEN_CASES(prefix##3) TEN_CASES(prefix##4) TEN_CASES(prefix##5) \
-        TEN_CASES(prefix##6) TEN_CASES(prefix##7) TEN_CASES(prefix##8) TEN_CASES(prefix##9)
+    TEN_CASES(prefix##0);                                                                                    \
+    TEN_CASES(prefix##1);                                                                                    \
+    TEN_CASES(prefix##2);                                                                                    \
+    TEN_CASES(prefix##3);                                                                                    \
+    TEN_CASES(prefix##4);                                                                                    \
+    TEN_CASES(prefix##5);                                                                                    \
+    TEN_CASES(prefix##6);                                                                                    \
+    TEN_CASES(prefix##7);                                                                                    \
+    TEN_CASES(prefix##8);                                                                                    \
+    TEN_CASES(prefix##9)
 
-HUNDRED_CASES(first_)
+HUNDRED_CASES(first_);
 
 ORVEL_TEST_SUITE(middle)
-HUNDRED_CASES(inner_)
+HUNDRED_CASES(inner_);
 ORVEL_TEST_SUITE_END()
 
 ORVEL_TEST_CASE_TEMPLATE(typed, T, int, long) {}
@@ -122,4 +131,4 @@ TEST(RegistrationBlocks, EachCaseKeepsItsOwnDeclarationAndBody) {
 
 // Cases declared in another file, as a header of cases included here would be.
 #line 9000 "elsewhere.cpp"
-HUNDRED_CASES(late_)
+HUNDRED_CASES(late_);

@@ -12,9 +12,10 @@
 //   ORVEL_TEST_PROGRAM("name")
 //
 // Everything a macro declares is in an anonymous namespace, so that equal names in different
-// translation units never meet. Each macro leaves a record with static storage that links itself into one
-// list during static initialisation (no allocation); framework::init turns the records into test units, in
-// the order they were written within each translation unit, once the program's tree hook has returned. A
+// translation units never meet. Each macro leaves a record during static initialisation: a plain case's
+// goes to the registry, into the place where its case will be made, and the others, with static storage,
+// link themselves into one list. framework::init turns the records into test units, in the order they
+// were written within each translation unit, once the program's tree hook has returned. A
 // suite is a namespace of its own for every opening, so the same suite may be opened again, later in the file
 // or in another file: openings with the same name in the same enclosing suite make one suite.
 

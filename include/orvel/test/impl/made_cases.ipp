@@ -90,14 +90,14 @@ void* map_block() {
     // A mapping one huge page longer holds an aligned one after the lead; what lies around them
     // goes back.
     auto const address = reinterpret_cast<std::uintptr_t>(mapped);
-    std::uintptr_t const aligned = (address + lead_bytes + huge_page - 1) / huge_page * huge_page;
-    char* const start = reinterpret_cast<char*>(aligned - lead_bytes);
-    std::size_t const before = static_cast<std::size_t>(start - static_cast<char*>(mapped));
+    std::size_t const before = static_cast<std::size_t>(
+        (address + lead_bytes + huge_page - 1) / huge_page * huge_page - lead_bytes - address);
+    char* const start = static_cast<char*>(mapped) + before;
     if (before != 0)
         ::munmap(mapped, before);
     ::munmap(start + mapped_bytes, huge_page - before);
 #ifdef MADV_HUGEPAGE
-    ::madvise(reinterpret_cast<void*>(aligned), huge_page, MADV_HUGEPAGE);
+    ::madvise(start + lead_bytes, huge_page, MADV_HUGEPAGE);
 #endif
     return start;
 }
