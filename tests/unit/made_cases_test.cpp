@@ -41,10 +41,8 @@ TEST(made_cases, are_registered_run_their_body_and_leave_the_registry_when_destr
     ut_detail::release_made_cases();
 }
 
-TEST(made_cases, many_cases_reserved_at_once_and_those_beyond_are_all_registered_and_destroyed) {
-    // Room for 20,000 is made in whole huge pages, which hold some more; the cases beyond go to
-    // blocks of their own.
-    ut_detail::reserve_made_cases(20000);
+TEST(made_cases, many_cases_fill_several_mapped_blocks_and_are_all_registered_and_destroyed) {
+    // Beyond the first small block, each block is a mapping of about 11,000 cases.
     std::vector<test_case*> made;
     for (int i = 0; i < 30000; ++i)
         made.push_back(ut_detail::make_case("many", &count_run));

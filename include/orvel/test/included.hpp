@@ -29,6 +29,7 @@
 #include <orvel/test/impl/context.ipp>
 #include <orvel/test/impl/deadlines.ipp>
 #include <orvel/test/impl/death_check.ipp>
+#include <orvel/test/impl/declared_places.ipp>
 #include <orvel/test/impl/entry_relay.ipp>
 #include <orvel/test/impl/exception_checks.ipp>
 #include <orvel/test/impl/exception_translator.ipp>

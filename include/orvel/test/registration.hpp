@@ -12,9 +12,10 @@
 //   ORVEL_TEST_PROGRAM("name")
 //
 // Everything a macro declares is in an anonymous namespace, so that equal names in different
-// translation units never meet. Each macro leaves a record with static storage that links itself into one
-// list during static initialisation (no allocation); framework::init turns the records into test units, in
-// the order they were written within each translation unit, once the program's tree hook has returned. A
+// translation units never meet. Each macro leaves a record during static initialisation: a plain case's
+// goes to the registry, into the place where its case will be made, and the others, with static storage,
+// link themselves into one list. framework::init turns the records into test units, in the order they
+// were written within each translation unit, once the program's tree hook has returned. A
 // suite is a namespace of its own for every opening, so the same suite may be opened again, later in the file
 // or in another file: openings with the same name in the same enclosing suite make one suite.
 
@@ -69,6 +70,12 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
 #define ORVEL_TEST_DECORATIONS_(...)                                                                         \
     ORVEL_TEST_REST_(__VA_ARGS__, ::orvel::unit_test::ut_detail::declared_at(__FILE__, __LINE__),            \
                      ::orvel::unit_test::ut_detail::decorations_end)
+// A plain case's decorators, without its place, which its record holds; the list it is given is
+// none (null) when the case has no decorators.
+#define ORVEL_TEST_CASE_DECORATIONS_(...)                                                                    \
+    ORVEL_TEST_REST_(__VA_ARGS__, ::orvel::unit_test::ut_detail::decorations_end)
+#define ORVEL_TEST_GIVEN_DECORATIONS_(list)                                                                  \
+    (sizeof(list) == sizeof(::orvel::unit_test::ut_detail::decoration) ? nullptr : list)
 
 // The name a macro was given, spelled out: "name" for an identifier, "\"a name\"" for a string.
 // The first thing each macro declares checks it, so that the first error says what a name must be.
@@ -92,9 +99,11 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
     }                                                                                                        \
     static ::orvel::unit_test::ut_detail::decoration const ORVEL_TEST_JOIN_(orvel_test_decorations_,         \
                                                                             id)[] = {__VA_ARGS__};           \
-    static ::orvel::unit_test::ut_detail::case_registration ORVEL_TEST_JOIN_(orvel_test_registration_, id)(  \
-        #name, orvel_test_suite_scope::opening, ORVEL_TEST_JOIN_(orvel_test_decorations_, id),               \
-        &ORVEL_TEST_JOIN_(orvel_test_case_, id)::orvel_test_run);                                            \
+    static ::orvel::unit_test::ut_detail::case_registration const                                            \
+        ORVEL_TEST_JOIN_(orvel_test_registration_,                                                           \
+                         id)(#name, sizeof(#name) - 1, orvel_test_suite_scope::opening,                      \
+                             ORVEL_TEST_GIVEN_DECORATIONS_(ORVEL_TEST_JOIN_(orvel_test_decorations_, id)),   \
+                             &ORVEL_TEST_JOIN_(orvel_test_case_, id)::orvel_test_run, __FILE__, __LINE__);   \
     }                                                                                                        \
     void ORVEL_TEST_JOIN_(orvel_test_case_, id)::orvel_test_body()
 #define ORVEL_TEST_CASE_I_(id, name, fixture_type, name_macro, macro, ...)                                   \
@@ -104,13 +113,13 @@ using fixture = ::orvel::unit_test::ut_detail::no_fixture;
 #define ORVEL_TEST_CASE(...)                                                                                 \
     ORVEL_TEST_CASE_I_(ORVEL_TEST_ID_, ORVEL_TEST_FIRST_(__VA_ARGS__, ~), orvel_test_suite_scope::fixture,   \
                        "ORVEL_TEST_CASE", "ORVEL_TEST_CASE (in an ORVEL_TEST_SUITE_FIXTURE)",                \
-                       ORVEL_TEST_DECORATIONS_(__VA_ARGS__))
+                       ORVEL_TEST_CASE_DECORATIONS_(__VA_ARGS__))
 
 // A test case whose body is a member function of a class derived from Fixture: made before the
 // body (set-up), destroyed after it (tear-down).
 #define ORVEL_TEST_CASE_FIXTURE(name, ...)                                                                   \
     ORVEL_TEST_CASE_I_(ORVEL_TEST_ID_, name, ORVEL_TEST_FIRST_(__VA_ARGS__, ~), "ORVEL_TEST_CASE_FIXTURE",   \
-                       "ORVEL_TEST_CASE_FIXTURE", ORVEL_TEST_DECORATIONS_(__VA_ARGS__))
+                       "ORVEL_TEST_CASE_FIXTURE", ORVEL_TEST_CASE_DECORATIONS_(__VA_ARGS__))
 
 #define ORVEL_TEST_SUITE_OPEN_(space, name, fixture_type, ...)                                               \
     ORVEL_TEST_CHECK_NAME_(name, "ORVEL_TEST_SUITE");                                                        \

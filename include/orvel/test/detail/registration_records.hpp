@@ -44,8 +44,8 @@ constexpr decoration declared_at(char const* file, unsigned long line) {
 
 class unit_maker;
 
-// The record a registration macro leaves. It links itself into the list of records when it is
-// constructed; the list is read once, when the tree is built.
+// The record a registration macro leaves, except a plain case's (case_record). It links itself
+// into the list of records when it is constructed; the list is read once, when the tree is built.
 class registration {
 public:
     registration(registration const&) = delete;
@@ -58,6 +58,8 @@ public:
     registration const* const suite;
     decoration const* const decorations;
     registration* next;
+    // The number of plain cases recorded before this record, which places it among them.
+    std::size_t const cases_before;
 
 protected:
     registration(char const* unit_name, registration const* enclosing, decoration const* unit_decorations);
@@ -73,15 +75,27 @@ public:
     void make_units(unit_maker& maker) const override;
 };
 
-// ORVEL_TEST_CASE and ORVEL_TEST_CASE_FIXTURE: one case that calls run.
-class case_registration final : public registration {
-public:
-    case_registration(char const* unit_name, registration const* enclosing,
-                      decoration const* unit_decorations, void (*case_run)())
-        : registration(unit_name, enclosing, unit_decorations), run(case_run) {}
-    void make_units(unit_maker& maker) const override;
+// A plain case (ORVEL_TEST_CASE, ORVEL_TEST_CASE_FIXTURE) as the registry keeps it: its name as
+// the macro spelled it, its suite's opening, its decorators (null when it has none), the function
+// that runs its body and where it is declared.
+struct case_record {
+    char const* name;
+    std::size_t name_length;
+    registration const* suite;
+    decoration const* decorations;
+    void (*run)();
+    char const* file;
+    unsigned long line;
+};
 
-    void (*const run)();
+// Hands a plain case's record to the registry, which keeps it in the place where the case will be
+// made. The object holds nothing, so that the cases of a program leave no static storage to be
+// written, and no address to be relocated, before main.
+class case_registration {
+public:
+    case_registration(char const* unit_name, std::size_t name_length, registration const* enclosing,
+                      decoration const* unit_decorations, void (*case_run)(), char const* file,
+                      unsigned long line);
 };
 
 class shared_fixture_registration;
@@ -92,8 +106,6 @@ class unit_maker {
 public:
     // The suite of an opening, or the one an earlier opening of the same name made.
     virtual void add_suite() = 0;
-    // A case whose body calls run.
-    virtual void add_case(void (*run)()) = 0;
     // A case named name<TYPE>, TYPE the readable form of the mangled name.
     virtual void add_type_case(char const* mangled_type_name, void (*run)()) = 0;
     // A case named name[index] whose body calls run(context, index); with columns, a sample of a

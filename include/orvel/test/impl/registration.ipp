@@ -4,6 +4,7 @@
 #include <orvel/test/registration.hpp>
 
 #include <orvel/test/detail/data_case.hpp>
+#include <orvel/test/detail/declared_places.hpp>
 #include <orvel/test/detail/made_cases.hpp>
 #include <orvel/test/detail/shared_fixtures.hpp>
 
@@ -23,7 +24,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -47,41 +47,6 @@ char const* s_program_name = nullptr;
 listener_registration* s_first_listener = nullptr;
 listener_registration** s_last_listener = &s_first_listener;
 bool s_built = false;
-
-// Where each registered unit is declared, as the place decoration its record holds: test cases
-// by their identifier's distance from the first registered case's (identifiers only grow), so a
-// case costs one pointer; suites apart.
-struct declarations {
-    unit_id first_case = invalid_unit_id;
-    std::vector<decoration const*> cases;
-    std::unordered_map<unit_id, decoration const*> suites;
-
-    // A suite opened again keeps the place of its first opening.
-    void add(unit_id id, decoration const* where) {
-        if (!is_test_case_id(id)) {
-            suites.emplace(id, where);
-            return;
-        }
-        if (cases.empty())
-            first_case = id;
-        std::size_t const at = static_cast<std::size_t>(id - first_case);
-        if (at > cases.size())
-            cases.resize(at, nullptr);
-        cases.push_back(where);
-    }
-
-    decoration const* find(unit_id id) const {
-        if (!is_test_case_id(id)) {
-            auto const found = suites.find(id);
-            return found == suites.end() ? nullptr : found->second;
-        }
-        return id >= first_case && id - first_case < cases.size() ? cases[id - first_case] : nullptr;
-    }
-};
-declarations& s_declarations() {
-    static declarations all;
-    return all;
-}
 
 void replace_all(std::string& text, std::string const& from, std::string const& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -162,13 +127,22 @@ public:
 
     void make(registration const& r) {
         current_ = &r;
-        parent_ = &master_;
-        if (r.suite) {
-            auto const enclosing = by_opening_.find(r.suite);
-            if (enclosing != by_opening_.end())
-                parent_ = enclosing->second;
-        }
+        parent_ = suite_of(r.suite);
         r.make_units(*this);
+    }
+
+    // A name spelled as an identifier is the case's name as it stands. The case takes the record's
+    // place.
+    void make(case_record& r) {
+        parent_ = suite_of(r.suite);
+        decoration const* const decorations = r.decorations;
+        test_case* const tc = r.name[0] == '"' ? make_recorded_case(r, unit_name_of(r.name))
+                                               : make_recorded_case(r, const_string(r.name, r.name_length));
+        join(*tc);
+        if (decorations != nullptr) {
+            decorate(*tc, decorations);
+            parent_->member_failures += tc->expected_failures;
+        }
     }
 
     void add_suite() override {
@@ -181,14 +155,7 @@ public:
             found = by_name_.emplace(key, suites_.back().get()).first;
         }
         by_opening_[current_] = found->second;
-        decorate(*found->second->unit);
-    }
-
-    // A name spelled as an identifier is the case's name as it stands.
-    void add_case(void (*run)()) override {
-        char const* const spelled = current_->name;
-        add(spelled[0] == '"' ? make_case(unit_name_of(spelled), run)
-                              : make_case(const_string(spelled), run));
+        decorate(*found->second->unit, current_->decorations);
     }
 
     void add_type_case(char const* mangled_type_name, void (*run)()) override {
@@ -236,8 +203,23 @@ public:
 private:
     void add(test_case* tc) {
         join(*tc);
-        decorate(*tc);
+        decorate(*tc, current_->decorations);
         parent_->member_failures += tc->expected_failures;
+    }
+
+    // The suite an opening made, for a record inside it; the master suite outside every suite. The
+    // records of a suite's members follow each other, so the last one found is asked first.
+    suite_entry* suite_of(registration const* opening) {
+        if (opening == nullptr)
+            return &master_;
+        if (opening == last_opening_)
+            return last_suite_;
+        auto const enclosing = by_opening_.find(opening);
+        if (enclosing == by_opening_.end())
+            return &master_;
+        last_opening_ = opening;
+        last_suite_ = enclosing->second;
+        return last_suite_;
     }
 
     // Makes tu a member of the suite being built.
@@ -253,8 +235,8 @@ private:
             action(framework::get_mutable(children[i]));
     }
 
-    void decorate(test_unit& tu) {
-        for (decoration const* d = current_->decorations; d->kind != decoration_end; ++d) {
+    void decorate(test_unit& tu, decoration const* decorations) {
+        for (decoration const* d = decorations; d->kind != decoration_end; ++d) {
             switch (d->kind) {
             case decoration_timeout:
                 tu.time_limit = static_cast<unsigned int>(d->number);
@@ -272,7 +254,7 @@ private:
                 tu.disabled = true;
                 break;
             case decoration_place:
-                declarations_.add(tu.identifier, d);
+                declare_unit(tu.identifier, *d);
                 break;
             case decoration_end:
                 break;
@@ -310,21 +292,21 @@ private:
     std::vector<std::pair<test_unit*, char const*>> prerequisites_;
     registration const* current_ = nullptr;
     suite_entry* parent_ = nullptr;
-    declarations& declarations_ = s_declarations();
+    registration const* last_opening_ = nullptr;
+    suite_entry* last_suite_ = nullptr;
 };
 
 } // namespace registry
 
 registration::registration(char const* unit_name, registration const* enclosing,
                            decoration const* unit_decorations)
-    : name(unit_name), suite(enclosing), decorations(unit_decorations), next(nullptr) {
+    : name(unit_name), suite(enclosing), decorations(unit_decorations), next(nullptr),
+      cases_before(case_record_count()) {
     *registry::s_last = this;
     registry::s_last = &next;
 }
 
 void suite_registration::make_units(unit_maker& maker) const { maker.add_suite(); }
-
-void case_registration::make_units(unit_maker& maker) const { maker.add_case(run); }
 
 void shared_fixture_registration::make_units(unit_maker& maker) const { maker.add_shared_fixture(*this); }
 
@@ -395,33 +377,30 @@ void register_listeners() {
 
 program_name::program_name(char const* name) { registry::s_program_name = name; }
 
-bool declaration_of(unit_id id, char const*& file, std::size_t& line) {
-    decoration const* const found = registry::s_declarations().find(id);
-    if (found == nullptr)
-        return false;
-    file = found->text;
-    line = found->number;
-    return true;
-}
-
 char const* master_suite_name() {
     return registry::s_program_name ? registry::s_program_name : "Test Program";
 }
 
 void build_registered_units(test_suite& master) {
-    if (!registry::s_first || registry::s_built)
+    if ((!registry::s_first && case_record_count() == 0) || registry::s_built)
         return;
     registry::s_built = true;
-    std::size_t records = 0;
+    std::size_t records = case_record_count();
     for (registration const* r = registry::s_first; r; r = r->next)
         ++records;
     // Most records make one test case each.
-    registry::s_declarations().cases.reserve(records);
     reserve_case_slots(records);
-    reserve_made_cases(records);
     registry::tree_maker maker(master);
-    for (registration const* r = registry::s_first; r; r = r->next)
+    // The plain cases' records in their place among the others, as they were made.
+    case_record_reader plain;
+    std::size_t made = 0;
+    for (registration const* r = registry::s_first; r; r = r->next) {
+        for (; made < r->cases_before; ++made)
+            maker.make(*plain.next());
         maker.make(*r);
+    }
+    while (case_record* const c = plain.next())
+        maker.make(*c);
     maker.finish();
 }
 

@@ -22,9 +22,9 @@ namespace orvel {
 namespace unit_test {
 
 test_unit::test_unit(const_string name, test_unit_type t)
-    : unit_type(t), type_name(t == unit_type_case ? "case" : "suite"), identifier(invalid_unit_id),
-      unit_name(name.begin(), name.end()), time_limit(0), expected_failures(0), parent_id(invalid_unit_id),
-      disabled(false), selected(true), selected_by_name(false) {}
+    : unit_type(t), type_name(t == unit_type_case ? const_string("case", 4) : const_string("suite", 5)),
+      identifier(invalid_unit_id), unit_name(name.begin(), name.end()), time_limit(0), expected_failures(0),
+      parent_id(invalid_unit_id), disabled(false), selected(true), selected_by_name(false) {}
 
 test_unit::~test_unit() { framework::deregister_test_unit(this); }
 
@@ -309,20 +309,34 @@ void prepare_run_order(unit_id root, bool whole_tree) {
     std::map<unit_id, std::vector<ut_detail::tree::order_edge>>& constraints =
         ut_detail::tree::s_order_impl();
     std::map<unit_id, std::vector<ut_detail::tree::order_edge>> found;
-    std::vector<unit_id> pending{root};
-    while (!pending.empty()) {
-        test_unit const& tu = framework::get<test_unit>(pending.back());
-        pending.pop_back();
+    // Whether the walk goes into tu: a selected suite, whose constraints of an earlier run go.
+    auto const enter = [&](test_unit const& tu) {
         if (!tu.selected)
-            continue;
+            return false;
         for (unit_id const prerequisite : tu.prerequisites)
             ut_detail::tree::add_constraint(tu, prerequisite, whole_tree, found);
         if (tu.unit_type != unit_type_suite)
-            continue;
+            return false;
         if (!constraints.empty())
             constraints.erase(tu.identifier);
-        std::vector<unit_id> const& members = static_cast<test_suite const&>(tu).children;
-        pending.insert(pending.end(), members.rbegin(), members.rend());
+        return true;
+    };
+    // Depth first, each suite's members in their order: the suites being walked, each with the
+    // position of its next member.
+    std::vector<std::pair<std::vector<unit_id> const*, std::size_t>> walked;
+    test_unit const& top = framework::get<test_unit>(root);
+    if (enter(top))
+        walked.emplace_back(&static_cast<test_suite const&>(top).children, 0);
+    while (!walked.empty()) {
+        std::vector<unit_id> const& members = *walked.back().first;
+        std::size_t const at = walked.back().second++;
+        if (at == members.size()) {
+            walked.pop_back();
+            continue;
+        }
+        test_unit const& tu = framework::get<test_unit>(members[at]);
+        if (enter(tu))
+            walked.emplace_back(&static_cast<test_suite const&>(tu).children, 0);
     }
     for (auto const& suite : found)
         ut_detail::tree::refuse_cycle(suite.second);

@@ -1,0 +1,1 @@
+#include <orvel/test/impl/declared_places.ipp>
