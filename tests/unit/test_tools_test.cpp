@@ -3,6 +3,7 @@
 
 #include "test_tools_support.hpp"
 
+#include <orvel/test/output/compiler_log_formatter.hpp>
 #include <orvel/test/results_collector.hpp>
 #include <orvel/test/test_tools.hpp>
 #include <orvel/test/wrap_stringstream.hpp>
@@ -131,6 +132,37 @@ TEST_F(check_impl_fixture, each_form_writes_its_pieces_as_separate_values) {
                                         : holds                    ? level_success
                                                                    : level_error);
         }
+    }
+}
+
+// The compiler-style formatter's own entries take a check's values in one piece; a formatter
+// derived from it may write values otherwise and is handed each of them, the message streamed
+// after the check too.
+TEST_F(check_impl_fixture, a_formatter_derived_from_the_compiler_style_one_gets_each_value) {
+    struct bracketing : orvel::unit_test::output::compiler_log_formatter {
+        void log_entry_value(std::ostream& os, const_string fragment) override {
+            os << '<' << fragment << '>';
+        }
+    };
+    struct row {
+        unit_test_log_formatter* formatter;
+        char const* text;
+    };
+    row const rows[] = {
+        {new bracketing, "<check ><1>< == ><two>< failed>< [><1>< != ><2><]><. ><note 3>"},
+        {new orvel::unit_test::output::compiler_log_formatter, "check 1 == two failed [1 != 2]. note 3"},
+    };
+    for (row const& r : rows) {
+        unit_test_log.set_formatter(r.formatter);
+        log_output.str("");
+        run_case([] {
+            int const two = 2;
+            ORVEL_CHECK_EQUAL(1, two) << "note " << 3;
+        });
+        std::string const text = log_output.str();
+        std::size_t const start = text.find("\": ");
+        ASSERT_NE(start, std::string::npos) << text;
+        EXPECT_EQ(text.substr(start + 3, text.find('\n', start) - start - 3), r.text);
     }
 }
 

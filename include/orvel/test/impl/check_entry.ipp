@@ -4,43 +4,62 @@
 #include <orvel/test/detail/check_entry.hpp>
 #include <orvel/test/detail/check_scratch.hpp>
 #include <orvel/test/detail/fast_pass.hpp>
+#include <orvel/test/detail/log_state.hpp>
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/unit_test_log.hpp>
 #include <orvel/test/wrap_stringstream.hpp>
 
 #include <cstddef>
-#include <string>
 
 namespace orvel {
 namespace test_tools {
 namespace tt_detail {
 
-// A failed check's entry, its texts copied one after another into storage of its own, waiting
+using unit_test::ut_detail::entry_values;
+
+// A check has at most ten texts, which with the wording, the message and the note make at most 29
+// values (a predicate call of five arguments).
+static_assert(entry_values::most >= 29, "room for the values of every check's entry");
+
+// A failed check's entry, its values copied one after another into storage of its own, waiting
 // for the message streamed after the check.
 struct pending_entry {
-    using const_string = unit_test::const_string;
-
-    static constexpr std::size_t most_texts = 10;
-
     entry_frame frame;
     check_site const* site;
     entry_form form;
-    std::size_t text_count;
-    bool has_message;
     // The message streamed after the check, given back with the entry.
     message_builder message;
-    std::string storage;
-    // Where the description, each text and the message end in storage.
-    std::size_t ends[most_texts + 2];
+    unit_test::ut_detail::text_buffer storage;
+    // Where each value ends in storage.
+    std::size_t ends[entry_values::most];
+    std::size_t count;
 
-    void keep(const_string text, std::size_t index) {
-        storage.append(text.begin(), text.size());
-        ends[index] = storage.size();
+    void keep(entry_values const& values) {
+        storage.clear();
+        for (std::size_t i = 0; i < values.count; ++i) {
+            storage.append(values.first[i], static_cast<std::size_t>(values.last[i] - values.first[i]));
+            ends[i] = storage.size();
+        }
+        count = values.count;
     }
-    const_string kept(std::size_t index) const {
-        std::size_t const first = index == 0 ? 0 : ends[index - 1];
-        return const_string(storage.data() + first, storage.data() + ends[index]);
+    void add(unit_test::const_string text) {
+        if (!text.is_empty()) {
+            storage.append(text.begin(), text.size());
+            ends[count++] = storage.size();
+        }
+    }
+    // The kept values, valid until the storage next changes.
+    void kept(entry_values& values) const {
+        char const* const at = storage.view().begin();
+        std::size_t first = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            values.first[i] = at + first;
+            values.last[i] = at + ends[i];
+            first = ends[i];
+        }
+        values.count = count;
+        values.adjacent = true;
     }
 };
 
@@ -171,41 +190,92 @@ static_assert(sizeof wordings / sizeof wordings[0] == static_cast<std::size_t>(e
               "one wording per written form");
 
 // The expressions (first of each pair) or the values (second) of a predicate call's arguments.
-void write_argument_list(check_entry const& entry, std::size_t first) {
-    auto& log = unit_test::unit_test_log;
+void add_argument_list(check_entry const& entry, std::size_t first, entry_values& values) {
     for (std::size_t i = first; i < entry.text_count; i += 2) {
         if (i > first)
-            log << unit_test::const_string(", ", 2);
-        log << entry.texts[i];
+            values.add(const_string(", ", 2));
+        values.add(entry.texts[i]);
     }
 }
 
-void write_piece(piece const& p, entry_frame const& frame, check_entry const& entry) {
-    using unit_test::const_string;
-    auto& log = unit_test::unit_test_log;
+void add_piece(piece const& p, entry_frame const& frame, check_entry const& entry, entry_values& values) {
     switch (p.kind) {
     case pk_literal:
-        log << p.literal.view();
+        values.add(p.literal.view());
         break;
     case pk_prefix:
-        log << frame.prefix.view();
+        values.add(frame.prefix.view());
         break;
     case pk_suffix:
-        log << frame.suffix.view();
+        values.add(frame.suffix.view());
         break;
     case pk_description:
-        log << entry.description;
+        values.add(entry.description);
         break;
     case pk_text:
-        log << (p.index < entry.text_count ? entry.texts[p.index] : const_string());
+        if (p.index < entry.text_count)
+            values.add(entry.texts[p.index]);
         break;
     case pk_expressions:
-        write_argument_list(entry, 0);
+        add_argument_list(entry, 0, values);
         break;
     case pk_values:
-        write_argument_list(entry, 1);
+        add_argument_list(entry, 1, values);
         break;
     }
+}
+
+// Whether the form's entry is framed by a wording; the others are their description alone.
+bool framed(entry_form form) {
+    return form != entry_form::checkpoint && form != entry_form::log_message && form != entry_form::none;
+}
+
+// The values of a check's entry: the wording of its form, then its message and its note.
+void gather(entry_frame const& frame, check_entry const& entry, entry_values& values) {
+    if (!framed(entry.form)) {
+        values.add(entry.description);
+        return;
+    }
+    bool const passed = frame.effective_level == tl_pass;
+    form_wording const& wording = wordings[static_cast<std::size_t>(entry.form)];
+    for (std::size_t i = 0; i < wording.piece_count; ++i) {
+        piece const& p = wording.pieces[i];
+        if (p.when == pw_always || (p.when == pw_passed) == passed)
+            add_piece(p, frame, entry, values);
+    }
+    if (entry.message) {
+        values.add(const_string(". ", 2));
+        values.add(*entry.message);
+    }
+    if (entry.note) {
+        values.add(const_string(". ", 2));
+        values.add(*entry.note);
+    }
+}
+
+// Writes the entry of a check whose outcome decide_outcome has reported, its values gathered.
+void write_gathered(entry_frame const& frame, entry_form form, const_string source_file,
+                    std::size_t source_line, entry_values const& values) {
+    using namespace unit_test;
+    switch (form) {
+    case entry_form::none:
+        return;
+    case entry_form::checkpoint:
+        unit_test_log << log::file(source_file) << log::line(source_line)
+                      << log::checkpoint(values.count ? values[0] : const_string());
+        return;
+    case entry_form::log_message:
+        ut_detail::logging::write_whole_entry(ut_detail::logging::s_log_impl(), source_file, source_line,
+                                              level_message, values);
+        return;
+    default:
+        break;
+    }
+    // A failed warning is not counted, so nothing has looked for its test case yet.
+    if (frame.effective_level == tl_warning)
+        ut_detail::require_running_test_case();
+    ut_detail::logging::write_whole_entry(ut_detail::logging::s_log_impl(), source_file, source_line,
+                                          frame.entry_level, values);
 }
 
 using pending_pool = lending_pool<pending_entry>;
@@ -233,16 +303,14 @@ void write_pending(pending_entry* pending, const_string const* note) {
     entry_frame frame;
     {
         given_back const lease{pending};
-        const_string texts[pending_entry::most_texts];
-        for (std::size_t i = 0; i < pending->text_count; ++i)
-            texts[i] = pending->kept(i + 1);
-        const_string const message = pending->kept(pending->text_count + 1);
-        entry_frame const& kept_frame = pending->frame;
-        check_entry entry{pending->form, pending->kept(0), texts, pending->text_count,
-                          pending->has_message ? &message : nullptr};
-        entry.note = note;
-        write_entry(kept_frame, file_of(*pending->site), pending->site->line, entry);
-        frame = kept_frame;
+        if (note && framed(pending->form)) {
+            pending->add(const_string(". ", 2));
+            pending->add(*note);
+        }
+        entry_values values;
+        pending->kept(values);
+        write_gathered(pending->frame, pending->form, file_of(*pending->site), pending->site->line, values);
+        frame = pending->frame;
     }
     finish_check(frame);
 }
@@ -305,36 +373,9 @@ bool decide_outcome(bool holds, tool_level severity, entry_frame& frame) {
 // Writes the entry of a check whose outcome decide_outcome has reported.
 void write_entry(entry_frame const& frame, unit_test::const_string source_file, std::size_t source_line,
                  check_entry const& entry) {
-    using namespace unit_test;
-    if (entry.form == entry_form::none)
-        return;
-    if (entry.form == entry_form::checkpoint) {
-        unit_test_log << log::file(source_file) << log::line(source_line)
-                      << log::checkpoint(entry.description);
-        return;
-    }
-    // A failed warning is not counted, so nothing has looked for its test case yet.
-    if (entry.form != entry_form::log_message && frame.effective_level == tl_warning)
-        ut_detail::require_running_test_case();
-    if (entry.form == entry_form::log_message) {
-        unit_test_log.begin_entry(source_file, source_line, level_message);
-        unit_test_log << entry.description << log::end();
-        return;
-    }
-    unit_test_log.begin_entry(source_file, source_line, frame.entry_level);
-    bool const passed = frame.effective_level == tl_pass;
-    entry_writing::form_wording const& wording =
-        entry_writing::wordings[static_cast<std::size_t>(entry.form)];
-    for (std::size_t i = 0; i < wording.piece_count; ++i) {
-        entry_writing::piece const& p = wording.pieces[i];
-        if (p.when == entry_writing::pw_always || (p.when == entry_writing::pw_passed) == passed)
-            entry_writing::write_piece(p, frame, entry);
-    }
-    if (entry.message)
-        unit_test_log << const_string(". ", 2) << *entry.message;
-    if (entry.note)
-        unit_test_log << const_string(". ", 2) << *entry.note;
-    unit_test_log << log::end();
+    entry_values values;
+    entry_writing::gather(frame, entry, values);
+    entry_writing::write_gathered(frame, entry.form, source_file, source_line, values);
 }
 
 // The message of a result made by the test program, as its entry's tail; null when it has none.
@@ -356,8 +397,7 @@ void finish_check(entry_frame const& frame) {
 
 pending_entry* entry_report::write(check_entry const& entry) const {
     using namespace entry_writing;
-    using unit_test::const_string;
-    if (passed() || entry.text_count > pending_entry::most_texts) {
+    if (passed()) {
         write_now(frame_, site_, entry);
         return nullptr;
     }
@@ -365,13 +405,9 @@ pending_entry* entry_report::write(check_entry const& entry) const {
     pending.frame = frame_;
     pending.site = &site_;
     pending.form = entry.form;
-    pending.text_count = entry.text_count;
-    pending.has_message = entry.message != nullptr;
-    pending.storage.clear();
-    pending.keep(entry.description, 0);
-    for (std::size_t i = 0; i < entry.text_count; ++i)
-        pending.keep(entry.texts[i], i + 1);
-    pending.keep(entry.message ? *entry.message : const_string(), entry.text_count + 1);
+    entry_values values;
+    gather(frame_, entry, values);
+    pending.keep(values);
     return &pending;
 }
 
