@@ -16,6 +16,7 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <typeinfo>
 
 namespace orvel {
 namespace unit_test {
@@ -145,6 +146,15 @@ public:
     bool composes_in_classic_locale() const { return classic_; }
 
     std::ostream& stream() { return stream_; }
+    // The composed text whose stream `os` is, or null; a printer handed a stream can so append to
+    // the text directly.
+    static composed_text* of(std::ostream& os) {
+        std::streambuf* const buffer = os.rdbuf();
+        if (!buffer || typeid(*buffer) != typeid(composed_text))
+            return nullptr;
+        composed_text* const text = static_cast<composed_text*>(buffer);
+        return &text->stream_ == &os ? text : nullptr;
+    }
     // Valid until the text next changes.
     const_string text() const { return text_.view(); }
     void append(const_string text) { text_.append(text.begin(), text.size()); }

@@ -35,13 +35,10 @@ struct pending_entry {
     std::size_t ends[entry_values::most];
     std::size_t count;
 
-    void keep(entry_values const& values) {
+    // Empties the entry for values to be added.
+    void clear() {
         storage.clear();
-        for (std::size_t i = 0; i < values.count; ++i) {
-            storage.append(values.first[i], static_cast<std::size_t>(values.last[i] - values.first[i]));
-            ends[i] = storage.size();
-        }
-        count = values.count;
+        count = 0;
     }
     void add(unit_test::const_string text) {
         if (!text.is_empty()) {
@@ -189,8 +186,12 @@ constexpr form_wording wordings[] = {
 static_assert(sizeof wordings / sizeof wordings[0] == static_cast<std::size_t>(entry_form::none),
               "one wording per written form");
 
+// The gathering below adds the values to a sink: the views of an entry written at once, or the
+// copies a pending entry keeps.
+
 // The expressions (first of each pair) or the values (second) of a predicate call's arguments.
-void add_argument_list(check_entry const& entry, std::size_t first, entry_values& values) {
+template <typename Sink>
+void add_argument_list(check_entry const& entry, std::size_t first, Sink& values) {
     for (std::size_t i = first; i < entry.text_count; i += 2) {
         if (i > first)
             values.add(const_string(", ", 2));
@@ -198,7 +199,8 @@ void add_argument_list(check_entry const& entry, std::size_t first, entry_values
     }
 }
 
-void add_piece(piece const& p, entry_frame const& frame, check_entry const& entry, entry_values& values) {
+template <typename Sink>
+void add_piece(piece const& p, entry_frame const& frame, check_entry const& entry, Sink& values) {
     switch (p.kind) {
     case pk_literal:
         values.add(p.literal.view());
@@ -231,7 +233,8 @@ bool framed(entry_form form) {
 }
 
 // The values of a check's entry: the wording of its form, then its message and its note.
-void gather(entry_frame const& frame, check_entry const& entry, entry_values& values) {
+template <typename Sink>
+void gather(entry_frame const& frame, check_entry const& entry, Sink& values) {
     if (!framed(entry.form)) {
         values.add(entry.description);
         return;
@@ -405,9 +408,8 @@ pending_entry* entry_report::write(check_entry const& entry) const {
     pending.frame = frame_;
     pending.site = &site_;
     pending.form = entry.form;
-    entry_values values;
-    gather(frame_, entry, values);
-    pending.keep(values);
+    pending.clear();
+    gather(frame_, entry, pending);
     return &pending;
 }
 
