@@ -157,31 +157,52 @@ constexpr piece range_equality_wording[] = {prefix,  literal("{ "),       text(0
                                             text(1), literal(" } == { "), text(2), literal(", "),
                                             text(3), literal(" }"),       suffix};
 
-// The pieces of each form framed by prefix and suffix, in the order of entry_form. The log message
-// and the checkpoint have no framed entry.
-struct form_wording {
-    piece const* pieces;
-    std::size_t piece_count;
+// The pieces of a wording that one outcome writes, picked when the library is compiled, so that
+// writing an entry tests no piece for its outcome.
+template <std::size_t N>
+struct outcome_pieces {
+    piece pieces[N];
+    std::size_t count;
 };
 
 template <std::size_t N>
-constexpr form_wording wording_of(piece const (&pieces)[N]) {
-    return {pieces, N};
+constexpr outcome_pieces<N> pieces_for(piece const (&all)[N], bool passed) {
+    outcome_pieces<N> picked{};
+    for (std::size_t i = 0; i < N; ++i)
+        if (all[i].when == pw_always || (all[i].when == pw_passed) == passed)
+            picked.pieces[picked.count++] = all[i];
+    return picked;
 }
 
+template <auto const& Wording, bool Passed>
+constexpr auto picked_pieces = pieces_for(Wording, Passed);
+
+// The pieces of a form framed by prefix and suffix for each outcome.
+struct form_wording {
+    piece const* pieces[2];
+    std::size_t piece_count[2];
+};
+
+template <auto const& Wording>
+constexpr form_wording wording_of() {
+    return {{picked_pieces<Wording, false>.pieces, picked_pieces<Wording, true>.pieces},
+            {picked_pieces<Wording, false>.count, picked_pieces<Wording, true>.count}};
+}
+
+// In the order of entry_form. The log message and the checkpoint have no framed entry.
 constexpr form_wording wordings[] = {
-    wording_of(condition_wording),
-    wording_of(message_check_wording),
-    wording_of(equality_wording),
-    wording_of(closeness_wording),
-    wording_of(smallness_wording),
-    wording_of(bitwise_wording),
-    {nullptr, 0},
-    {nullptr, 0},
-    wording_of(predicate_call_wording),
-    wording_of(range_equality_wording),
-    wording_of(decomposed_equality_wording),
-    wording_of(matcher_wording),
+    wording_of<condition_wording>(),
+    wording_of<message_check_wording>(),
+    wording_of<equality_wording>(),
+    wording_of<closeness_wording>(),
+    wording_of<smallness_wording>(),
+    wording_of<bitwise_wording>(),
+    {{nullptr, nullptr}, {0, 0}},
+    {{nullptr, nullptr}, {0, 0}},
+    wording_of<predicate_call_wording>(),
+    wording_of<range_equality_wording>(),
+    wording_of<decomposed_equality_wording>(),
+    wording_of<matcher_wording>(),
 };
 static_assert(sizeof wordings / sizeof wordings[0] == static_cast<std::size_t>(entry_form::none),
               "one wording per written form");
@@ -239,13 +260,11 @@ void gather(entry_frame const& frame, check_entry const& entry, Sink& values) {
         values.add(entry.description);
         return;
     }
-    bool const passed = frame.effective_level == tl_pass;
+    std::size_t const outcome = frame.effective_level == tl_pass ? 1 : 0;
     form_wording const& wording = wordings[static_cast<std::size_t>(entry.form)];
-    for (std::size_t i = 0; i < wording.piece_count; ++i) {
-        piece const& p = wording.pieces[i];
-        if (p.when == pw_always || (p.when == pw_passed) == passed)
-            add_piece(p, frame, entry, values);
-    }
+    piece const* const pieces = wording.pieces[outcome];
+    for (std::size_t i = 0; i < wording.piece_count[outcome]; ++i)
+        add_piece(pieces[i], frame, entry, values);
     if (entry.message) {
         values.add(const_string(". ", 2));
         values.add(*entry.message);

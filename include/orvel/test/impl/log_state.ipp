@@ -117,6 +117,8 @@ void render_context(log_state& s) {
 }
 
 void write_context(log_state& s, std::ostream& os) {
+    if (s.context_ends.empty())
+        return;
     std::size_t begin = 0;
     for (std::size_t end : s.context_ends) {
         s.formatter.log_entry_context(os, const_string(s.context_texts.data() + begin, end - begin));
