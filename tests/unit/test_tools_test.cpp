@@ -254,6 +254,27 @@ TEST_F(check_impl_fixture, a_failed_predicate_call_of_many_arguments_is_written_
               "check |p|( |a|, |b|, |c|, |d|, |e|, |f| )| failed| for ( |1|, |2|, |3|, |4|, |5|, |6| )");
 }
 
+// Beyond the values an entry keeps in place: twelve arguments make more than forty values.
+TEST_F(check_impl_fixture, a_predicate_call_of_twelve_arguments_is_written_whole_either_way) {
+    for (bool holds : {true, false}) {
+        SCOPED_TRACE(holds ? "holds" : "fails");
+        entries.clear();
+        run_case([&] {
+            orvel::wrap_stringstream description;
+            description << "p";
+            check_impl(holds, description, "t.cpp", 5, tl_check, ct_predicate_call, 12, "a", "1", "b", "2",
+                       "c", "3", "d", "4", "e", "5", "f", "6", "g", "7", "h", "8", "i", "9", "j", "10", "k",
+                       "11", "l", "12");
+        });
+        ASSERT_EQ(entries.size(), 1u);
+        std::string const call = "check |p|( |a|, |b|, |c|, |d|, |e|, |f|, |g|, |h|, |i|, |j|, |k|, |l| )|";
+        EXPECT_EQ(
+            entries[0].values,
+            holds ? call + " passed"
+                  : call + " failed| for ( |1|, |2|, |3|, |4|, |5|, |6|, |7|, |8|, |9|, |10|, |11|, |12| )");
+    }
+}
+
 TEST_F(check_impl_fixture, null_texts_count_as_empty_and_are_not_written) {
     run_case([&] {
         orvel::wrap_stringstream description;

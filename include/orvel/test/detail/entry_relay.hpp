@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace orvel {
 namespace unit_test {
@@ -18,22 +19,37 @@ namespace ut_detail {
 
 // The values of an entry, in order, none of them empty, as views. When they lie one after another
 // in one text, `adjacent` is set and the formatter that writes values as they are takes them in
-// one piece. Left uninitialised beyond `count`, so that making one costs nothing.
+// one piece. The first `most` are kept in place, left uninitialised beyond `count` so that making
+// one costs nothing; any more (a predicate call of many arguments) beside them.
 struct entry_values {
     static constexpr std::size_t most = 32;
 
     void add(const_string text) {
-        if (!text.is_empty()) {
+        if (text.is_empty())
+            return;
+        if (count < most) {
             first[count] = text.begin();
             last[count++] = text.end();
+        } else {
+            add_beyond(text);
         }
     }
-    const_string operator[](std::size_t i) const { return const_string(first[i], last[i]); }
+    // Out of line and cold, so that the usual adds keep the count in a register.
+    [[gnu::noinline, gnu::cold]] void add_beyond(const_string text) {
+        more.push_back(text);
+        ++count;
+    }
+    const_string operator[](std::size_t i) const {
+        return i < most ? const_string(first[i], last[i]) : more[i - most];
+    }
     // All of them, when they are adjacent.
-    const_string joined() const { return count ? const_string(first[0], last[count - 1]) : const_string(); }
+    const_string joined() const {
+        return count ? const_string(first[0], (*this)[count - 1].end()) : const_string();
+    }
 
     char const* first[most];
     char const* last[most];
+    std::vector<const_string> more;
     std::size_t count = 0;
     bool adjacent = false;
 };

@@ -12,16 +12,13 @@
 #include <orvel/test/wrap_stringstream.hpp>
 
 #include <cstddef>
+#include <vector>
 
 namespace orvel {
 namespace test_tools {
 namespace tt_detail {
 
 using unit_test::ut_detail::entry_values;
-
-// A check has at most ten texts, which with the wording, the message and the note make at most 29
-// values (a predicate call of five arguments).
-static_assert(entry_values::most >= 29, "room for the values of every check's entry");
 
 // A failed check's entry, its values copied one after another into storage of its own, waiting
 // for the message streamed after the check.
@@ -33,30 +30,34 @@ struct pending_entry {
     message_builder message;
     unit_test::ut_detail::text_buffer storage;
     // Where each value ends in storage.
-    std::size_t ends[entry_values::most];
-    std::size_t count;
+    std::vector<std::size_t> ends;
 
     // Empties the entry for values to be added.
     void clear() {
         storage.clear();
-        count = 0;
+        ends.clear();
     }
     void add(unit_test::const_string text) {
         if (!text.is_empty()) {
             storage.append(text.begin(), text.size());
-            ends[count++] = storage.size();
+            ends.push_back(storage.size());
         }
     }
     // The kept values, valid until the storage next changes.
     void kept(entry_values& values) const {
         char const* const at = storage.view().begin();
+        std::size_t const in_place = ends.size() < entry_values::most ? ends.size() : entry_values::most;
         std::size_t first = 0;
-        for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t i = 0; i < in_place; ++i) {
             values.first[i] = at + first;
             values.last[i] = at + ends[i];
             first = ends[i];
         }
-        values.count = count;
+        values.count = in_place;
+        for (std::size_t i = in_place; i < ends.size(); ++i) {
+            values.add(unit_test::const_string(at + first, at + ends[i]));
+            first = ends[i];
+        }
         values.adjacent = true;
     }
 };
