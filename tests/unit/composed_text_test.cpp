@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -65,6 +66,22 @@ TEST(composed_text, keeps_every_piece_in_order_while_its_storage_grows) {
     for (int i = 0; i < 20; ++i)
         add_piece(text, out, expected, i);
     EXPECT_EQ(text_of(text), expected);
+}
+
+// A printer handed a stream finds the composed text behind it only when the stream is the text's
+// own: not another stream, nor one that writes into the text's buffer.
+TEST(composed_text, is_found_from_its_own_stream_alone) {
+    composed_text text;
+    std::ostream& own = text.compose_as_new();
+    std::ostream sharing(own.rdbuf());
+    std::ostream unbuffered(nullptr);
+    composed_text other;
+    EXPECT_TRUE(composed_text::of(own) == &text);
+    EXPECT_TRUE(composed_text::of(other.stream()) == &other);
+    EXPECT_TRUE(composed_text::of(sharing) == nullptr);
+    EXPECT_TRUE(composed_text::of(unbuffered) == nullptr);
+    std::ostringstream string_stream;
+    EXPECT_TRUE(composed_text::of(string_stream) == nullptr);
 }
 
 } // namespace

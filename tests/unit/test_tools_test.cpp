@@ -3,6 +3,7 @@
 
 #include "test_tools_support.hpp"
 
+#include <orvel/test/output/compiler_log_formatter.hpp>
 #include <orvel/test/results_collector.hpp>
 #include <orvel/test/test_tools.hpp>
 #include <orvel/test/wrap_stringstream.hpp>
@@ -134,6 +135,37 @@ TEST_F(check_impl_fixture, each_form_writes_its_pieces_as_separate_values) {
     }
 }
 
+// The compiler-style formatter's own entries take a check's values in one piece; a formatter
+// derived from it may write values otherwise and is handed each of them, the message streamed
+// after the check too.
+TEST_F(check_impl_fixture, a_formatter_derived_from_the_compiler_style_one_gets_each_value) {
+    struct bracketing : orvel::unit_test::output::compiler_log_formatter {
+        void log_entry_value(std::ostream& os, const_string fragment) override {
+            os << '<' << fragment << '>';
+        }
+    };
+    struct row {
+        unit_test_log_formatter* formatter;
+        char const* text;
+    };
+    row const rows[] = {
+        {new bracketing, "<check ><1>< == ><two>< failed>< [><1>< != ><2><]><. ><note 3>"},
+        {new orvel::unit_test::output::compiler_log_formatter, "check 1 == two failed [1 != 2]. note 3"},
+    };
+    for (row const& r : rows) {
+        unit_test_log.set_formatter(r.formatter);
+        log_output.str("");
+        run_case([] {
+            int const two = 2;
+            ORVEL_CHECK_EQUAL(1, two) << "note " << 3;
+        });
+        std::string const text = log_output.str();
+        std::size_t const start = text.find("\": ");
+        ASSERT_NE(start, std::string::npos) << text;
+        EXPECT_EQ(text.substr(start + 3, text.find('\n', start) - start - 3), r.text);
+    }
+}
+
 TEST_F(check_impl_fixture, a_predicate_call_lists_its_arguments_and_on_failure_their_values) {
     struct row {
         bool holds;
@@ -220,6 +252,27 @@ TEST_F(check_impl_fixture, a_failed_predicate_call_of_many_arguments_is_written_
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].values,
               "check |p|( |a|, |b|, |c|, |d|, |e|, |f| )| failed| for ( |1|, |2|, |3|, |4|, |5|, |6| )");
+}
+
+// Beyond the values an entry keeps in place: twelve arguments make more than forty values.
+TEST_F(check_impl_fixture, a_predicate_call_of_twelve_arguments_is_written_whole_either_way) {
+    for (bool holds : {true, false}) {
+        SCOPED_TRACE(holds ? "holds" : "fails");
+        entries.clear();
+        run_case([&] {
+            orvel::wrap_stringstream description;
+            description << "p";
+            check_impl(holds, description, "t.cpp", 5, tl_check, ct_predicate_call, 12, "a", "1", "b", "2",
+                       "c", "3", "d", "4", "e", "5", "f", "6", "g", "7", "h", "8", "i", "9", "j", "10", "k",
+                       "11", "l", "12");
+        });
+        ASSERT_EQ(entries.size(), 1u);
+        std::string const call = "check |p|( |a|, |b|, |c|, |d|, |e|, |f|, |g|, |h|, |i|, |j|, |k|, |l| )|";
+        EXPECT_EQ(
+            entries[0].values,
+            holds ? call + " passed"
+                  : call + " failed| for ( |1|, |2|, |3|, |4|, |5|, |6|, |7|, |8|, |9|, |10|, |11|, |12| )");
+    }
 }
 
 TEST_F(check_impl_fixture, null_texts_count_as_empty_and_are_not_written) {

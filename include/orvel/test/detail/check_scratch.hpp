@@ -28,26 +28,32 @@ public:
     }
 
     T* take() {
-        std::size_t index = 0;
-        while (index < lent_.size() && lent_[index])
-            ++index;
-        if (index == lent_.size()) {
-            items_.push_back(std::make_unique<T>());
-            lent_.push_back(false);
+        for (slot& s : slots_) {
+            if (!s.lent) {
+                s.lent = true;
+                return s.item.get();
+            }
         }
-        lent_[index] = true;
-        return items_[index].get();
+        slots_.push_back({std::make_unique<T>(), true});
+        return slots_.back().item.get();
     }
 
     void give_back(T const* item) {
-        for (std::size_t i = 0; i < items_.size(); ++i)
-            if (items_[i].get() == item)
-                lent_[i] = false;
+        for (slot& s : slots_) {
+            if (s.item.get() == item) {
+                s.lent = false;
+                return;
+            }
+        }
     }
 
 private:
-    std::vector<std::unique_ptr<T>> items_;
-    std::vector<bool> lent_;
+    struct slot {
+        std::unique_ptr<T> item;
+        bool lent;
+    };
+
+    std::vector<slot> slots_;
 };
 
 // A stream of the pool with the settings and emptiness of a new one (the classic locale, whatever

@@ -16,10 +16,70 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <typeinfo>
 
 namespace orvel {
 namespace unit_test {
 namespace ut_detail {
+
+// Text in storage that only grows: an append is a test and a copy, where a string's append is a
+// call into the standard library for every piece.
+class text_buffer {
+public:
+    const_string view() const { return size_ ? const_string(data_.get(), size_) : const_string(); }
+    std::size_t size() const { return size_; }
+    // The characters from `first` to `last`, valid until the text next grows.
+    const_string view(std::size_t first, std::size_t last) const {
+        return const_string(data_.get() + first, data_.get() + last);
+    }
+    void clear() { size_ = 0; }
+    void erase_front(std::size_t count) {
+        if (count >= size_) {
+            size_ = 0;
+            return;
+        }
+        std::memmove(data_.get(), data_.get() + count, size_ - count);
+        size_ -= count;
+    }
+    void append(char const* s, std::size_t n) {
+        if (n == 0)
+            return;
+        if (n > capacity_ - size_)
+            grow(n);
+        std::memcpy(data_.get() + size_, s, n);
+        size_ += n;
+    }
+    void append(std::size_t count, char c) {
+        if (count == 0)
+            return;
+        if (count > capacity_ - size_)
+            grow(count);
+        std::memset(data_.get() + size_, c, count);
+        size_ += count;
+    }
+    void append(char c) {
+        if (size_ == capacity_)
+            grow(1);
+        data_[size_++] = c;
+    }
+
+private:
+    // Room for `more` characters, at least doubling.
+    [[gnu::noinline]] void grow(std::size_t more) {
+        std::size_t capacity = capacity_ ? 2 * capacity_ : 256;
+        while (capacity - size_ < more)
+            capacity *= 2;
+        std::unique_ptr<char[]> data(new char[capacity]);
+        if (size_)
+            std::memcpy(data.get(), data_.get(), size_);
+        data_ = std::move(data);
+        capacity_ = capacity;
+    }
+
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
 
 // stream() appends to the text. compose_plainly_for() makes it format as a target stream would for
 // the library's own text, and hand_back_layout() gives the target what composing left of its
@@ -86,6 +146,15 @@ public:
     bool composes_in_classic_locale() const { return classic_; }
 
     std::ostream& stream() { return stream_; }
+    // The composed text whose stream `os` is, or null; a printer handed a stream can so append to
+    // the text directly.
+    static composed_text* of(std::ostream& os) {
+        std::streambuf* const buffer = os.rdbuf();
+        if (!buffer || typeid(*buffer) != typeid(composed_text))
+            return nullptr;
+        composed_text* const text = static_cast<composed_text*>(buffer);
+        return &text->stream_ == &os ? text : nullptr;
+    }
     // Valid until the text next changes.
     const_string text() const { return text_.view(); }
     void append(const_string text) { text_.append(text.begin(), text.size()); }
@@ -128,61 +197,7 @@ private:
             static_cast<composed_text*>(dynamic_cast<std::ostream&>(stream).rdbuf())->classic_ = false;
     }
 
-    // Storage that only grows: an append is a test and a copy, where a string's append is a call
-    // into the standard library for every piece.
-    class storage {
-    public:
-        const_string view() const { return size_ ? const_string(data_.get(), size_) : const_string(); }
-        void clear() { size_ = 0; }
-        void erase_front(std::size_t count) {
-            if (count >= size_) {
-                size_ = 0;
-                return;
-            }
-            std::memmove(data_.get(), data_.get() + count, size_ - count);
-            size_ -= count;
-        }
-        void append(char const* s, std::size_t n) {
-            if (n == 0)
-                return;
-            if (n > capacity_ - size_)
-                grow(n);
-            std::memcpy(data_.get() + size_, s, n);
-            size_ += n;
-        }
-        void append(std::size_t count, char c) {
-            if (count == 0)
-                return;
-            if (count > capacity_ - size_)
-                grow(count);
-            std::memset(data_.get() + size_, c, count);
-            size_ += count;
-        }
-        void append(char c) {
-            if (size_ == capacity_)
-                grow(1);
-            data_[size_++] = c;
-        }
-
-    private:
-        // Room for `more` characters, at least doubling.
-        [[gnu::noinline]] void grow(std::size_t more) {
-            std::size_t capacity = capacity_ ? 2 * capacity_ : 256;
-            while (capacity - size_ < more)
-                capacity *= 2;
-            std::unique_ptr<char[]> data(new char[capacity]);
-            if (size_)
-                std::memcpy(data.get(), data_.get(), size_);
-            data_ = std::move(data);
-            capacity_ = capacity;
-        }
-
-        std::unique_ptr<char[]> data_;
-        std::size_t size_ = 0;
-        std::size_t capacity_ = 0;
-    };
-
-    storage text_;
+    text_buffer text_;
     bool flush_requested_ = false;
     bool classic_ = false;
     std::ostream stream_;

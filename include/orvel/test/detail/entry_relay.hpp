@@ -11,10 +11,48 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace orvel {
 namespace unit_test {
 namespace ut_detail {
+
+// The values of an entry, in order, none of them empty, as views. When they lie one after another
+// in one text, `adjacent` is set and the formatter that writes values as they are takes them in
+// one piece. The first `most` are kept in place, left uninitialised beyond `count` so that making
+// one costs nothing; any more (a predicate call of many arguments) beside them.
+struct entry_values {
+    static constexpr std::size_t most = 32;
+
+    void add(const_string text) {
+        if (text.is_empty())
+            return;
+        if (count < most) {
+            first[count] = text.begin();
+            last[count++] = text.end();
+        } else {
+            add_beyond(text);
+        }
+    }
+    // Out of line and cold, so that the usual adds keep the count in a register.
+    [[gnu::noinline, gnu::cold]] void add_beyond(const_string text) {
+        more.push_back(text);
+        ++count;
+    }
+    const_string operator[](std::size_t i) const {
+        return i < most ? const_string(first[i], last[i]) : more[i - most];
+    }
+    // All of them, when they are adjacent.
+    const_string joined() const {
+        return count ? const_string(first[0], (*this)[count - 1].end()) : const_string();
+    }
+
+    char const* first[most];
+    char const* last[most];
+    std::vector<const_string> more;
+    std::size_t count = 0;
+    bool adjacent = false;
+};
 
 namespace relay {
 struct kept_entry;
@@ -31,7 +69,7 @@ public:
     ~entry_relay() override;
 
     unit_test_log_formatter& formatter() const { return *formatter_; }
-    void set_formatter(unit_test_log_formatter* formatter) { formatter_.reset(formatter); }
+    void set_formatter(unit_test_log_formatter* formatter);
     // The level the next exception report is shown with (reports replayed from elsewhere are
     // shown as a C++ exception's).
     void next_exception_level(log_level l) { exception_level_ = l; }
@@ -61,6 +99,8 @@ public:
         if (kept_)
             keep_value(fragment);
     }
+    // What log_entry_value does for each of the values, in order.
+    void log_entry_values(std::ostream& os, entry_values const& values);
     void log_entry_context(std::ostream& os, const_string context_text) override;
     void log_entry_finish(std::ostream& os) override;
     bool flushes_lines() const override { return formatter_->flushes_lines(); }
@@ -71,6 +111,9 @@ private:
     void keep_value(const_string fragment);
 
     std::unique_ptr<unit_test_log_formatter> formatter_;
+    // Whether the formatter is the compiler-style one itself, which writes a value as it is: the
+    // values of an entry then go straight into the log's composition.
+    bool writes_values_as_they_are_ = false;
     bool (*holds_log_)();
     log_level exception_level_ = level_cpp_exception;
     // The entry being written, kept for the observers in a slot of the thread that writes it (which

@@ -224,6 +224,10 @@ void note_unwritten_entry(log_state& s, const_string file_name, unsigned long li
 void begin_entry(log_state& s);
 // Opens the current entry for its first value to be written; false when its level has no kind.
 bool open_entry(log_state& s);
+// A whole entry at once: what log::begin, the place and level, each value and log::end do, with
+// one hold of the log.
+void write_whole_entry(log_state& s, const_string file_name, unsigned long line_number, log_level l,
+                       entry_values const& values);
 log_level level_of_error(execution_error code);
 // The checkpoint an exception report names.
 log_checkpoint_data const& checkpoint_for_report(log_state const& s);

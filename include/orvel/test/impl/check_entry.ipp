@@ -3,44 +3,62 @@
 
 #include <orvel/test/detail/check_entry.hpp>
 #include <orvel/test/detail/check_scratch.hpp>
+#include <orvel/test/detail/entry_wording.hpp>
 #include <orvel/test/detail/fast_pass.hpp>
+#include <orvel/test/detail/log_state.hpp>
 #include <orvel/test/execution_monitor.hpp>
 #include <orvel/test/framework.hpp>
 #include <orvel/test/unit_test_log.hpp>
 #include <orvel/test/wrap_stringstream.hpp>
 
 #include <cstddef>
-#include <string>
+#include <vector>
 
 namespace orvel {
 namespace test_tools {
 namespace tt_detail {
 
-// A failed check's entry, its texts copied one after another into storage of its own, waiting
+using unit_test::ut_detail::entry_values;
+
+// A failed check's entry, its values copied one after another into storage of its own, waiting
 // for the message streamed after the check.
 struct pending_entry {
-    using const_string = unit_test::const_string;
-
-    static constexpr std::size_t most_texts = 10;
-
     entry_frame frame;
     check_site const* site;
     entry_form form;
-    std::size_t text_count;
-    bool has_message;
     // The message streamed after the check, given back with the entry.
     message_builder message;
-    std::string storage;
-    // Where the description, each text and the message end in storage.
-    std::size_t ends[most_texts + 2];
+    unit_test::ut_detail::text_buffer storage;
+    // Where each value ends in storage.
+    std::vector<std::size_t> ends;
 
-    void keep(const_string text, std::size_t index) {
-        storage.append(text.begin(), text.size());
-        ends[index] = storage.size();
+    // Empties the entry for values to be added.
+    void clear() {
+        storage.clear();
+        ends.clear();
     }
-    const_string kept(std::size_t index) const {
-        std::size_t const first = index == 0 ? 0 : ends[index - 1];
-        return const_string(storage.data() + first, storage.data() + ends[index]);
+    void add(unit_test::const_string text) {
+        if (!text.is_empty()) {
+            storage.append(text.begin(), text.size());
+            ends.push_back(storage.size());
+        }
+    }
+    // The kept values, valid until the storage next changes.
+    void kept(entry_values& values) const {
+        char const* const at = storage.view().begin();
+        std::size_t const in_place = ends.size() < entry_values::most ? ends.size() : entry_values::most;
+        std::size_t first = 0;
+        for (std::size_t i = 0; i < in_place; ++i) {
+            values.first[i] = at + first;
+            values.last[i] = at + ends[i];
+            first = ends[i];
+        }
+        values.count = in_place;
+        for (std::size_t i = in_place; i < ends.size(); ++i) {
+            values.add(unit_test::const_string(at + first, at + ends[i]));
+            first = ends[i];
+        }
+        values.adjacent = true;
     }
 };
 
@@ -48,164 +66,97 @@ namespace entry_writing {
 
 using unit_test::const_string;
 
-// A piece of an entry's wording: a fixed text, the frame's prefix or suffix, the description, one
-// of the form's texts, or the argument expressions or values of a predicate call; written always,
-// only when the check passed, or only when it failed.
-enum piece_kind : unsigned char {
-    pk_literal,
-    pk_prefix,
-    pk_suffix,
-    pk_description,
-    pk_text,
-    pk_expressions,
-    pk_values
-};
-enum piece_when : unsigned char { pw_always, pw_passed, pw_failed };
-
-struct piece {
-    piece_when when;
-    piece_kind kind;
-    unsigned char index;
-    fixed_text literal;
-};
-
-template <std::size_t N>
-constexpr piece literal(char const (&text)[N], piece_when when = pw_always) {
-    return {when, pk_literal, 0, text};
-}
-constexpr piece text(unsigned char index, piece_when when = pw_always) { return {when, pk_text, index, {}}; }
-constexpr piece prefix{pw_always, pk_prefix, 0, {}};
-constexpr piece suffix{pw_always, pk_suffix, 0, {}};
-constexpr piece description{pw_always, pk_description, 0, {}};
-
-constexpr piece condition_wording[] = {prefix, description, suffix};
-constexpr piece message_check_wording[] = {
-    {pw_passed, pk_prefix, 0, {}}, literal("'", pw_passed),       {pw_passed, pk_description, 0, {}},
-    literal("'", pw_passed),       {pw_passed, pk_suffix, 0, {}}, {pw_failed, pk_description, 0, {}}};
-constexpr piece equality_wording[] = {prefix,
-                                      text(0),
-                                      literal(" == "),
-                                      text(2),
-                                      suffix,
-                                      literal(" [", pw_failed),
-                                      text(1, pw_failed),
-                                      literal(" != ", pw_failed),
-                                      text(3, pw_failed),
-                                      literal("]", pw_failed)};
-constexpr piece closeness_wording[] = {literal("difference between "),
-                                       text(0),
-                                       literal("{"),
-                                       text(1),
-                                       literal("}"),
-                                       literal(" and "),
-                                       text(2),
-                                       literal("{"),
-                                       text(3),
-                                       literal("}"),
-                                       literal(" exceeds ", pw_failed),
-                                       literal(" doesn't exceed ", pw_passed),
-                                       text(5),
-                                       literal("%")};
-constexpr piece smallness_wording[] = {literal("absolute value of "),
-                                       text(0),
-                                       literal("{"),
-                                       text(1),
-                                       literal("}"),
-                                       literal(" exceeds ", pw_failed),
-                                       literal(" doesn't exceed ", pw_passed),
-                                       text(3)};
-constexpr piece bitwise_wording[] = {prefix, text(0), literal(" =.= "), text(1), suffix};
-constexpr piece predicate_call_wording[] = {prefix,
-                                            description,
-                                            literal("( "),
-                                            {pw_always, pk_expressions, 0, {}},
-                                            literal(" )"),
-                                            suffix,
-                                            literal(" for ( ", pw_failed),
-                                            {pw_failed, pk_values, 0, {}},
-                                            literal(" )", pw_failed)};
-// An equality written as a condition: its text, then the values as ORVEL_CHECK_EQUAL shows them.
-constexpr piece decomposed_equality_wording[] = {prefix,
-                                                 description,
-                                                 suffix,
-                                                 literal(" [", pw_failed),
-                                                 text(1, pw_failed),
-                                                 literal(" != ", pw_failed),
-                                                 text(3, pw_failed),
-                                                 literal("]", pw_failed)};
-// A value checked by a matcher: the value's expression and the matcher's description as one
-// text, then the value when it failed.
-constexpr piece matcher_wording[] = {
-    prefix, description, suffix, literal(" [", pw_failed), text(0, pw_failed), literal("]", pw_failed)};
-constexpr piece range_equality_wording[] = {prefix,  literal("{ "),       text(0), literal(", "),
-                                            text(1), literal(" } == { "), text(2), literal(", "),
-                                            text(3), literal(" }"),       suffix};
-
-// The pieces of each form framed by prefix and suffix, in the order of entry_form. The log message
-// and the checkpoint have no framed entry.
-struct form_wording {
-    piece const* pieces;
-    std::size_t piece_count;
-};
-
-template <std::size_t N>
-constexpr form_wording wording_of(piece const (&pieces)[N]) {
-    return {pieces, N};
-}
-
-constexpr form_wording wordings[] = {
-    wording_of(condition_wording),
-    wording_of(message_check_wording),
-    wording_of(equality_wording),
-    wording_of(closeness_wording),
-    wording_of(smallness_wording),
-    wording_of(bitwise_wording),
-    {nullptr, 0},
-    {nullptr, 0},
-    wording_of(predicate_call_wording),
-    wording_of(range_equality_wording),
-    wording_of(decomposed_equality_wording),
-    wording_of(matcher_wording),
-};
-static_assert(sizeof wordings / sizeof wordings[0] == static_cast<std::size_t>(entry_form::none),
-              "one wording per written form");
+// The gathering below adds the values to a sink: the views of an entry written at once, or the
+// copies a pending entry keeps.
 
 // The expressions (first of each pair) or the values (second) of a predicate call's arguments.
-void write_argument_list(check_entry const& entry, std::size_t first) {
-    auto& log = unit_test::unit_test_log;
+template <typename Sink>
+void add_argument_list(check_entry const& entry, std::size_t first, Sink& values) {
     for (std::size_t i = first; i < entry.text_count; i += 2) {
         if (i > first)
-            log << unit_test::const_string(", ", 2);
-        log << entry.texts[i];
+            values.add(const_string(", ", 2));
+        values.add(entry.texts[i]);
     }
 }
 
-void write_piece(piece const& p, entry_frame const& frame, check_entry const& entry) {
-    using unit_test::const_string;
-    auto& log = unit_test::unit_test_log;
+template <typename Sink>
+void add_piece(piece const& p, entry_frame const& frame, check_entry const& entry, Sink& values) {
     switch (p.kind) {
     case pk_literal:
-        log << p.literal.view();
+        values.add(p.literal.view());
         break;
     case pk_prefix:
-        log << frame.prefix.view();
+        values.add(frame.prefix.view());
         break;
     case pk_suffix:
-        log << frame.suffix.view();
+        values.add(frame.suffix.view());
         break;
     case pk_description:
-        log << entry.description;
+        values.add(entry.description);
         break;
     case pk_text:
-        log << (p.index < entry.text_count ? entry.texts[p.index] : const_string());
+        if (p.index < entry.text_count)
+            values.add(entry.texts[p.index]);
         break;
     case pk_expressions:
-        write_argument_list(entry, 0);
+        add_argument_list(entry, 0, values);
         break;
     case pk_values:
-        write_argument_list(entry, 1);
+        add_argument_list(entry, 1, values);
         break;
     }
+}
+
+// Whether the form's entry is framed by a wording; the others are their description alone.
+bool framed(entry_form form) {
+    return form != entry_form::checkpoint && form != entry_form::log_message && form != entry_form::none;
+}
+
+// The values of a check's entry: the wording of its form, then its message and its note.
+template <typename Sink>
+void gather(entry_frame const& frame, check_entry const& entry, Sink& values) {
+    if (!framed(entry.form)) {
+        values.add(entry.description);
+        return;
+    }
+    std::size_t const outcome = frame.effective_level == tl_pass ? 1 : 0;
+    form_wording const& wording = wordings[static_cast<std::size_t>(entry.form)];
+    piece const* const pieces = wording.pieces[outcome];
+    for (std::size_t i = 0; i < wording.piece_count[outcome]; ++i)
+        add_piece(pieces[i], frame, entry, values);
+    if (entry.message) {
+        values.add(const_string(". ", 2));
+        values.add(*entry.message);
+    }
+    if (entry.note) {
+        values.add(const_string(". ", 2));
+        values.add(*entry.note);
+    }
+}
+
+// Writes the entry of a check whose outcome decide_outcome has reported, its values gathered.
+void write_gathered(entry_frame const& frame, entry_form form, const_string source_file,
+                    std::size_t source_line, entry_values const& values) {
+    using namespace unit_test;
+    switch (form) {
+    case entry_form::none:
+        return;
+    case entry_form::checkpoint:
+        unit_test_log << log::file(source_file) << log::line(source_line)
+                      << log::checkpoint(values.count ? values[0] : const_string());
+        return;
+    case entry_form::log_message:
+        ut_detail::logging::write_whole_entry(ut_detail::logging::s_log_impl(), source_file, source_line,
+                                              level_message, values);
+        return;
+    default:
+        break;
+    }
+    // A failed warning is not counted, so nothing has looked for its test case yet.
+    if (frame.effective_level == tl_warning)
+        ut_detail::require_running_test_case();
+    ut_detail::logging::write_whole_entry(ut_detail::logging::s_log_impl(), source_file, source_line,
+                                          frame.entry_level, values);
 }
 
 using pending_pool = lending_pool<pending_entry>;
@@ -233,16 +184,14 @@ void write_pending(pending_entry* pending, const_string const* note) {
     entry_frame frame;
     {
         given_back const lease{pending};
-        const_string texts[pending_entry::most_texts];
-        for (std::size_t i = 0; i < pending->text_count; ++i)
-            texts[i] = pending->kept(i + 1);
-        const_string const message = pending->kept(pending->text_count + 1);
-        entry_frame const& kept_frame = pending->frame;
-        check_entry entry{pending->form, pending->kept(0), texts, pending->text_count,
-                          pending->has_message ? &message : nullptr};
-        entry.note = note;
-        write_entry(kept_frame, file_of(*pending->site), pending->site->line, entry);
-        frame = kept_frame;
+        if (note && framed(pending->form)) {
+            pending->add(const_string(". ", 2));
+            pending->add(*note);
+        }
+        entry_values values;
+        pending->kept(values);
+        write_gathered(pending->frame, pending->form, file_of(*pending->site), pending->site->line, values);
+        frame = pending->frame;
     }
     finish_check(frame);
 }
@@ -305,36 +254,9 @@ bool decide_outcome(bool holds, tool_level severity, entry_frame& frame) {
 // Writes the entry of a check whose outcome decide_outcome has reported.
 void write_entry(entry_frame const& frame, unit_test::const_string source_file, std::size_t source_line,
                  check_entry const& entry) {
-    using namespace unit_test;
-    if (entry.form == entry_form::none)
-        return;
-    if (entry.form == entry_form::checkpoint) {
-        unit_test_log << log::file(source_file) << log::line(source_line)
-                      << log::checkpoint(entry.description);
-        return;
-    }
-    // A failed warning is not counted, so nothing has looked for its test case yet.
-    if (entry.form != entry_form::log_message && frame.effective_level == tl_warning)
-        ut_detail::require_running_test_case();
-    if (entry.form == entry_form::log_message) {
-        unit_test_log.begin_entry(source_file, source_line, level_message);
-        unit_test_log << entry.description << log::end();
-        return;
-    }
-    unit_test_log.begin_entry(source_file, source_line, frame.entry_level);
-    bool const passed = frame.effective_level == tl_pass;
-    entry_writing::form_wording const& wording =
-        entry_writing::wordings[static_cast<std::size_t>(entry.form)];
-    for (std::size_t i = 0; i < wording.piece_count; ++i) {
-        entry_writing::piece const& p = wording.pieces[i];
-        if (p.when == entry_writing::pw_always || (p.when == entry_writing::pw_passed) == passed)
-            entry_writing::write_piece(p, frame, entry);
-    }
-    if (entry.message)
-        unit_test_log << const_string(". ", 2) << *entry.message;
-    if (entry.note)
-        unit_test_log << const_string(". ", 2) << *entry.note;
-    unit_test_log << log::end();
+    entry_values values;
+    entry_writing::gather(frame, entry, values);
+    entry_writing::write_gathered(frame, entry.form, source_file, source_line, values);
 }
 
 // The message of a result made by the test program, as its entry's tail; null when it has none.
@@ -356,8 +278,7 @@ void finish_check(entry_frame const& frame) {
 
 pending_entry* entry_report::write(check_entry const& entry) const {
     using namespace entry_writing;
-    using unit_test::const_string;
-    if (passed() || entry.text_count > pending_entry::most_texts) {
+    if (passed()) {
         write_now(frame_, site_, entry);
         return nullptr;
     }
@@ -365,13 +286,8 @@ pending_entry* entry_report::write(check_entry const& entry) const {
     pending.frame = frame_;
     pending.site = &site_;
     pending.form = entry.form;
-    pending.text_count = entry.text_count;
-    pending.has_message = entry.message != nullptr;
-    pending.storage.clear();
-    pending.keep(entry.description, 0);
-    for (std::size_t i = 0; i < entry.text_count; ++i)
-        pending.keep(entry.texts[i], i + 1);
-    pending.keep(entry.message ? *entry.message : const_string(), entry.text_count + 1);
+    pending.clear();
+    gather(frame_, entry, pending);
     return &pending;
 }
 

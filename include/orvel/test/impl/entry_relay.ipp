@@ -6,9 +6,11 @@
 #include <orvel/test/detail/fast_pass.hpp>
 #include <orvel/test/detail/registered_observers.hpp>
 #include <orvel/test/log_checkpoint_data.hpp>
+#include <orvel/test/output/compiler_log_formatter.hpp>
 #include <orvel/test/test_observer.hpp>
 
 #include <deque>
+#include <typeinfo>
 #include <vector>
 
 namespace orvel {
@@ -99,10 +101,18 @@ private:
 
 } // namespace relay
 
-entry_relay::entry_relay(unit_test_log_formatter* formatter, bool (*holds_log)())
-    : formatter_(formatter), holds_log_(holds_log) {}
+entry_relay::entry_relay(unit_test_log_formatter* formatter, bool (*holds_log)()) : holds_log_(holds_log) {
+    set_formatter(formatter);
+}
 
 entry_relay::~entry_relay() = default;
+
+// A class derived from the compiler-style formatter may write its values otherwise, so only the
+// formatter's own type counts.
+void entry_relay::set_formatter(unit_test_log_formatter* formatter) {
+    formatter_.reset(formatter);
+    writes_values_as_they_are_ = typeid(*formatter) == typeid(output::compiler_log_formatter);
+}
 
 // Under the checks lock, which orders what the observers are told from several threads. Entries an
 // observer logs while it is told are told in the same loop, after the one that it was shown.
@@ -177,6 +187,26 @@ void entry_relay::log_entry_start(std::ostream& os, log_entry_data const& entry,
 }
 
 void entry_relay::keep_value(const_string fragment) { kept_->texts.append(fragment); }
+
+void entry_relay::log_entry_values(std::ostream& os, entry_values const& values) {
+    composed_text* const composition = log_composition_writing_to(os);
+    if (!writes_values_as_they_are_ || !composition || !os.good()) {
+        for (std::size_t i = 0; i < values.count; ++i)
+            log_entry_value(os, values[i]);
+        return;
+    }
+    if (values.adjacent) {
+        composition->append(values.joined());
+        if (kept_)
+            keep_value(values.joined());
+        return;
+    }
+    for (std::size_t i = 0; i < values.count; ++i)
+        composition->append(values[i]);
+    if (kept_)
+        for (std::size_t i = 0; i < values.count; ++i)
+            keep_value(values[i]);
+}
 
 void entry_relay::log_entry_context(std::ostream& os, const_string context_text) {
     formatter_->log_entry_context(os, context_text);

@@ -117,6 +117,8 @@ void render_context(log_state& s) {
 }
 
 void write_context(log_state& s, std::ostream& os) {
+    if (s.context_ends.empty())
+        return;
     std::size_t begin = 0;
     for (std::size_t end : s.context_ends) {
         s.formatter.log_entry_context(os, const_string(s.context_texts.data() + begin, end - begin));
@@ -189,6 +191,20 @@ void begin_entry(log_state& s) {
     s.set_entry_open(true);
     s.formatter.log_entry_start(composing_stream(s), s.current_entry, kind);
     return true;
+}
+
+// The log's own entries (those of checks): log::begin, the place and level, each value and log::end
+// in one call, with the values handed to the formatter together.
+void write_whole_entry(log_state& s, const_string file_name, unsigned long line_number, log_level l,
+                       entry_values const& values) {
+    begin_entry(s);
+    s.own_file_name(file_name);
+    s.current_entry.line_number = line_number;
+    s.current_entry.entry_level = l;
+    if (values.count != 0 && l >= s.threshold && open_entry(s))
+        s.formatter.log_entry_values(composing_stream(s), values);
+    end_open_entry(s);
+    s.lock.give_back();
 }
 
 log_level level_of_error(execution_error code) {

@@ -44,10 +44,10 @@ void print_wide(std::ostream& out, wchar_t const* text, std::size_t length) {
         out << narrower.narrow(text[i], '?');
 }
 
-// Writes an integer as `out << value` would.
+// Writes an integer as `out << value` would, straight into the text when `out` is a composed text's.
 template <typename I>
 void write_integer(std::ostream& out, I value) {
-    unit_test::ut_detail::text_writer(out, nullptr) << value;
+    unit_test::ut_detail::text_writer(out, unit_test::ut_detail::composed_text::of(out)) << value;
 }
 
 // One character of a quoted text: the quote and the backslash escaped, a control character as

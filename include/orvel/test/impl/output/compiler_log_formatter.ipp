@@ -24,6 +24,12 @@ ut_detail::text_writer writer(std::ostream& os) {
     return ut_detail::text_writer(os, ut_detail::log_composition_writing_to(os));
 }
 
+// A literal as a text of known length, so that writing it measures nothing.
+template <std::size_t N>
+const_string literal(char const (&text)[N]) {
+    return const_string(text, N - 1);
+}
+
 // Names and values are written as they are (write), whatever width the stream was left with.
 void write_unit(ut_detail::text_writer& out, char const* lead, test_unit const& tu) {
     out << lead;
@@ -34,16 +40,17 @@ void write_unit(ut_detail::text_writer& out, char const* lead, test_unit const& 
 }
 
 // The severity word, in its colour when the log's stream is coloured.
-void write_severity(ut_detail::text_writer& out, std::ostream& os, char const* severity, char const* color) {
+void write_severity(ut_detail::text_writer& out, std::ostream& os, const_string severity,
+                    const_string color) {
     bool const colored = ut_detail::log_colors(os);
     if (colored)
         out << color;
     out << severity;
     if (colored)
-        out << ut_detail::color_end;
-    out << " in \"";
+        out << literal(ut_detail::color_end);
+    out << literal(" in \"");
     out.write(framework::current_test_unit().unit_name);
-    out << "\": ";
+    out << literal("\": ");
 }
 
 // The end of an entry or unit line: the newline and the flush (which the log does itself after
@@ -147,7 +154,8 @@ void compiler_log_formatter::log_exception_with_context(std::ostream& os,
         print_prefix(os, declared_file, ut_detail::compiler_log::line_of(declared_line));
     else
         print_prefix(os, "unknown location", 0);
-    ut_detail::compiler_log::write_severity(out, os, "fatal error", ut_detail::color_failure);
+    ut_detail::compiler_log::write_severity(out, os, ut_detail::compiler_log::literal("fatal error"),
+                                            ut_detail::compiler_log::literal(ut_detail::color_failure));
     if (reason_text.is_empty())
         out << "uncaught exception, system error or abort requested";
     else
@@ -171,21 +179,24 @@ void compiler_log_formatter::log_entry_start(std::ostream& os, log_entry_data co
     switch (entry_kind) {
     case entry_info:
         print_prefix(os, entry.file_name, ut_detail::compiler_log::line_of(entry.line_number));
-        out << "info: ";
+        out << ut_detail::compiler_log::literal("info: ");
         break;
     case entry_message:
         break;
     case entry_warning:
         print_prefix(os, entry.file_name, ut_detail::compiler_log::line_of(entry.line_number));
-        ut_detail::compiler_log::write_severity(out, os, "warning", ut_detail::color_warning);
+        ut_detail::compiler_log::write_severity(out, os, ut_detail::compiler_log::literal("warning"),
+                                                ut_detail::compiler_log::literal(ut_detail::color_warning));
         break;
     case entry_error:
         print_prefix(os, entry.file_name, ut_detail::compiler_log::line_of(entry.line_number));
-        ut_detail::compiler_log::write_severity(out, os, "error", ut_detail::color_failure);
+        ut_detail::compiler_log::write_severity(out, os, ut_detail::compiler_log::literal("error"),
+                                                ut_detail::compiler_log::literal(ut_detail::color_failure));
         break;
     case entry_fatal_error:
         print_prefix(os, entry.file_name, ut_detail::compiler_log::line_of(entry.line_number));
-        ut_detail::compiler_log::write_severity(out, os, "fatal error", ut_detail::color_failure);
+        ut_detail::compiler_log::write_severity(out, os, ut_detail::compiler_log::literal("fatal error"),
+                                                ut_detail::compiler_log::literal(ut_detail::color_failure));
         break;
     }
 }
@@ -197,7 +208,7 @@ void compiler_log_formatter::log_entry_value(std::ostream& os, const_string frag
 // A line of its own under the entry, indented.
 void compiler_log_formatter::log_entry_context(std::ostream& os, const_string context_text) {
     ut_detail::text_writer out = ut_detail::compiler_log::writer(os);
-    out << "\n    ";
+    out << ut_detail::compiler_log::literal("\n    ");
     out.write(context_text);
 }
 
@@ -213,7 +224,7 @@ void compiler_log_formatter::print_prefix(std::ostream& os, const_string file_na
                                           unsigned int line_number) {
     ut_detail::text_writer out = ut_detail::compiler_log::writer(os);
     out.write(file_name);
-    out << '(' << static_cast<unsigned long>(line_number) << "): ";
+    out << '(' << static_cast<unsigned long>(line_number) << ut_detail::compiler_log::literal("): ");
 }
 
 } // namespace output
