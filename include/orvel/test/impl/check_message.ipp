@@ -59,8 +59,7 @@ void message_builder::clear() {
 void message_builder::finish() {
     if (site_ && std::uncaught_exceptions() > exceptions_)
         report_unwound(*site_, holds_);
-    if (stream_)
-        give_back_scratch(stream_);
+    clear();
 }
 
 } // namespace tt_detail
